@@ -87,6 +87,7 @@ public:
         std::atomic<bool> scriptingDisabled { false };        ///< scripting switched off for this run
         std::atomic<bool> systemActionsDisabled { false };    ///< the system-actions blocks do nothing for this run
         std::atomic<ExtensionEvents*> extensionEvents { nullptr }; ///< the native extensions, while loaded
+        std::atomic<bool> extensionsListenToWidgets { false };     ///< an extension listens to a widget's handle: widget values are told
         int virtualInputChannels = 0;                         ///< audio channels beyond the device's own
         int virtualOutputChannels = 0;
         bool routeVirtualOutputs = false;                     ///< virtual outputs are mixed into the physical ones

@@ -449,6 +449,7 @@ void ExternalAPI::unloadAll()
         const juce::ScopedLock sl (getSubscriptionLock());
         midiInputSubscriptions.clear();
         widgetSubscriptions.clear();
+        context.state().extensionsListenToWidgets = false;
         going.swapWith (loaded);
     }
 
@@ -580,7 +581,9 @@ bool ExternalAPI::isListeningForMidi (APILibraryItem& library, const juce::Strin
 bool ExternalAPI::listenForWidget (APILibraryItem& library, const juce::String& widgetHandle, bool listen)
 {
     const juce::ScopedLock sl (getSubscriptionLock());
-    return subscribe (widgetSubscriptions, widgetHandle, &library, listen);
+    const bool changed = subscribe (widgetSubscriptions, widgetHandle, &library, listen);
+    context.state().extensionsListenToWidgets = ! widgetSubscriptions.empty();
+    return changed;
 }
 
 bool ExternalAPI::isListeningForWidget (APILibraryItem& library, const juce::String& widgetHandle)

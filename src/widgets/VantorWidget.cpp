@@ -299,9 +299,26 @@ juce::String VantorWidget::getTypeName (int widgetType)
     return widgetType >= 0 && widgetType < 6 ? juce::String (names[widgetType]) : juce::String ("Unknown");
 }
 
-bool VantorWidget::isOnMessageThread() const noexcept
+namespace
+{
+// The bodies of isOnMessageThread and isGigLoading, which every value write asks
+// several times: calls of these are inlined, where calls of the member functions are
+// not (everything is compiled position independent, so a member could be replaced at
+// load time and the compiler keeps each such call).
+bool onMessageThread() noexcept
 {
     return juce::Thread::getCurrentThreadId() == messageThreadId;
+}
+
+bool gigLoadingIn (const RackSpace* rackspace) noexcept
+{
+    return rackspace != nullptr && rackspace->getContext().isLoadingGig();
+}
+} // namespace
+
+bool VantorWidget::isOnMessageThread() const noexcept
+{
+    return onMessageThread();
 }
 
 bool VantorWidget::handlePlayModeMouseDown()
@@ -492,7 +509,7 @@ double VantorWidget::getCurveMiddle() const
 
 bool VantorWidget::isGigLoading() const
 {
-    return owningRackSpace != nullptr && owningRackSpace->getContext().isLoadingGig();
+    return gigLoadingIn (owningRackSpace);
 }
 
 bool VantorWidget::isLoadingGigOlderThan (float version) const
@@ -516,7 +533,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 
     // Link groups are walked on the message thread only: a value for a linked widget
     // from another thread (OSC) is set there.
-    if (model.handOff().inLinkGroup.load() && ! isOnMessageThread())
+    if (model.handOff().inLinkGroup.load() && ! onMessageThread())
     {
         model.handOff().pendingSetValue.store (v);
         requestUpdate();
@@ -644,7 +661,7 @@ void VantorWidget::writeParameterFromValue (float v)
 void VantorWidget::switchEditor (bool open)
 {
     // Windows open and close on the message thread only.
-    if (! isOnMessageThread())
+    if (! onMessageThread())
     {
         model.handOff().pendingEditorSwitch.store (open ? 1 : 0);
         requestUpdate();
@@ -660,7 +677,7 @@ void VantorWidget::propagateToLinkGroup (float v)
     if (owningRackSpace == nullptr)
         return;
 
-    if (! isOnMessageThread())
+    if (! onMessageThread())
     {
         if (model.handOff().inLinkGroup.load())
         {
@@ -785,7 +802,7 @@ void VantorWidget::pluginParameterChanged (float x)
         if (model.isEchoOfOwnWrite())
             return;
 
-    if (isGigLoading())
+    if (gigLoadingIn (owningRackSpace))
         return;
 
     const auto output = juce::jlimit (0.0, 100.0, (double) juce::jlimit (0.0f, 1.0f, x) * 100.0);
@@ -889,11 +906,11 @@ void VantorWidget::setUpdateOnLoadGig (bool shouldUpdate)
 
 void VantorWidget::notifyValueChanged (double newValue)
 {
-    if (isGigLoading())
+    if (gigLoadingIn (owningRackSpace))
         return;
 
     // The script, the extensions and MIDI outputs are told on the message thread.
-    if (! isOnMessageThread())
+    if (! onMessageThread())
     {
         model.handOff().pendingNotification.store ((float) newValue);
         requestUpdate();
@@ -910,6 +927,17 @@ ExtensionEvents* extensionsOf (RackSpace* rackspace)
 {
     return rackspace != nullptr ? rackspace->getContext().state().extensionEvents.load() : nullptr;
 }
+
+/** The same, for a widget's value (which every write tells): only while an extension
+    listens to some widget's handle. */
+ExtensionEvents* extensionsListeningTo (RackSpace* rackspace)
+{
+    if (rackspace == nullptr)
+        return nullptr;
+
+    auto& state = rackspace->getContext().state();
+    return state.extensionsListenToWidgets.load (std::memory_order_relaxed) ? state.extensionEvents.load() : nullptr;
+}
 } // namespace
 
 void VantorWidget::notifyOnMessageThread (float v)
@@ -917,7 +945,7 @@ void VantorWidget::notifyOnMessageThread (float v)
     ++notificationCount;
     sendOSCState (v, false);
 
-    if (auto* extensions = extensionsOf (owningRackSpace))
+    if (auto* extensions = extensionsListeningTo (owningRackSpace))
         extensions->notifyWidgetValueChanged (handle, (double) v);
 
     if (owningRackSpace != nullptr && (v != lastSentScriptValue || isPressedValue (v)))
@@ -1010,7 +1038,7 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
 
     // Learning assigns on a MIDI input thread: the inspector hears of it on the message
     // thread, through the widget's own update.
-    if (isOnMessageThread())
+    if (onMessageThread())
     {
         if (editMode)
             announcePropertiesChanged();
@@ -1032,7 +1060,7 @@ void VantorWidget::applyRigControlSettings (int controlMode, int polarity)
     // A rig is applied on the message thread, a learn completes on a MIDI input thread:
     // the inspector follows in the widget's own update, once per widget and only when
     // it shows this one.
-    if (isOnMessageThread())
+    if (onMessageThread())
     {
         if (selected)
             refreshWidgetSelectionPanel();

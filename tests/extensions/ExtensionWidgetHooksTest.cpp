@@ -88,3 +88,35 @@ TEST_F (ExtensionWidgetHooks, AKnobWithTheHandleItListensToIsHeardAndOthersAreNo
     EXPECT_EQ (widgetLines().joinIntoString ("|"),
                "widgetstate exampleKnob 0|widgetvalue exampleKnob 0.250|widgetcaption exampleKnob Lead|widgetstate exampleKnob 1");
 }
+
+TEST_F (ExtensionWidgetHooks, ValuesAreToldOnlyWhileAnExtensionListensToSomeHandle)
+{
+    auto& api = *ExternalAPI::getInstanceIfExists();
+    auto& state = env.context().state();
+    APILibraryItem* library = nullptr;
+    api.forEachLibraryUntil ([&] (APILibraryItem& item) { library = &item; return true; });
+    ASSERT_NE (library, nullptr);
+
+    auto& knob = knobAt (10, 10);
+    ASSERT_TRUE (knob.setWidgetHandle ("exampleKnob"));
+    EXPECT_TRUE (state.extensionsListenToWidgets.load()) << "the extension listens from its start";
+
+    // A value taken while nobody listens is not told, not even to a listener that comes
+    // back before the events run.
+    ASSERT_TRUE (api.listenForWidget (*library, "exampleKnob", false));
+    EXPECT_FALSE (state.extensionsListenToWidgets.load());
+    knob.setValue (0.5f);
+    ASSERT_TRUE (api.listenForWidget (*library, "exampleKnob", true));
+    EXPECT_TRUE (state.extensionsListenToWidgets.load());
+    knob.setValue (0.75f);
+    EXPECT_EQ (widgetLines().joinIntoString ("|"), "widgetstate exampleKnob 0|widgetvalue exampleKnob 0.750");
+
+    // A reload empties the subscriptions and the library takes its handle again; once
+    // the extensions are gone nobody listens.
+    ASSERT_TRUE (api.listenForWidget (*library, "exampleKnob", false));
+    api.reloadLibraries (false);
+    kvtest::pump (30);
+    EXPECT_TRUE (state.extensionsListenToWidgets.load());
+    ExternalAPI::shutdown();
+    EXPECT_FALSE (state.extensionsListenToWidgets.load());
+}
