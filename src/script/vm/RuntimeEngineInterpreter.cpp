@@ -2225,6 +2225,131 @@ void RuntimeEngine::runLoop()
         KV_JUMP_TO_ENTRY (pc[9].b);
     }
 
+    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; (PushInt k;
+    // IntPlus;) PushLocalVariableAddress x; DerefIntSizeValue; StoreIntArrayValue: a[j] = x
+    // or a[j + k] = x for locals, into an element that exists of an int array of this
+    // engine's own (anything else, an append included, runs the first instruction alone).
+   #define KV_STORE_LOCAL_TO_ELEMENT(name, offset, valueEntry) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
+        const std::int32_t valueAddress = wrapAdd (FP, pc[valueEntry].a); \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4) \
+             || ! KV_BELOW_STACK (valueAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::uint64_t reference; \
+        std::int32_t index, value; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        std::memcpy (&value, memory + valueAddress, 4); \
+        index = wrapAdd (index, (offset)); \
+        KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        array->elements[index] = value; \
+        std::memcpy (memory + SP, &arrayAddress, 4); \
+        std::memcpy (memory + SP + 4, &index, 4); \
+        std::memcpy (memory + SP + 8, &value, 4); \
+        KV_JUMP_TO_ENTRY (pc->b); \
+    }
+
+    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElement, 0, 5)
+    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElementPlusConst, pc[5].a, 8)
+   #undef KV_STORE_LOCAL_TO_ELEMENT
+
+    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; then b[i]
+    // or b[i + k] as RecallIntArrayLocalLocal(PlusConst) reads it; StoreIntArrayValue:
+    // a[j] = b[i] or a[j] = b[i + k], the element read before the one written, on the terms
+    // of StoreLocalToElement for both (anything else runs the first instruction alone).
+   #define KV_COPY_ELEMENT(name, offset, scratchBytes) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
+        const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a); \
+        if (SP > memoryEnd - (scratchBytes) || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4) \
+             || ! KV_BELOW_STACK (sourceArrayAddress, 8) || ! KV_BELOW_STACK (sourceIndexAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::uint64_t reference, sourceReference; \
+        std::int32_t index, sourceIndex; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        std::memcpy (&sourceReference, memory + sourceArrayAddress, 8); \
+        std::memcpy (&sourceIndex, memory + sourceIndexAddress, 4); \
+        const std::int32_t sourceOffset = (offset); \
+        sourceIndex = wrapAdd (sourceIndex, sourceOffset); \
+        KVSDynamicArrayInstance<int>* source; \
+        KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, sourceReference, source); \
+        if (source == nullptr || sourceIndex < 0 || sourceIndex >= source->getLength() || sourceIndex >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+            goto op_PushLocalVariableAddress; \
+        const std::int32_t value = source->elements[sourceIndex]; \
+        array->elements[index] = value; \
+        std::memcpy (memory + SP, &arrayAddress, 4); \
+        std::memcpy (memory + SP + 4, &index, 4); \
+        std::memcpy (memory + SP + 8, &sourceReference, 8); \
+        std::memcpy (memory + SP + 16, &sourceIndex, 4); \
+        if ((scratchBytes) > 20) \
+            std::memcpy (memory + SP + 20, &sourceOffset, 4); \
+        std::memcpy (memory + SP + 8, &value, 4); \
+        KV_JUMP_TO_ENTRY (pc->b); \
+    }
+
+    KV_COPY_ELEMENT (CopyElementLocalLocal, 0, 20)
+    KV_COPY_ELEMENT (CopyElementLocalLocalPlusConst, pc[11].a, 24)
+   #undef KV_COPY_ELEMENT
+
+    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; PushLocalVariableAddress y;
+    // DerefIntSizeValue; IntPlus or IntMinus; <integer comparison>; JumpFalse target: the
+    // loop test x < k - y on locals (decoding fuses only those two bounds, and leaves the
+    // IntMinus entry as it is, so that entry tells them apart).
+   #define KV_INT_LOCAL_BOUND_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a), boundAddress = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4) || ! KV_BELOW_STACK (boundAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, other; \
+        std::memcpy (&left, memory + address, 4); \
+        std::memcpy (&other, memory + boundAddress, 4); \
+        const std::int32_t right = pc[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (pc[3].a, other) : wrapAdd (pc[3].a, other); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP + 8, &other, 4); \
+        KV_BRANCH_ON (holds, 10); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_JUMP, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
+   #undef KV_INT_LOCAL_BOUND_JUMP
+
+    // IncrementLocalInt (i = i + k) whose next entry is the test against a bound on the
+    // same local: the step, leaving above the stack what it leaves, then the test at once
+    // (whose end honours a stop request, as the step's own jump would).
+   #define KV_INT_LOCAL_BOUND_STEP(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, LocalBoundStep)): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        const std::int32_t step = pc[5].a; \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t value; \
+        std::memcpy (&value, memory + address, 4); \
+        value = wrapAdd (value, step); \
+        std::memcpy (memory + SP, &address, 4); \
+        std::memcpy (memory + SP + 4, &value, 4); \
+        std::memcpy (memory + SP + 8, &step, 4); \
+        std::memcpy (memory + address, &value, 4); \
+        pc = code + pc->b; \
+        goto KV_LABEL (KV_LABEL_JOIN (name, LocalBoundJumpFalse)); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_STEP, KV_DECODED_OP_NAME)
+   #undef KV_INT_LOCAL_BOUND_STEP
+
     // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
     // k op x. A division or modulo divides by the local, without a reciprocal.
    #define KV_INT_CONST_LOCAL(name, expression) \
