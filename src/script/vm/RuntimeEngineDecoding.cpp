@@ -93,6 +93,7 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
    #define KV_FUSED_FORM_CASE_LocalBoundJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse);
+   #define KV_FUSED_FORM_CASE_AddressLocalElementStep(name, ...) case KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement): return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElementStep);
    #define KV_FUSED_FORM_CASE_LocalBoundStep(name, ...)        case KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundStep);
 
     /** An integer operation with a PushInt before it. */
@@ -145,6 +146,9 @@ namespace
     /** An integer comparison with the load of a local, a bound (a PushInt, the load of a
         local and an IntPlus or IntMinus) before it and a JumpFalse after it. */
     KV_FUSED_FORM (withLocalBoundAndJump, KV_INT_COMPARE_OP_LIST, LocalBoundJumpFalse)
+
+    /** x = y op a[i] that goes on to the loop step on i, by its own operation. */
+    KV_FUSED_FORM (withElementAndStep, KV_INT_BINARY_OP_LIST, AddressLocalElementStep)
 
     /** The loop step that goes on to a loop test against a bound, by the test's operation. */
     KV_FUSED_FORM (boundStepBefore, KV_INT_COMPARE_OP_LIST, LocalBoundStep)
@@ -587,21 +591,42 @@ void RuntimeEngine::predecode()
 
     // A loop step on a local (i = i + k) that goes on to the loop test on the same local
     // runs the test itself (the test's entry keeps its own operation for the first time
-    // round and for the jumps that land there).
+    // round and for the jumps that land there). The step finds the test through its store's
+    // entry, which goes on there as the step does, and takes the test's continuation as its
+    // own b.
     for (int i = 0; i < codeWords; ++i)
     {
         auto& entry = decoded[(size_t) i];
 
         if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords
-             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a)
+             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a && decoded[(size_t) i + 8].b == entry.b)
         {
             const auto test = (KVDecodedOp) decoded[(size_t) entry.b].op;
+            auto fused = stepBefore (test);
 
-            if (const auto fused = stepBefore (test); fused != KVDecodedOp::Rare)
+            if (fused == KVDecodedOp::Rare)
+                fused = boundStepBefore (test);
+
+            if (fused != KVDecodedOp::Rare)
+            {
                 entry.op = (std::uint16_t) fused;
-            else if (const auto boundFused = boundStepBefore (test); boundFused != KVDecodedOp::Rare)
-                entry.op = (std::uint16_t) boundFused;
+                entry.b = decoded[(size_t) entry.b].b;
+            }
         }
+    }
+
+    // x = y op a[i] whose store goes on to the step i = i + k with the test i < n on the
+    // same index runs the step and the test too.
+    for (int i = 0; i + 13 < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        const auto fused = withElementAndStep ((KVDecodedOp) entry.op);
+        const auto next = decoded[(size_t) i + 13].b;
+
+        if (fused != KVDecodedOp::Rare && next >= 0 && next < codeWords
+             && decoded[(size_t) next].op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep
+             && decoded[(size_t) next].a == decoded[(size_t) i + 8].a)
+            entry.op = (std::uint16_t) fused;
     }
 
     // Past the last word: the fetch there fails.

@@ -1495,6 +1495,18 @@ void RuntimeEngine::runLoop()
     // globals do: in the data and clear of any scratch above the stack, in two compares.
    #define KV_BELOW_STACK(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
+    // The same in one compare, for a handler that has checked KV_ROOM_BELOW_STACK once:
+    // an address below the data start wraps to a difference above any room there is.
+   #define KV_ROOM_BELOW_STACK()   (SP - dataStart >= 8)
+   #define KV_IN_ROOM(address, numBytes) \
+        ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
+    // The end of a statement: on to the entry that follows it, straight into the loop step
+    // i < k when that is what follows (the step's own end honours a stop request).
+   #define KV_ON_FROM_STATEMENT(index) \
+        do { pc = code + (index); \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
+             if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
+             KV_DISPATCH(); } while (0)
 
     // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
    #define KV_LOAD_INT(name, base) \
@@ -1903,16 +1915,14 @@ void RuntimeEngine::runLoop()
     // element of an int array held by a local or a global at a local index (its fused
     // entry tells which); <integer operation>; StoreIntValue: x = y op a[i], on the terms
     // of the element's own fusion (anything else runs the first instruction alone).
-   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
-    KV_LABEL (name): \
-    { \
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT_READ(expression) \
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
         const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
         const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
-        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (first, 4) \
-             || ! KV_BELOW_STACK (arrayAddress, 8) \
-             || ! KV_BELOW_STACK (indexAddress, 4) \
-             || ! KV_BELOW_STACK (destination, 4)) \
+        if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
+             || ! KV_IN_ROOM (arrayAddress, 8) \
+             || ! KV_IN_ROOM (indexAddress, 4) \
+             || ! KV_IN_ROOM (destination, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, index; \
         std::uint64_t reference; \
@@ -1925,17 +1935,58 @@ void RuntimeEngine::runLoop()
             goto op_PushLocalVariableAddress; \
         const std::int32_t right = array->elements[index]; \
         const std::int32_t result = (expression); \
+        std::memcpy (memory + destination, &result, 4);
+
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
         std::memcpy (memory + SP, &destination, 4); \
         std::memcpy (memory + SP + 8, &reference, 8); \
         std::memcpy (memory + SP + 16, &index, 4); \
         std::memcpy (memory + SP + 8, &right, 4); \
         std::memcpy (memory + SP + 4, &result, 4); \
-        std::memcpy (memory + destination, &result, 4); \
-        KV_JUMP_TO_ENTRY (pc[13].b); \
+        KV_ON_FROM_STATEMENT (pc[13].b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT, KV_DECODED_OP_ELEMENT_NAME)
    #undef KV_INT_ADDRESS_LOCAL_ELEMENT
+
+    // The same statement whose end goes on to the loop step i = i + k with the test i < n
+    // on its own index (CompareLT_IntegerLocalStep on the index's local): the statement,
+    // then the step and the test as that entry runs them, leaving above the stack what
+    // all of them leave. The step needs no checks of its own: its local is the index,
+    // which the statement checked, and the stack room the statement checked is more.
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT_STEP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
+        const DecodedWord* const step = code + pc[13].b; \
+        const std::int32_t increment = step[5].a; \
+        std::int32_t counter; \
+        std::memcpy (&counter, memory + indexAddress, 4); \
+        counter = wrapAdd (counter, increment); \
+        std::memcpy (memory + indexAddress, &counter, 4); \
+        const DecodedWord* const test = code + step[8].b; \
+        const std::int32_t bound = test[3].a; \
+        const std::int32_t holds = counter < bound ? 1 : 0; \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &bound, 4); \
+        std::memcpy (memory + SP + 8, &increment, 4); \
+        std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
+        std::memcpy (memory + SP + 16, &index, 4); \
+        if (holds != 0) \
+            KV_JUMP_TO_ENTRY (step->b); \
+        pc = test + 6; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT_STEP, KV_DECODED_OP_ELEMENT_STEP_NAME)
+   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_STEP
+   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_READ
 
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
     // a local index of an array of this engine's own (anything else runs the first
@@ -2095,7 +2146,9 @@ void RuntimeEngine::runLoop()
 
     // IncrementLocalInt (i = i + k) followed by the loop test on the same local: the
     // step, then the test on the new value, leaving above the stack what the two leave
-    // (the test's result and bound over the step). The test's entry is pc->b.
+    // (the test's result and bound over the step). The test's entry is where the step's
+    // store goes on (pc[8].b); the step's own b is where the test goes on when it holds,
+    // so that going round the loop waits for one entry's load, not two.
    #define KV_INT_LOCAL_STEP(name, expression) \
     KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
     { \
@@ -2107,13 +2160,19 @@ void RuntimeEngine::runLoop()
         std::memcpy (&left, memory + address, 4); \
         left = wrapAdd (left, step); \
         std::memcpy (memory + address, &left, 4); \
-        pc = code + pc->b; \
-        const std::int32_t right = pc[3].a; \
+        const DecodedWord* const test = code + pc[8].b; \
+        const std::int32_t right = test[3].a; \
         const std::int32_t holds = (expression); \
         std::memcpy (memory + SP, &holds, 4); \
         std::memcpy (memory + SP + 4, &right, 4); \
         std::memcpy (memory + SP + 8, &step, 4); \
-        KV_BRANCH_ON (holds, 6); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc = test + 6; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
@@ -2327,24 +2386,35 @@ void RuntimeEngine::runLoop()
    #undef KV_INT_LOCAL_BOUND_JUMP
 
     // IncrementLocalInt (i = i + k) whose next entry is the test against a bound on the
-    // same local: the step, leaving above the stack what it leaves, then the test at once
-    // (whose end honours a stop request, as the step's own jump would).
+    // same local: the step, then the test on the new value, leaving above the stack what
+    // the two leave (all of it the test's). The test's entry and the step's own b are as
+    // for the step before a test against a constant.
    #define KV_INT_LOCAL_BOUND_STEP(name, expression) \
     KV_LABEL (KV_LABEL_JOIN (name, LocalBoundStep)): \
     { \
         const std::int32_t address = wrapAdd (FP, pc->a); \
         const std::int32_t step = pc[5].a; \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4)) \
+        const DecodedWord* const test = code + pc[8].b; \
+        const std::int32_t boundAddress = wrapAdd (FP, test[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4) || ! KV_BELOW_STACK (boundAddress, 4)) \
             goto op_PushLocalVariableAddress; \
-        std::int32_t value; \
-        std::memcpy (&value, memory + address, 4); \
-        value = wrapAdd (value, step); \
-        std::memcpy (memory + SP, &address, 4); \
-        std::memcpy (memory + SP + 4, &value, 4); \
-        std::memcpy (memory + SP + 8, &step, 4); \
-        std::memcpy (memory + address, &value, 4); \
-        pc = code + pc->b; \
-        goto KV_LABEL (KV_LABEL_JOIN (name, LocalBoundJumpFalse)); \
+        std::int32_t left, other; \
+        std::memcpy (&left, memory + address, 4); \
+        left = wrapAdd (left, step); \
+        std::memcpy (memory + address, &left, 4); \
+        std::memcpy (&other, memory + boundAddress, 4); \
+        const std::int32_t right = test[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (test[3].a, other) : wrapAdd (test[3].a, other); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP + 8, &other, 4); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc = test + 10; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_STEP, KV_DECODED_OP_NAME)
@@ -2498,6 +2568,9 @@ void RuntimeEngine::runLoop()
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH
    #undef KV_BELOW_STACK
+   #undef KV_ROOM_BELOW_STACK
+   #undef KV_IN_ROOM
+   #undef KV_ON_FROM_STATEMENT
 
     finish:
         KV_SYNC_OUT();

@@ -116,10 +116,16 @@ TEST (StatementRun, ElementStoresAndLoopsAgainstABoundGiveTheirResultsAndErrors)
         { "For x = 0; x != 4 + i; x = x + 1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "4,4" },
         { "i = 1\n For x = 0; x >= 0 - i; x = x + -1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "2,-2" },
         { "i = 2\n For x = 0; x < 2147483647 + i; x = x + 1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "0,0" },
+        // x = y op a[i] as a loop's last statement, its step on i run with it: also when
+        // the statement writes i, on a global array, and with the step on another local.
+        { "For i = 0; i < 3; i = i + 1 Do t = 100\n s = s + a[i] End Print(\"\" + s + \",\" + i)", "33,3" },
+        { "For i = 0; i < 3; i = i + 1 Do i = i + a[i] End Print(i)", "24" },
+        { "g = [4, 5, 6]\n For i = 0; i < 3; i = i + 2 Do s = s - g[i] End Print(\"\" + s + \",\" + i)", "-10,4" },
+        { "i = 1\n For x = 0; x < 3; x = x + 1 Do s = s + a[i] End Print(\"\" + s + \",\" + x)", "33,3" },
     };
 
     for (auto [body, expected] : cases)
-        EXPECT_EQ (printed (juce::String (locals) + body), expected) << body;
+        EXPECT_EQ (printed (juce::String (locals) + body, "var g : Integer Array\n"), expected) << body;
 
     // Past the end, each at the element that is not there, before the store.
     const std::pair<const char*, int> past[] = {
@@ -128,6 +134,7 @@ TEST (StatementRun, ElementStoresAndLoopsAgainstABoundGiveTheirResultsAndErrors)
         { "i = 3\n x = 0\n a[x] = a[i]", 3 },
         { "i = 2\n x = 0\n a[x] = a[i + 1]", 3 },
         { "i = 4\n x = 0\n a[i] = a[x]", 4 },
+        { "For i = 0; i < 5; i = i + 1 Do s = s + a[i] End", 3 },
     };
 
     for (auto [statement, index] : past)
