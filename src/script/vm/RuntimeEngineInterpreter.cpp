@@ -1501,12 +1501,18 @@ void RuntimeEngine::runLoop()
    #define KV_IN_ROOM(address, numBytes) \
         ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
     // The end of a statement: on to the entry that follows it, straight into the loop step
-    // i < k when that is what follows (the step's own end honours a stop request).
+    // with the test i < k or i < k - j when that is what follows (the step's own end
+    // honours a stop request).
    #define KV_ON_FROM_STATEMENT(index) \
         do { pc = code + (index); \
              if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
              if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
              KV_DISPATCH(); } while (0)
+    // An element that exists in an array (whose length never passes its capacity), in two
+    // compares.
+   #define KV_ELEMENT_EXISTS(array, index) \
+        ((std::uint32_t) (index) < (std::uint32_t) (array)->getLength() && (std::uint32_t) (index) < (std::uint32_t) KVSDynamicArray::capacity)
 
     // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
    #define KV_LOAD_INT(name, base) \
@@ -1931,7 +1937,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (&index, memory + indexAddress, 4); \
         const KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_PushLocalVariableAddress; \
         const std::int32_t right = array->elements[index]; \
         const std::int32_t result = (expression); \
@@ -2005,7 +2011,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2202,7 +2208,7 @@ void RuntimeEngine::runLoop()
     op_##name: \
     { \
         const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)) \
             goto op_##firstOp; \
         std::uint64_t reference; \
         std::int32_t index; \
@@ -2210,7 +2216,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (&index, memory + indexAddress, 4); \
         const KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_##firstOp; \
         const std::int32_t value = array->elements[index]; \
         std::memcpy (memory + SP, &reference, 8); \
@@ -2232,7 +2238,7 @@ void RuntimeEngine::runLoop()
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
         const std::int32_t offset = pc[6].a;
 
-        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4))
+        if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4))
             goto op_PushLocalVariableAddress;
 
         std::uint64_t reference;
@@ -2243,7 +2249,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2261,8 +2267,8 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
 
-        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)
-             || ! KV_BELOW_STACK (destination, 4))
+        if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)
+             || ! KV_IN_ROOM (destination, 4))
             goto op_PushLocalVariableAddress;
 
         std::uint64_t reference;
@@ -2272,7 +2278,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2293,8 +2299,8 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
         const std::int32_t valueAddress = wrapAdd (FP, pc[valueEntry].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4) \
-             || ! KV_BELOW_STACK (valueAddress, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+             || ! KV_IN_ROOM (valueAddress, 4)) \
             goto op_PushLocalVariableAddress; \
         std::uint64_t reference; \
         std::int32_t index, value; \
@@ -2304,13 +2310,13 @@ void RuntimeEngine::runLoop()
         index = wrapAdd (index, (offset)); \
         KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_PushLocalVariableAddress; \
         array->elements[index] = value; \
         std::memcpy (memory + SP, &arrayAddress, 4); \
         std::memcpy (memory + SP + 4, &index, 4); \
         std::memcpy (memory + SP + 8, &value, 4); \
-        KV_JUMP_TO_ENTRY (pc->b); \
+        KV_ON_FROM_STATEMENT (pc->b); \
     }
 
     KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElement, 0, 5)
@@ -2326,8 +2332,8 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
         const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a); \
-        if (SP > memoryEnd - (scratchBytes) || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4) \
-             || ! KV_BELOW_STACK (sourceArrayAddress, 8) || ! KV_BELOW_STACK (sourceIndexAddress, 4)) \
+        if (SP > memoryEnd - (scratchBytes) || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+             || ! KV_IN_ROOM (sourceArrayAddress, 8) || ! KV_IN_ROOM (sourceIndexAddress, 4)) \
             goto op_PushLocalVariableAddress; \
         std::uint64_t reference, sourceReference; \
         std::int32_t index, sourceIndex; \
@@ -2340,10 +2346,13 @@ void RuntimeEngine::runLoop()
         KVSDynamicArrayInstance<int>* source; \
         KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, sourceReference, source); \
-        if (source == nullptr || sourceIndex < 0 || sourceIndex >= source->getLength() || sourceIndex >= KVSDynamicArray::capacity) \
+        if (source == nullptr || ! KV_ELEMENT_EXISTS (source, sourceIndex)) \
             goto op_PushLocalVariableAddress; \
-        KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (pc[5].a == pc->a) \
+            array = source;   /* a[j] = a[i]: both read the same variable */ \
+        else \
+            KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_PushLocalVariableAddress; \
         const std::int32_t value = source->elements[sourceIndex]; \
         array->elements[index] = value; \
@@ -2354,7 +2363,7 @@ void RuntimeEngine::runLoop()
         if ((scratchBytes) > 20) \
             std::memcpy (memory + SP + 20, &sourceOffset, 4); \
         std::memcpy (memory + SP + 8, &value, 4); \
-        KV_JUMP_TO_ENTRY (pc->b); \
+        KV_ON_FROM_STATEMENT (pc->b); \
     }
 
     KV_COPY_ELEMENT (CopyElementLocalLocal, 0, 20)
@@ -2369,7 +2378,7 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t address = wrapAdd (FP, pc->a), boundAddress = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4) || ! KV_BELOW_STACK (boundAddress, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, other; \
         std::memcpy (&left, memory + address, 4); \
@@ -2396,7 +2405,7 @@ void RuntimeEngine::runLoop()
         const std::int32_t step = pc[5].a; \
         const DecodedWord* const test = code + pc[8].b; \
         const std::int32_t boundAddress = wrapAdd (FP, test[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4) || ! KV_BELOW_STACK (boundAddress, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, other; \
         std::memcpy (&left, memory + address, 4); \
@@ -2449,25 +2458,38 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
-        const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
         const std::int32_t offset = pc[13].a; \
-        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (firstArray, 8) || ! KV_BELOW_STACK (firstIndexAddress, 4) \
-             || ! KV_BELOW_STACK (secondArray, 8) || ! KV_BELOW_STACK (secondIndexAddress, 4)) \
+        if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (firstArray, 8) || ! KV_IN_ROOM (firstIndexAddress, 4)) \
             goto op_PushLocalVariableAddress; \
         std::uint64_t firstReference, secondReference; \
         std::int32_t firstIndex, secondIndex; \
         std::memcpy (&firstReference, memory + firstArray, 8); \
         std::memcpy (&firstIndex, memory + firstIndexAddress, 4); \
-        std::memcpy (&secondReference, memory + secondArray, 8); \
-        std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
-        secondIndex = wrapAdd (secondIndex, offset); \
         const KVSDynamicArrayInstance<int>* first; \
         const KVSDynamicArrayInstance<int>* second; \
         KV_FIND_OWN_ARRAY (int, firstReference, first); \
-        if (first == nullptr || firstIndex < 0 || firstIndex >= first->getLength() || firstIndex >= KVSDynamicArray::capacity) \
+        if (first == nullptr || ! KV_ELEMENT_EXISTS (first, firstIndex)) \
             goto op_PushLocalVariableAddress; \
-        KV_FIND_OWN_ARRAY (int, secondReference, second); \
-        if (second == nullptr || secondIndex < 0 || secondIndex >= second->getLength() || secondIndex >= KVSDynamicArray::capacity) \
+        if (pc[7].a == pc->a && pc[10].a == pc[3].a) \
+        { \
+            /* a[j] against a[j + k]: the second reads the same two variables */ \
+            secondReference = firstReference; \
+            secondIndex = wrapAdd (firstIndex, offset); \
+            second = first; \
+        } \
+        else \
+        { \
+            const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
+            if (! KV_IN_ROOM (secondArray, 8) || ! KV_IN_ROOM (secondIndexAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            std::memcpy (&secondReference, memory + secondArray, 8); \
+            std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
+            secondIndex = wrapAdd (secondIndex, offset); \
+            KV_FIND_OWN_ARRAY (int, secondReference, second); \
+            if (second == nullptr) \
+                goto op_PushLocalVariableAddress; \
+        } \
+        if (! KV_ELEMENT_EXISTS (second, secondIndex)) \
             goto op_PushLocalVariableAddress; \
         const std::int32_t left = first->elements[firstIndex], right = second->elements[secondIndex]; \
         const std::int32_t holds = (expression); \
@@ -2477,7 +2499,13 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP + 4, &right, 4); \
         std::memcpy (memory + SP, &holds, 4); \
         pc += 17; \
-        KV_BRANCH_ON (holds, 1); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc += 1; \
+        if (pc->b >= 0) \
+            KV_ON_FROM_STATEMENT (pc->b); \
+        target = pc->a; \
+        goto transfer; \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_ELEMENTS_COMPARE_JUMP, KV_DECODED_OP_ELEMENTS_JUMP_NAME)
@@ -2571,6 +2599,7 @@ void RuntimeEngine::runLoop()
    #undef KV_ROOM_BELOW_STACK
    #undef KV_IN_ROOM
    #undef KV_ON_FROM_STATEMENT
+   #undef KV_ELEMENT_EXISTS
 
     finish:
         KV_SYNC_OUT();
