@@ -865,13 +865,18 @@ void RuntimeEngine::runLoop()
    #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
    #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
    #define KV_SYNC_IN()          do { SP = sp; FP = fp; knownArray = nullptr; } while (0)
+   #if defined (__GNUC__)
+    #define KV_LIKELY(condition)  __builtin_expect (!! (condition), 1)
+   #else
+    #define KV_LIKELY(condition)  (condition)
+   #endif
     // The array of this engine's own that an element access found last: while the loop
     // runs on, nothing can delete it (objects go only in calls out of the loop, after
     // which KV_SYNC_IN forgets it), so the next access to the same array needs no look-up.
    #define KV_FIND_OWN_ARRAY(Element, reference, dest) \
                                  do { void* r_ = reinterpret_cast<void*> ((std::uintptr_t) (reference)); \
-                                      if (r_ != nullptr && r_ == knownArray \
-                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value) \
+                                      if (KV_LIKELY (r_ == knownArray && r_ != nullptr \
+                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value)) \
                                           (dest) = static_cast<KVSDynamicArrayInstance<Element>*> (static_cast<KVSRTBaseObject*> (r_)); \
                                       else if (((dest) = findOwnObject<KVSDynamicArrayInstance<Element>> (r_)) != nullptr) \
                                           knownArray = r_; } while (0)
@@ -2616,6 +2621,7 @@ void RuntimeEngine::runLoop()
     }
 
    #undef KV_OFFSET_OF
+   #undef KV_LIKELY
    #undef KV_DISPATCH
    #undef KV_DECODED_OP_CASE
    #undef KV_NEXT
