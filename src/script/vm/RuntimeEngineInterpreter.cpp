@@ -857,6 +857,11 @@ void RuntimeEngine::runLoop()
     const DecodedWord* pc = nullptr;
     int SP = sp, FP = fp;
     const void* knownArray = nullptr;
+    // The entry of x = y op a[i] whose variables and stack room passed their checks last,
+    // with the frame and stack pointers they passed with: those checks depend on nothing
+    // else, so going round a loop with that statement needs them once.
+    const DecodedWord* framedEntry = nullptr;
+    int framedFP = 0, framedSP = 0;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -1930,11 +1935,17 @@ void RuntimeEngine::runLoop()
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
         const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
         const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
-        if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
-             || ! KV_IN_ROOM (arrayAddress, 8) \
-             || ! KV_IN_ROOM (indexAddress, 4) \
-             || ! KV_IN_ROOM (destination, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (pc != framedEntry || FP != framedFP || SP != framedSP) \
+        { \
+            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
+                 || ! KV_IN_ROOM (arrayAddress, 8) \
+                 || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (destination, 4)) \
+                goto op_PushLocalVariableAddress; \
+            framedEntry = pc; \
+            framedFP = FP; \
+            framedSP = SP; \
+        } \
         std::int32_t left, index; \
         std::uint64_t reference; \
         std::memcpy (&left, memory + first, 4); \

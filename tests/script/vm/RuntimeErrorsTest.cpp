@@ -778,6 +778,37 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::RecallIntArrayValue);
                 a.emit (KVOpcode::StoreIntArrayValue);
             }, 19 },
+        { "x = y + a[i] again after the stack moved up to the end", [] (KVScriptAssembler& a)
+            {
+                // The statement passes its checks the first time round; the second time
+                // its scratch no longer fits above the stack, whatever passed before.
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto statement = a.newLabel();
+                a.place (statement);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+                // 16 bytes short of the end: the index's push overflows.
+                a.emit (KVOpcode::IncrementSP, { VirtualMachine::stackSize - 36 });
+                a.emitJump (KVOpcode::Jump, statement);
+            }, 16 },
         { "x = (y + z) % k, z out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });
