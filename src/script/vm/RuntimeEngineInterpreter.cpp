@@ -857,11 +857,17 @@ void RuntimeEngine::runLoop()
     const DecodedWord* pc = nullptr;
     int SP = sp, FP = fp;
     const void* knownArray = nullptr;
-    // The entry of x = y op a[i] whose variables and stack room passed their checks last,
-    // with the frame and stack pointers they passed with: those checks depend on nothing
-    // else, so going round a loop with that statement needs them once.
-    const DecodedWord* framedEntry = nullptr;
-    int framedFP = 0, framedSP = 0;
+    // For each kind of element step, the entry whose variables and stack room passed their
+    // checks last, with the frame and stack pointers they passed with: those checks depend
+    // on nothing else, so going round a loop of such steps needs them once.
+    struct FrameChecked
+    {
+        const DecodedWord* entry = nullptr;
+        int fp = 0, sp = 0;
+    };
+
+    FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
+                 elementToLocalFrame, localToElementFrame, elementCopyFrame;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -1521,6 +1527,8 @@ void RuntimeEngine::runLoop()
              KV_DISPATCH(); } while (0)
     // An element that exists in an array (whose length never passes its capacity), in two
     // compares.
+   #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
+   #define KV_FRAME_PASSED(slot)    do { (slot).entry = pc; (slot).fp = FP; (slot).sp = SP; } while (0)
    #define KV_ELEMENT_EXISTS(array, index) \
         ((std::uint32_t) (index) < (std::uint32_t) (array)->getLength() && (std::uint32_t) (index) < (std::uint32_t) KVSDynamicArray::capacity)
 
@@ -1935,16 +1943,14 @@ void RuntimeEngine::runLoop()
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
         const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
         const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
-        if (pc != framedEntry || FP != framedFP || SP != framedSP) \
+        if (KV_FRAME_UNCHECKED (elementStatementFrame)) \
         { \
             if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
                  || ! KV_IN_ROOM (arrayAddress, 8) \
                  || ! KV_IN_ROOM (indexAddress, 4) \
                  || ! KV_IN_ROOM (destination, 4)) \
                 goto op_PushLocalVariableAddress; \
-            framedEntry = pc; \
-            framedFP = FP; \
-            framedSP = SP; \
+            KV_FRAME_PASSED (elementStatementFrame); \
         } \
         std::int32_t left, index; \
         std::uint64_t reference; \
@@ -2283,9 +2289,14 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
 
-        if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)
-             || ! KV_IN_ROOM (destination, 4))
-            goto op_PushLocalVariableAddress;
+        if (KV_FRAME_UNCHECKED (elementToLocalFrame))
+        {
+            if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)
+                 || ! KV_IN_ROOM (destination, 4))
+                goto op_PushLocalVariableAddress;
+
+            KV_FRAME_PASSED (elementToLocalFrame);
+        }
 
         std::uint64_t reference;
         std::int32_t index;
@@ -2315,9 +2326,13 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
         const std::int32_t valueAddress = wrapAdd (FP, pc[valueEntry].a); \
-        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
-             || ! KV_IN_ROOM (valueAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (localToElementFrame)) \
+        { \
+            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (valueAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (localToElementFrame); \
+        } \
         std::uint64_t reference; \
         std::int32_t index, value; \
         std::memcpy (&reference, memory + arrayAddress, 8); \
@@ -2348,9 +2363,13 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
         const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a); \
-        if (SP > memoryEnd - (scratchBytes) || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
-             || ! KV_IN_ROOM (sourceArrayAddress, 8) || ! KV_IN_ROOM (sourceIndexAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (elementCopyFrame)) \
+        { \
+            if (SP > memoryEnd - (scratchBytes) || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (sourceArrayAddress, 8) || ! KV_IN_ROOM (sourceIndexAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (elementCopyFrame); \
+        } \
         std::uint64_t reference, sourceReference; \
         std::int32_t index, sourceIndex; \
         std::memcpy (&reference, memory + arrayAddress, 8); \
@@ -2421,8 +2440,12 @@ void RuntimeEngine::runLoop()
         const std::int32_t step = pc[5].a; \
         const DecodedWord* const test = code + pc[8].b; \
         const std::int32_t boundAddress = wrapAdd (FP, test[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (boundStepFrame)) \
+        { \
+            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (boundStepFrame); \
+        } \
         std::int32_t left, other; \
         std::memcpy (&left, memory + address, 4); \
         left = wrapAdd (left, step); \
@@ -2475,8 +2498,13 @@ void RuntimeEngine::runLoop()
     { \
         const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
         const std::int32_t offset = pc[13].a; \
-        if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (firstArray, 8) || ! KV_IN_ROOM (firstIndexAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (elementsCompareFrame)) \
+        { \
+            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (firstArray, 8) || ! KV_IN_ROOM (firstIndexAddress, 4) \
+                 || ! KV_IN_ROOM (wrapAdd (FP, pc[7].a), 8) || ! KV_IN_ROOM (wrapAdd (FP, pc[10].a), 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (elementsCompareFrame); \
+        } \
         std::uint64_t firstReference, secondReference; \
         std::int32_t firstIndex, secondIndex; \
         std::memcpy (&firstReference, memory + firstArray, 8); \
@@ -2496,8 +2524,6 @@ void RuntimeEngine::runLoop()
         else \
         { \
             const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
-            if (! KV_IN_ROOM (secondArray, 8) || ! KV_IN_ROOM (secondIndexAddress, 4)) \
-                goto op_PushLocalVariableAddress; \
             std::memcpy (&secondReference, memory + secondArray, 8); \
             std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
             secondIndex = wrapAdd (secondIndex, offset); \
@@ -2616,6 +2642,8 @@ void RuntimeEngine::runLoop()
    #undef KV_IN_ROOM
    #undef KV_ON_FROM_STATEMENT
    #undef KV_ELEMENT_EXISTS
+   #undef KV_FRAME_UNCHECKED
+   #undef KV_FRAME_PASSED
 
     finish:
         KV_SYNC_OUT();
