@@ -809,6 +809,41 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::IncrementSP, { VirtualMachine::stackSize - 36 });
                 a.emitJump (KVOpcode::Jump, statement);
             }, 16 },
+        { "loop test j < k - i with i out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 10 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMinus);
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 8 },
+        { "loop test j < k - i with the stack nearly full", [] (KVScriptAssembler& a)
+            {
+                // 8 bytes short of the end: the bound's local no longer fits.
+                a.emit (KVOpcode::Enter, { VirtualMachine::stackSize - 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 10 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMinus);
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 7 },
         { "x = (y + z) % k, z out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });
