@@ -1525,10 +1525,12 @@ void RuntimeEngine::runLoop()
              if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
              if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
              KV_DISPATCH(); } while (0)
-    // An element that exists in an array (whose length never passes its capacity), in two
-    // compares.
+    // Whether this entry's frame checks are still to be run for the frame and stack
+    // pointers (see FrameChecked), and their passing noted.
    #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
    #define KV_FRAME_PASSED(slot)    do { (slot).entry = pc; (slot).fp = FP; (slot).sp = SP; } while (0)
+    // An element that exists in an array (whose length never passes its capacity), in two
+    // compares.
    #define KV_ELEMENT_EXISTS(array, index) \
         ((std::uint32_t) (index) < (std::uint32_t) (array)->getLength() && (std::uint32_t) (index) < (std::uint32_t) KVSDynamicArray::capacity)
 
