@@ -83,6 +83,11 @@
     X (IntToDoublePlus) X (IntToDoubleMinus) X (IntToDoubleMultiply) X (IntToDoubleDivide) \
     KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_ELEMENTS_JUMP_NAME) \
     X (StoreElementToLocal) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME) \
+    KV_INT_COMPARE_OP_LIST (X, KV_DECODED_OP_BOUND_STEP_NAME) \
+    X (StoreLocalToElement) X (StoreLocalToElementPlusConst) \
+    X (CopyElementLocalLocal) X (CopyElementLocalLocalPlusConst) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_STEP_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
@@ -153,6 +158,15 @@
 #define KV_DECODED_OP_ELEMENTS_JUMP_NAME(op) op##ElementsJumpFalse
 // Fused with a PushInt and the load of a local before it: k op x for a local x.
 #define KV_DECODED_OP_CONST_LOCAL_NAME(op) op##ConstLocal
+// The same as op##AddressLocalElement, and the loop step and test i < n on the element's
+// index that its statement goes on to: s = s + a[i] as a loop's last statement.
+#define KV_DECODED_OP_ELEMENT_STEP_NAME(op) op##AddressLocalElementStep
+// A comparison of a local with a bound k + y or k - y (k a constant, y a local), fused
+// with the loads before it and the JumpFalse after it: the loop test j < 255 - i.
+#define KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME(op) op##LocalBoundJumpFalse
+// A loop step on a local (IncrementLocalInt) whose next entry is such a test on that local
+// (op##LocalBoundJumpFalse): the step goes straight on to the test.
+#define KV_DECODED_OP_BOUND_STEP_NAME(op) op##LocalBoundStep
 
 enum class KVDecodedOp : std::uint16_t
 {

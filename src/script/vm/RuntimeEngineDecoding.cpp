@@ -92,6 +92,9 @@ namespace
    #define KV_FUSED_FORM_CASE_AddressLocalsModulo(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalsModulo);
    #define KV_FUSED_FORM_CASE_AddressLocalElement(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement);
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
+   #define KV_FUSED_FORM_CASE_LocalBoundJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse);
+   #define KV_FUSED_FORM_CASE_AddressLocalElementStep(name, ...) case KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement): return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElementStep);
+   #define KV_FUSED_FORM_CASE_LocalBoundStep(name, ...)        case KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundStep);
 
     /** An integer operation with a PushInt before it. */
     KV_FUSED_FORM (withConstantOperand, KV_INT_BINARY_OP_LIST, Const)
@@ -139,6 +142,16 @@ namespace
 
     /** The loop step that runs the loop test on a local, by the test's operation. */
     KV_FUSED_FORM (stepBefore, KV_INT_COMPARE_OP_LIST, LocalStep)
+
+    /** An integer comparison with the load of a local, a bound (a PushInt, the load of a
+        local and an IntPlus or IntMinus) before it and a JumpFalse after it. */
+    KV_FUSED_FORM (withLocalBoundAndJump, KV_INT_COMPARE_OP_LIST, LocalBoundJumpFalse)
+
+    /** x = y op a[i] that goes on to the loop step on i, by its own operation. */
+    KV_FUSED_FORM (withElementAndStep, KV_INT_BINARY_OP_LIST, AddressLocalElementStep)
+
+    /** The loop step that goes on to a loop test against a bound, by the test's operation. */
+    KV_FUSED_FORM (boundStepBefore, KV_INT_COMPARE_OP_LIST, LocalBoundStep)
 
     /** A double operation with the loads of two locals before it, or with a PushDouble
         before it. */
@@ -222,6 +235,30 @@ namespace
                        { 9, D::StoreIntValue } }))
             return D::StoreElementToLocal;
 
+        // a[j] = x and a[j + k] = x: a local stored into an element of an int array held by
+        // a local, at a local index or a local index plus a constant.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefIntSizeValue }, { 8, D::StoreIntArrayValue } }))
+            return D::StoreLocalToElement;
+
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue },
+                       { 5, D::PushInt }, { 7, D::IntPlus }, { 8, D::PushLocalVariableAddress }, { 10, D::DerefIntSizeValue },
+                       { 11, D::StoreIntArrayValue } }))
+            return D::StoreLocalToElementPlusConst;
+
+        // a[j] = b[i] and a[j] = b[i + k]: an element of an int array held by a local copied
+        // into another (or the same) at a local index.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefReference }, { 8, D::PushLocalVariableAddress },
+                       { 10, D::DerefIntSizeValue } }))
+        {
+            if (matches ({ { 11, D::RecallIntArrayValue }, { 12, D::StoreIntArrayValue } }))
+                return D::CopyElementLocalLocal;
+
+            if (matches ({ { 11, D::PushInt }, { 13, D::IntPlus }, { 14, D::RecallIntArrayValue }, { 15, D::StoreIntArrayValue } }))
+                return D::CopyElementLocalLocalPlusConst;
+        }
+
         // Two such elements compared, the second at a local index plus a constant, and
         // the JumpFalse after them.
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress },
@@ -251,6 +288,15 @@ namespace
                 default:                 return D::LoadLocalDouble;
             }
         }
+
+        // A local compared with a bound k + y or k - y for a constant k and a local y, and
+        // the JumpFalse after it (the interpreter tells the two bounds by the IntMinus entry,
+        // which no fusion changes when a comparison follows it).
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefIntSizeValue }, { 3, D::PushInt },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefIntSizeValue }, { 10, D::JumpFalse } })
+             && (ops[i + 8] == D::IntPlus || ops[i + 8] == D::IntMinus))
+            if (const auto fused = withLocalBoundAndJump (ops[i + 9]); fused != D::Rare)
+                return fused;
 
         for (auto [address, load, increment] : { std::tuple<D, D, D> { D::PushLocalVariableAddress, D::LoadLocalInt, D::IncrementLocalInt },
                                                   std::tuple<D, D, D> { D::PushGlobalVariableAddress, D::LoadGlobalInt, D::IncrementGlobalInt } })
@@ -497,6 +543,13 @@ void RuntimeEngine::predecode()
            #define KV_LOCAL_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 8; break;
             KV_INT_COMPARE_OP_LIST (KV_LOCAL_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_JUMP_NAME)
            #undef KV_LOCAL_JUMP_LENGTH_CASE
+           #define KV_BOUND_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 12; break;
+            KV_INT_COMPARE_OP_LIST (KV_BOUND_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
+           #undef KV_BOUND_JUMP_LENGTH_CASE
+            case KVDecodedOp::StoreLocalToElement:              length = 9; break;
+            case KVDecodedOp::StoreLocalToElementPlusConst:     length = 12; break;
+            case KVDecodedOp::CopyElementLocalLocal:            length = 13; break;
+            case KVDecodedOp::CopyElementLocalLocalPlusConst:   length = 16; break;
             // A store that ends a statement: the next statement, or where a jump there leads.
             case KVDecodedOp::StoreIntValue:
             case KVDecodedOp::StoreStringValue:
@@ -538,15 +591,42 @@ void RuntimeEngine::predecode()
 
     // A loop step on a local (i = i + k) that goes on to the loop test on the same local
     // runs the test itself (the test's entry keeps its own operation for the first time
-    // round and for the jumps that land there).
+    // round and for the jumps that land there). The step finds the test through its store's
+    // entry, which goes on there as the step does, and takes the test's continuation as its
+    // own b.
     for (int i = 0; i < codeWords; ++i)
     {
         auto& entry = decoded[(size_t) i];
 
         if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords
-             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a)
-            if (const auto fused = stepBefore ((KVDecodedOp) decoded[(size_t) entry.b].op); fused != KVDecodedOp::Rare)
+             && decoded[(size_t) i + 2].a == entry.a && decoded[(size_t) entry.b].a == entry.a && decoded[(size_t) i + 8].b == entry.b)
+        {
+            const auto test = (KVDecodedOp) decoded[(size_t) entry.b].op;
+            auto fused = stepBefore (test);
+
+            if (fused == KVDecodedOp::Rare)
+                fused = boundStepBefore (test);
+
+            if (fused != KVDecodedOp::Rare)
+            {
                 entry.op = (std::uint16_t) fused;
+                entry.b = decoded[(size_t) entry.b].b;
+            }
+        }
+    }
+
+    // x = y op a[i] whose store goes on to the step i = i + k with the test i < n on the
+    // same index runs the step and the test too.
+    for (int i = 0; i + 13 < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        const auto fused = withElementAndStep ((KVDecodedOp) entry.op);
+        const auto next = decoded[(size_t) i + 13].b;
+
+        if (fused != KVDecodedOp::Rare && next >= 0 && next < codeWords
+             && decoded[(size_t) next].op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep
+             && decoded[(size_t) next].a == decoded[(size_t) i + 8].a)
+            entry.op = (std::uint16_t) fused;
     }
 
     // Past the last word: the fetch there fails.

@@ -857,6 +857,17 @@ void RuntimeEngine::runLoop()
     const DecodedWord* pc = nullptr;
     int SP = sp, FP = fp;
     const void* knownArray = nullptr;
+    // For each kind of element step, the entry whose variables and stack room passed their
+    // checks last, with the frame and stack pointers they passed with: those checks depend
+    // on nothing else, so going round a loop of such steps needs them once.
+    struct FrameChecked
+    {
+        const DecodedWord* entry = nullptr;
+        int fp = 0, sp = 0;
+    };
+
+    FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
+                 elementToLocalFrame, localToElementFrame, elementCopyFrame;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -865,13 +876,18 @@ void RuntimeEngine::runLoop()
    #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
    #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
    #define KV_SYNC_IN()          do { SP = sp; FP = fp; knownArray = nullptr; } while (0)
+   #if defined (__GNUC__)
+    #define KV_LIKELY(condition)  __builtin_expect (!! (condition), 1)
+   #else
+    #define KV_LIKELY(condition)  (condition)
+   #endif
     // The array of this engine's own that an element access found last: while the loop
     // runs on, nothing can delete it (objects go only in calls out of the loop, after
     // which KV_SYNC_IN forgets it), so the next access to the same array needs no look-up.
    #define KV_FIND_OWN_ARRAY(Element, reference, dest) \
                                  do { void* r_ = reinterpret_cast<void*> ((std::uintptr_t) (reference)); \
-                                      if (r_ != nullptr && r_ == knownArray \
-                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value) \
+                                      if (KV_LIKELY (r_ == knownArray && r_ != nullptr \
+                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value)) \
                                           (dest) = static_cast<KVSDynamicArrayInstance<Element>*> (static_cast<KVSRTBaseObject*> (r_)); \
                                       else if (((dest) = findOwnObject<KVSDynamicArrayInstance<Element>> (r_)) != nullptr) \
                                           knownArray = r_; } while (0)
@@ -1495,6 +1511,28 @@ void RuntimeEngine::runLoop()
     // globals do: in the data and clear of any scratch above the stack, in two compares.
    #define KV_BELOW_STACK(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
+    // The same in one compare, for a handler that has checked KV_ROOM_BELOW_STACK once:
+    // an address below the data start wraps to a difference above any room there is.
+   #define KV_ROOM_BELOW_STACK()   (SP - dataStart >= 8)
+   #define KV_IN_ROOM(address, numBytes) \
+        ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
+    // The end of a statement: on to the entry that follows it, straight into the loop step
+    // with the test i < k or i < k - j when that is what follows (the step's own end
+    // honours a stop request).
+   #define KV_ON_FROM_STATEMENT(index) \
+        do { pc = code + (index); \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
+             if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
+             KV_DISPATCH(); } while (0)
+    // Whether this entry's frame checks are still to be run for the frame and stack
+    // pointers (see FrameChecked), and their passing noted.
+   #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
+   #define KV_FRAME_PASSED(slot)    do { (slot).entry = pc; (slot).fp = FP; (slot).sp = SP; } while (0)
+    // An element that exists in an array (whose length never passes its capacity), in two
+    // compares.
+   #define KV_ELEMENT_EXISTS(array, index) \
+        ((std::uint32_t) (index) < (std::uint32_t) (array)->getLength() && (std::uint32_t) (index) < (std::uint32_t) KVSDynamicArray::capacity)
 
     // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
    #define KV_LOAD_INT(name, base) \
@@ -1903,17 +1941,19 @@ void RuntimeEngine::runLoop()
     // element of an int array held by a local or a global at a local index (its fused
     // entry tells which); <integer operation>; StoreIntValue: x = y op a[i], on the terms
     // of the element's own fusion (anything else runs the first instruction alone).
-   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
-    KV_LABEL (name): \
-    { \
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT_READ(expression) \
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
         const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
         const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
-        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (first, 4) \
-             || ! KV_BELOW_STACK (arrayAddress, 8) \
-             || ! KV_BELOW_STACK (indexAddress, 4) \
-             || ! KV_BELOW_STACK (destination, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (elementStatementFrame)) \
+        { \
+            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
+                 || ! KV_IN_ROOM (arrayAddress, 8) \
+                 || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (destination, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (elementStatementFrame); \
+        } \
         std::int32_t left, index; \
         std::uint64_t reference; \
         std::memcpy (&left, memory + first, 4); \
@@ -1921,21 +1961,62 @@ void RuntimeEngine::runLoop()
         std::memcpy (&index, memory + indexAddress, 4); \
         const KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_PushLocalVariableAddress; \
         const std::int32_t right = array->elements[index]; \
         const std::int32_t result = (expression); \
+        std::memcpy (memory + destination, &result, 4);
+
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
         std::memcpy (memory + SP, &destination, 4); \
         std::memcpy (memory + SP + 8, &reference, 8); \
         std::memcpy (memory + SP + 16, &index, 4); \
         std::memcpy (memory + SP + 8, &right, 4); \
         std::memcpy (memory + SP + 4, &result, 4); \
-        std::memcpy (memory + destination, &result, 4); \
-        KV_JUMP_TO_ENTRY (pc[13].b); \
+        KV_ON_FROM_STATEMENT (pc[13].b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT, KV_DECODED_OP_ELEMENT_NAME)
    #undef KV_INT_ADDRESS_LOCAL_ELEMENT
+
+    // The same statement whose end goes on to the loop step i = i + k with the test i < n
+    // on its own index (CompareLT_IntegerLocalStep on the index's local): the statement,
+    // then the step and the test as that entry runs them, leaving above the stack what
+    // all of them leave. The step needs no checks of its own: its local is the index,
+    // which the statement checked, and the stack room the statement checked is more.
+   #define KV_INT_ADDRESS_LOCAL_ELEMENT_STEP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
+        const DecodedWord* const step = code + pc[13].b; \
+        const std::int32_t increment = step[5].a; \
+        std::int32_t counter; \
+        std::memcpy (&counter, memory + indexAddress, 4); \
+        counter = wrapAdd (counter, increment); \
+        std::memcpy (memory + indexAddress, &counter, 4); \
+        const DecodedWord* const test = code + step[8].b; \
+        const std::int32_t bound = test[3].a; \
+        const std::int32_t holds = counter < bound ? 1 : 0; \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &bound, 4); \
+        std::memcpy (memory + SP + 8, &increment, 4); \
+        std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
+        std::memcpy (memory + SP + 16, &index, 4); \
+        if (holds != 0) \
+            KV_JUMP_TO_ENTRY (step->b); \
+        pc = test + 6; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT_STEP, KV_DECODED_OP_ELEMENT_STEP_NAME)
+   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_STEP
+   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_READ
 
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
     // a local index of an array of this engine's own (anything else runs the first
@@ -1954,7 +2035,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2095,7 +2176,9 @@ void RuntimeEngine::runLoop()
 
     // IncrementLocalInt (i = i + k) followed by the loop test on the same local: the
     // step, then the test on the new value, leaving above the stack what the two leave
-    // (the test's result and bound over the step). The test's entry is pc->b.
+    // (the test's result and bound over the step). The test's entry is where the step's
+    // store goes on (pc[8].b); the step's own b is where the test goes on when it holds,
+    // so that going round the loop waits for one entry's load, not two.
    #define KV_INT_LOCAL_STEP(name, expression) \
     KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
     { \
@@ -2107,13 +2190,19 @@ void RuntimeEngine::runLoop()
         std::memcpy (&left, memory + address, 4); \
         left = wrapAdd (left, step); \
         std::memcpy (memory + address, &left, 4); \
-        pc = code + pc->b; \
-        const std::int32_t right = pc[3].a; \
+        const DecodedWord* const test = code + pc[8].b; \
+        const std::int32_t right = test[3].a; \
         const std::int32_t holds = (expression); \
         std::memcpy (memory + SP, &holds, 4); \
         std::memcpy (memory + SP + 4, &right, 4); \
         std::memcpy (memory + SP + 8, &step, 4); \
-        KV_BRANCH_ON (holds, 6); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc = test + 6; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
@@ -2143,7 +2232,7 @@ void RuntimeEngine::runLoop()
     op_##name: \
     { \
         const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)) \
             goto op_##firstOp; \
         std::uint64_t reference; \
         std::int32_t index; \
@@ -2151,7 +2240,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (&index, memory + indexAddress, 4); \
         const KVSDynamicArrayInstance<int>* array; \
         KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity) \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
             goto op_##firstOp; \
         const std::int32_t value = array->elements[index]; \
         std::memcpy (memory + SP, &reference, 8); \
@@ -2173,7 +2262,7 @@ void RuntimeEngine::runLoop()
         const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
         const std::int32_t offset = pc[6].a;
 
-        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4))
+        if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4))
             goto op_PushLocalVariableAddress;
 
         std::uint64_t reference;
@@ -2184,7 +2273,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2202,9 +2291,14 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
 
-        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (arrayAddress, 8) || ! KV_BELOW_STACK (indexAddress, 4)
-             || ! KV_BELOW_STACK (destination, 4))
-            goto op_PushLocalVariableAddress;
+        if (KV_FRAME_UNCHECKED (elementToLocalFrame))
+        {
+            if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)
+                 || ! KV_IN_ROOM (destination, 4))
+                goto op_PushLocalVariableAddress;
+
+            KV_FRAME_PASSED (elementToLocalFrame);
+        }
 
         std::uint64_t reference;
         std::int32_t index;
@@ -2213,7 +2307,7 @@ void RuntimeEngine::runLoop()
         const KVSDynamicArrayInstance<int>* array;
         KV_FIND_OWN_ARRAY (int, reference, array);
 
-        if (array == nullptr || index < 0 || index >= array->getLength() || index >= KVSDynamicArray::capacity)
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
             goto op_PushLocalVariableAddress;
 
         const std::int32_t value = array->elements[index];
@@ -2224,6 +2318,157 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + destination, &value, 4);
         KV_JUMP_TO_ENTRY (pc[9].b);
     }
+
+    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; (PushInt k;
+    // IntPlus;) PushLocalVariableAddress x; DerefIntSizeValue; StoreIntArrayValue: a[j] = x
+    // or a[j + k] = x for locals, into an element that exists of an int array of this
+    // engine's own (anything else, an append included, runs the first instruction alone).
+   #define KV_STORE_LOCAL_TO_ELEMENT(name, offset, valueEntry) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
+        const std::int32_t valueAddress = wrapAdd (FP, pc[valueEntry].a); \
+        if (KV_FRAME_UNCHECKED (localToElementFrame)) \
+        { \
+            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (valueAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (localToElementFrame); \
+        } \
+        std::uint64_t reference; \
+        std::int32_t index, value; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        std::memcpy (&value, memory + valueAddress, 4); \
+        index = wrapAdd (index, (offset)); \
+        KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
+            goto op_PushLocalVariableAddress; \
+        array->elements[index] = value; \
+        std::memcpy (memory + SP, &arrayAddress, 4); \
+        std::memcpy (memory + SP + 4, &index, 4); \
+        std::memcpy (memory + SP + 8, &value, 4); \
+        KV_ON_FROM_STATEMENT (pc->b); \
+    }
+
+    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElement, 0, 5)
+    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElementPlusConst, pc[5].a, 8)
+   #undef KV_STORE_LOCAL_TO_ELEMENT
+
+    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; then b[i]
+    // or b[i + k] as RecallIntArrayLocalLocal(PlusConst) reads it; StoreIntArrayValue:
+    // a[j] = b[i] or a[j] = b[i + k], the element read before the one written, on the terms
+    // of StoreLocalToElement for both (anything else runs the first instruction alone).
+   #define KV_COPY_ELEMENT(name, offset, scratchBytes) \
+    op_##name: \
+    { \
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
+        const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a); \
+        if (KV_FRAME_UNCHECKED (elementCopyFrame)) \
+        { \
+            if (SP > memoryEnd - (scratchBytes) || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
+                 || ! KV_IN_ROOM (sourceArrayAddress, 8) || ! KV_IN_ROOM (sourceIndexAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (elementCopyFrame); \
+        } \
+        std::uint64_t reference, sourceReference; \
+        std::int32_t index, sourceIndex; \
+        std::memcpy (&reference, memory + arrayAddress, 8); \
+        std::memcpy (&index, memory + indexAddress, 4); \
+        std::memcpy (&sourceReference, memory + sourceArrayAddress, 8); \
+        std::memcpy (&sourceIndex, memory + sourceIndexAddress, 4); \
+        const std::int32_t sourceOffset = (offset); \
+        sourceIndex = wrapAdd (sourceIndex, sourceOffset); \
+        KVSDynamicArrayInstance<int>* source; \
+        KVSDynamicArrayInstance<int>* array; \
+        KV_FIND_OWN_ARRAY (int, sourceReference, source); \
+        if (source == nullptr || ! KV_ELEMENT_EXISTS (source, sourceIndex)) \
+            goto op_PushLocalVariableAddress; \
+        if (pc[5].a == pc->a) \
+            array = source;   /* a[j] = a[i]: both read the same variable */ \
+        else \
+            KV_FIND_OWN_ARRAY (int, reference, array); \
+        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
+            goto op_PushLocalVariableAddress; \
+        const std::int32_t value = source->elements[sourceIndex]; \
+        array->elements[index] = value; \
+        std::memcpy (memory + SP, &arrayAddress, 4); \
+        std::memcpy (memory + SP + 4, &index, 4); \
+        std::memcpy (memory + SP + 8, &sourceReference, 8); \
+        std::memcpy (memory + SP + 16, &sourceIndex, 4); \
+        if ((scratchBytes) > 20) \
+            std::memcpy (memory + SP + 20, &sourceOffset, 4); \
+        std::memcpy (memory + SP + 8, &value, 4); \
+        KV_ON_FROM_STATEMENT (pc->b); \
+    }
+
+    KV_COPY_ELEMENT (CopyElementLocalLocal, 0, 20)
+    KV_COPY_ELEMENT (CopyElementLocalLocalPlusConst, pc[11].a, 24)
+   #undef KV_COPY_ELEMENT
+
+    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; PushLocalVariableAddress y;
+    // DerefIntSizeValue; IntPlus or IntMinus; <integer comparison>; JumpFalse target: the
+    // loop test x < k - y on locals (decoding fuses only those two bounds, and leaves the
+    // IntMinus entry as it is, so that entry tells them apart).
+   #define KV_INT_LOCAL_BOUND_JUMP(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a), boundAddress = wrapAdd (FP, pc[5].a); \
+        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, other; \
+        std::memcpy (&left, memory + address, 4); \
+        std::memcpy (&other, memory + boundAddress, 4); \
+        const std::int32_t right = pc[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (pc[3].a, other) : wrapAdd (pc[3].a, other); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP + 8, &other, 4); \
+        KV_BRANCH_ON (holds, 10); \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_JUMP, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
+   #undef KV_INT_LOCAL_BOUND_JUMP
+
+    // IncrementLocalInt (i = i + k) whose next entry is the test against a bound on the
+    // same local: the step, then the test on the new value, leaving above the stack what
+    // the two leave (all of it the test's). The test's entry and the step's own b are as
+    // for the step before a test against a constant.
+   #define KV_INT_LOCAL_BOUND_STEP(name, expression) \
+    KV_LABEL (KV_LABEL_JOIN (name, LocalBoundStep)): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        const std::int32_t step = pc[5].a; \
+        const DecodedWord* const test = code + pc[8].b; \
+        const std::int32_t boundAddress = wrapAdd (FP, test[5].a); \
+        if (KV_FRAME_UNCHECKED (boundStepFrame)) \
+        { \
+            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (boundStepFrame); \
+        } \
+        std::int32_t left, other; \
+        std::memcpy (&left, memory + address, 4); \
+        left = wrapAdd (left, step); \
+        std::memcpy (memory + address, &left, 4); \
+        std::memcpy (&other, memory + boundAddress, 4); \
+        const std::int32_t right = test[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (test[3].a, other) : wrapAdd (test[3].a, other); \
+        const std::int32_t holds = (expression); \
+        std::memcpy (memory + SP, &holds, 4); \
+        std::memcpy (memory + SP + 4, &right, 4); \
+        std::memcpy (memory + SP + 8, &other, 4); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc = test + 10; \
+        if (pc->b >= 0) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        target = pc->a; \
+        goto transfer; \
+    }
+
+    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_STEP, KV_DECODED_OP_NAME)
+   #undef KV_INT_LOCAL_BOUND_STEP
 
     // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
     // k op x. A division or modulo divides by the local, without a reciprocal.
@@ -2254,25 +2499,41 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
-        const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
         const std::int32_t offset = pc[13].a; \
-        if (SP > memoryEnd - 20 || ! KV_BELOW_STACK (firstArray, 8) || ! KV_BELOW_STACK (firstIndexAddress, 4) \
-             || ! KV_BELOW_STACK (secondArray, 8) || ! KV_BELOW_STACK (secondIndexAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
+        if (KV_FRAME_UNCHECKED (elementsCompareFrame)) \
+        { \
+            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (firstArray, 8) || ! KV_IN_ROOM (firstIndexAddress, 4) \
+                 || ! KV_IN_ROOM (wrapAdd (FP, pc[7].a), 8) || ! KV_IN_ROOM (wrapAdd (FP, pc[10].a), 4)) \
+                goto op_PushLocalVariableAddress; \
+            KV_FRAME_PASSED (elementsCompareFrame); \
+        } \
         std::uint64_t firstReference, secondReference; \
         std::int32_t firstIndex, secondIndex; \
         std::memcpy (&firstReference, memory + firstArray, 8); \
         std::memcpy (&firstIndex, memory + firstIndexAddress, 4); \
-        std::memcpy (&secondReference, memory + secondArray, 8); \
-        std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
-        secondIndex = wrapAdd (secondIndex, offset); \
         const KVSDynamicArrayInstance<int>* first; \
         const KVSDynamicArrayInstance<int>* second; \
         KV_FIND_OWN_ARRAY (int, firstReference, first); \
-        if (first == nullptr || firstIndex < 0 || firstIndex >= first->getLength() || firstIndex >= KVSDynamicArray::capacity) \
+        if (first == nullptr || ! KV_ELEMENT_EXISTS (first, firstIndex)) \
             goto op_PushLocalVariableAddress; \
-        KV_FIND_OWN_ARRAY (int, secondReference, second); \
-        if (second == nullptr || secondIndex < 0 || secondIndex >= second->getLength() || secondIndex >= KVSDynamicArray::capacity) \
+        if (pc[7].a == pc->a && pc[10].a == pc[3].a) \
+        { \
+            /* a[j] against a[j + k]: the second reads the same two variables */ \
+            secondReference = firstReference; \
+            secondIndex = wrapAdd (firstIndex, offset); \
+            second = first; \
+        } \
+        else \
+        { \
+            const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
+            std::memcpy (&secondReference, memory + secondArray, 8); \
+            std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
+            secondIndex = wrapAdd (secondIndex, offset); \
+            KV_FIND_OWN_ARRAY (int, secondReference, second); \
+            if (second == nullptr) \
+                goto op_PushLocalVariableAddress; \
+        } \
+        if (! KV_ELEMENT_EXISTS (second, secondIndex)) \
             goto op_PushLocalVariableAddress; \
         const std::int32_t left = first->elements[firstIndex], right = second->elements[secondIndex]; \
         const std::int32_t holds = (expression); \
@@ -2282,7 +2543,13 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP + 4, &right, 4); \
         std::memcpy (memory + SP, &holds, 4); \
         pc += 17; \
-        KV_BRANCH_ON (holds, 1); \
+        if (isTrue (holds)) \
+            KV_JUMP_TO_ENTRY (pc->b); \
+        pc += 1; \
+        if (pc->b >= 0) \
+            KV_ON_FROM_STATEMENT (pc->b); \
+        target = pc->a; \
+        goto transfer; \
     }
 
     KV_INT_COMPARE_OP_LIST (KV_INT_ELEMENTS_COMPARE_JUMP, KV_DECODED_OP_ELEMENTS_JUMP_NAME)
@@ -2373,6 +2640,12 @@ void RuntimeEngine::runLoop()
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH
    #undef KV_BELOW_STACK
+   #undef KV_ROOM_BELOW_STACK
+   #undef KV_IN_ROOM
+   #undef KV_ON_FROM_STATEMENT
+   #undef KV_ELEMENT_EXISTS
+   #undef KV_FRAME_UNCHECKED
+   #undef KV_FRAME_PASSED
 
     finish:
         KV_SYNC_OUT();
@@ -2389,6 +2662,7 @@ void RuntimeEngine::runLoop()
     }
 
    #undef KV_OFFSET_OF
+   #undef KV_LIKELY
    #undef KV_DISPATCH
    #undef KV_DECODED_OP_CASE
    #undef KV_NEXT

@@ -93,6 +93,59 @@ TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
     }
 }
 
+TEST (StatementRun, ElementStoresAndLoopsAgainstABoundGiveTheirResultsAndErrors)
+{
+    // Statements the interpreter runs in one step: a local stored into an element (a[j] = x,
+    // a[j + k] = x), an element copied into another (a[j] = b[i], a[j] = b[i + k]), and a
+    // loop test against a bound of a constant and a local (j < 255 - i), with its step.
+    // Stores at the length append as the plain store does; past it they fail.
+    const auto locals = "var a : Integer Array\n var i, s, t, x, y : Integer = 0\n"
+                        " For i = 0; i < 3; i = i + 1 Do a[i] = i * 10 + 1 End\n i = 0\n";
+    const std::pair<const char*, const char*> cases[] = {
+        { "For i = 0; i < 3; i = i + 1 Do a[i] = 30 - i * 10 End\n"
+          " For i = 0; i < 2; i = i + 1 Do For x = 0; x < 2 - i; x = x + 1 Do"
+          " If a[x] > a[x + 1] Then t = a[x] a[x] = a[x + 1] a[x + 1] = t End End End"
+          " Print(\"\" + a[0] + \",\" + a[1] + \",\" + a[2])", "10,20,30" },
+        { "t = 5\n i = 1\n a[i] = t\n x = 7\n a[i + 1] = x\n Print(\"\" + a[0] + \",\" + a[1] + \",\" + a[2])", "1,5,7" },
+        { "i = 2\n x = 0\n a[x] = a[i]\n a[i] = a[x + 1]\n a[x + 1] = a[x + 1]\n Print(\"\" + a[0] + \",\" + a[1] + \",\" + a[2])",
+          "21,11,11" },
+        { "i = 3\n t = 9\n a[i] = t\n x = 2\n a[x + 2] = t\n i = 5\n a[i] = a[x]\n"
+          " Print(\"\" + Size(a) + \",\" + a[3] + \",\" + a[4] + \",\" + a[5])", "6,9,9,21" },
+        { "For x = 0; x < 10 - i; x = x + 1 Do i = i + 1 End Print(\"\" + i + \",\" + x)", "5,5" },
+        { "i = 2\n For x = 0; x <= i + 1; x = x + 1 Do s = s + x End Print(\"\" + s + \",\" + x)", "6,4" },
+        { "For x = 0; x != 4 + i; x = x + 1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "4,4" },
+        { "i = 1\n For x = 0; x >= 0 - i; x = x + -1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "2,-2" },
+        { "i = 2\n For x = 0; x < 2147483647 + i; x = x + 1 Do s = s + 1 End Print(\"\" + s + \",\" + x)", "0,0" },
+        // x = y op a[i] as a loop's last statement, its step on i run with it: also when
+        // the statement writes i, on a global array, and with the step on another local.
+        { "For i = 0; i < 3; i = i + 1 Do t = 100\n s = s + a[i] End Print(\"\" + s + \",\" + i)", "33,3" },
+        { "For i = 0; i < 3; i = i + 1 Do i = i + a[i] End Print(i)", "24" },
+        { "g = [4, 5, 6]\n For i = 0; i < 3; i = i + 2 Do s = s - g[i] End Print(\"\" + s + \",\" + i)", "-10,4" },
+        { "i = 1\n For x = 0; x < 3; x = x + 1 Do s = s + a[i] End Print(\"\" + s + \",\" + x)", "33,3" },
+    };
+
+    for (auto [body, expected] : cases)
+        EXPECT_EQ (printed (juce::String (locals) + body, "var g : Integer Array\n"), expected) << body;
+
+    // Past the end, each at the element that is not there, before the store.
+    const std::pair<const char*, int> past[] = {
+        { "i = 5\n t = 1\n a[i] = t", 5 },
+        { "i = 3\n t = 1\n a[i + 1] = t", 4 },
+        { "i = 3\n x = 0\n a[x] = a[i]", 3 },
+        { "i = 2\n x = 0\n a[x] = a[i + 1]", 3 },
+        { "i = 4\n x = 0\n a[i] = a[x]", 4 },
+        { "For i = 0; i < 5; i = i + 1 Do s = s + a[i] End", 3 },
+    };
+
+    for (auto [statement, index] : past)
+    {
+        const auto text = printed (juce::String (locals) + "Print(\"before\")\n " + statement + "\n Print(\"after\" + a[0])");
+        EXPECT_TRUE (text.startsWith ("before|Gig (GigScript) - Array index out of bounds: index (zero-based) = " + juce::String (index)
+                                      + ": Current array length = 3")) << statement << ": " << text;
+        EXPECT_FALSE (text.contains ("after")) << text;
+    }
+}
+
 TEST (StatementRun, AssignmentsAndConversions)
 {
     const auto declarations = "var i : Integer\nvar d : Double\nvar s : String\nvar b : Boolean\nvar m : MidiMessage\n"

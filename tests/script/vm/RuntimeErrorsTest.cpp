@@ -714,6 +714,136 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::RecallIntArrayValue);
                 a.emit (KVOpcode::StoreIntValue);
             }, 13 },
+        { "a[j + k] = x past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntArrayValue);
+            }, 15 },
+        { "a[j] = b[i + k] with the element read past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::StoreIntArrayValue);
+            }, 17 },
+        { "a[j] = b[i] with the element written past the end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 2 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::StoreIntArrayValue);
+            }, 19 },
+        { "x = y + a[i] again after the stack moved up to the end", [] (KVScriptAssembler& a)
+            {
+                // The statement passes its checks the first time round; the second time
+                // its scratch no longer fits above the stack, whatever passed before.
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StoreObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto statement = a.newLabel();
+                a.place (statement);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 12 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::RecallObject);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::RecallIntArrayValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+                // 16 bytes short of the end: the index's push overflows.
+                a.emit (KVOpcode::IncrementSP, { VirtualMachine::stackSize - 36 });
+                a.emitJump (KVOpcode::Jump, statement);
+            }, 16 },
+        { "loop test j < k - i with i out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 10 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMinus);
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 8 },
+        { "loop test j < k - i with the stack nearly full", [] (KVScriptAssembler& a)
+            {
+                // 8 bytes short of the end: the bound's local no longer fits.
+                a.emit (KVOpcode::Enter, { VirtualMachine::stackSize - 12 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+                auto end = a.newLabel();
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 10 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntMinus);
+                a.emit (KVOpcode::CompareLT_Integer);
+                a.emitJump (KVOpcode::JumpFalse, end);
+                a.place (end);
+            }, 7 },
         { "x = (y + z) % k, z out of range", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });
