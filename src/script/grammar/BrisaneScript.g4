@@ -63,14 +63,35 @@ protected:
 // Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
 // two differences: no dynamic_cast of a context's parent (every parent in this parser is
 // a rule context), and the tree's leaves take their memory from the parse's arena like
-// its contexts. A context entered gets room for a few children at once (most have one
-// to four), instead of growing its list one child at a time.
+// its contexts. A context entered takes the room of a list that an earlier context is
+// done with (or room for four children: most have one to four), instead of growing
+// its list one child at a time.
 void addContextToParseTree() override
 {
-    _ctx->children.reserve (4);
+    ChildListPool::equip (_ctx->children);
 
     if (_ctx->parent != nullptr)
         static_cast<antlr4::ParserRuleContext*> (_ctx->parent)->addChild (_ctx);
+}
+
+// The contexts of a left-recursive rule are entered without addContextToParseTree (they
+// go into the tree when the rule ends): they take a kept list as well.
+using antlr4::Parser::enterRecursionRule;
+
+void enterRecursionRule (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex, int precedence) override
+{
+    if (_buildParseTrees)
+        ChildListPool::equip (localctx->children);
+
+    antlr4::Parser::enterRecursionRule (localctx, state, ruleIndex, precedence);
+}
+
+void pushNewRecursionContext (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override
+{
+    if (_buildParseTrees)
+        ChildListPool::equip (localctx->children);
+
+    antlr4::Parser::pushNewRecursionContext (localctx, state, ruleIndex);
 }
 
 public:

@@ -49,7 +49,11 @@ size_t ParseTokenStream::fetch (size_t n)
 
 antlr4::Token* ParseTokenStream::LT (ssize_t k)
 {
-    if (allOnChannel && isInitialized())
+    // The current token, fetched already (tokens are there only once the stream started).
+    if (k == 1 && allOnChannel && _p < _tokens.size())
+        return _tokens[_p].get();
+
+    if (direct())
     {
         if (k > 0)
         {
@@ -69,6 +73,23 @@ antlr4::Token* ParseTokenStream::LT (ssize_t k)
     return CommonTokenStream::LT (k);
 }
 
+size_t ParseTokenStream::LA (ssize_t i)
+{
+    if (i == 1 && allOnChannel && _p < _tokens.size())
+        return _tokens[_p]->getType();
+
+    if (i > 0 && direct())
+    {
+        const auto at = _p + (size_t) (i - 1);
+        if (at >= _tokens.size())
+            sync (at);
+        if (allOnChannel)
+            return _tokens[std::min (at, _tokens.size() - 1)]->getType();
+    }
+
+    return CommonTokenStream::LA (i);
+}
+
 antlr4::Token* ParseTokenStream::LB (size_t k)
 {
     if (allOnChannel && k > 0 && k <= _p && _p < _tokens.size())
@@ -79,7 +100,7 @@ antlr4::Token* ParseTokenStream::LB (size_t k)
 
 void ParseTokenStream::consume()
 {
-    if (allOnChannel && isInitialized())
+    if (direct())
     {
         if (_p + 1 >= _tokens.size())
             sync (_p + 1);
@@ -97,4 +118,5 @@ void ParseTokenStream::setTokenSource (antlr4::TokenSource* source)
 {
     CommonTokenStream::setTokenSource (source);
     allOnChannel = true;
+    started = false;
 }

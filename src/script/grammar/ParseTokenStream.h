@@ -9,7 +9,7 @@
       whether it can be numbered (the runtime's tokens and the pooled token factory's
       are CommonTokens; any other kind is still asked);
     - while every token fetched is on its channel (the KVScript lexers put none
-      elsewhere), looking ahead or back and consuming index the tokens directly (fetching
+      elsewhere), looking ahead (at a token or its type) or back and consuming index the tokens directly (fetching
       what is not there yet) instead of searching for the next token on the channel, one
       virtual call at a time. Anything else (a token off the channel, the stream not
       started) goes the runtime's way.
@@ -20,6 +20,7 @@ public:
     using antlr4::CommonTokenStream::CommonTokenStream;
 
     antlr4::Token* LT (ssize_t k) override;
+    size_t LA (ssize_t i) override;
     void consume() override;
     void setTokenSource (antlr4::TokenSource* source) override;
 
@@ -28,5 +29,14 @@ protected:
     antlr4::Token* LB (size_t k) override;
 
 private:
+    // Whether the tokens can be indexed directly: all on the channel, the stream started.
+    bool direct()
+    {
+        if (! started)
+            started = isInitialized();
+        return allOnChannel && started;
+    }
+
     bool allOnChannel = true;   // every token fetched so far is on the stream's channel
+    bool started = false;       // the stream has set itself up (it stays so until a new source)
 };
