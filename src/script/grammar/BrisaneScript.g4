@@ -63,35 +63,41 @@ protected:
 // Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
 // two differences: no dynamic_cast of a context's parent (every parent in this parser is
 // a rule context), and the tree's leaves take their memory from the parse's arena like
-// its contexts. A context entered takes the room of a list that an earlier context is
-// done with (or room for four children: most have one to four), instead of growing
-// its list one child at a time.
+// its contexts. A context that gets its first child takes the room of a list that an
+// earlier context is done with (or room for four children: most have one to four),
+// instead of growing its list one child at a time.
+static void makeRoom (antlr4::ParserRuleContext* context)
+{
+    if (context->children.capacity() == 0)
+        ChildListPool::equip (context->children);
+}
+
 void addContextToParseTree() override
 {
-    ChildListPool::equip (_ctx->children);
-
     if (_ctx->parent != nullptr)
-        static_cast<antlr4::ParserRuleContext*> (_ctx->parent)->addChild (_ctx);
+    {
+        auto* parent = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
+        makeRoom (parent);
+        parent->addChild (_ctx);
+    }
 }
 
-// The contexts of a left-recursive rule are entered without addContextToParseTree (they
-// go into the tree when the rule ends): they take a kept list as well.
-using antlr4::Parser::enterRecursionRule;
-
-void enterRecursionRule (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex, int precedence) override
-{
-    if (_buildParseTrees)
-        ChildListPool::equip (localctx->children);
-
-    antlr4::Parser::enterRecursionRule (localctx, state, ruleIndex, precedence);
-}
-
+// A left-recursive rule's new context gets the one before as its first child.
 void pushNewRecursionContext (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override
 {
     if (_buildParseTrees)
-        ChildListPool::equip (localctx->children);
+        makeRoom (localctx);
 
     antlr4::Parser::pushNewRecursionContext (localctx, state, ruleIndex);
+}
+
+// A left-recursive rule's context goes into the tree when the rule ends.
+void unrollRecursionContexts (antlr4::ParserRuleContext* parentctx) override
+{
+    if (_buildParseTrees && parentctx != nullptr)
+        makeRoom (parentctx);
+
+    antlr4::Parser::unrollRecursionContexts (parentctx);
 }
 
 public:
@@ -119,6 +125,7 @@ antlr4::Token* consume() override
         if (_errHandler->inErrorRecoveryMode (this))
         {
             antlr4::tree::ErrorNode* node = createErrorNode (token);
+            makeRoom (_ctx);
             _ctx->addChild (node);
 
             for (auto* listener : _parseListeners)
@@ -127,6 +134,7 @@ antlr4::Token* consume() override
         else
         {
             antlr4::tree::TerminalNode* node = _tracker.createInstance<PooledTerminalNode> (token);
+            makeRoom (_ctx);
             _ctx->addChild (node);
 
             for (auto* listener : _parseListeners)

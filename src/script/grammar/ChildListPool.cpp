@@ -21,60 +21,51 @@ namespace
         return left;
     }
 
-    struct ThreadLists;
-
-    // Plain values, so that they can be read at any time, also while the thread ends.
-    // The library is linked into programs only: their thread's own variables are
-    // reached directly.
-    [[gnu::tls_model ("initial-exec")]] thread_local std::vector<List>* active = nullptr;
-    [[gnu::tls_model ("initial-exec")]] thread_local bool ended = false;
-
-    struct ThreadLists
-    {
-        ThreadLists()
-        {
-            auto& left = leftLists();
-            const std::lock_guard<std::mutex> guard (left.lock);
-            lists.swap (left.lists);
-            active = &lists;
-        }
-
-        ~ThreadLists()
-        {
-            active = nullptr;
-            ended = true;
-
-            auto& left = leftLists();
-            const std::lock_guard<std::mutex> guard (left.lock);
-
-            if (left.lists.size() < lists.size())
-                left.lists.swap (lists);
-        }
-
-        std::vector<List> lists;
-    };
-
-    // This thread's lists, or nullptr once they are gone (a tree destroyed while the
-    // thread ends gives its lists back to the heap).
-    [[gnu::noinline]] std::vector<List>* startThreadLists()
-    {
-        if (! ended)
-        {
-            thread_local ThreadLists own;
-        }
-
-        return active;
-    }
-
-    std::vector<List>* threadLists()
-    {
-        return active != nullptr ? active : startThreadLists();
-    }
+    // Whether this thread has ended (a plain value, readable while the thread ends).
+    thread_local bool ended = false;
 }
 
-void ChildListPool::equip (List& list)
+// The lists of this thread, handed to the next thread when it ends.
+struct ChildListPool::ThreadLists
 {
-    auto* kept = threadLists();
+    ThreadLists()
+    {
+        auto& left = leftLists();
+        const std::lock_guard<std::mutex> guard (left.lock);
+        lists.swap (left.lists);
+        threadLists = &lists;
+    }
+
+    ~ThreadLists()
+    {
+        threadLists = nullptr;
+        ended = true;
+
+        auto& left = leftLists();
+        const std::lock_guard<std::mutex> guard (left.lock);
+
+        if (left.lists.size() < lists.size())
+            left.lists.swap (lists);
+    }
+
+    std::vector<List> lists;
+};
+
+// This thread's lists, or nullptr once they are gone (a tree destroyed while the thread
+// ends gives its lists back to the heap).
+std::vector<ChildListPool::List>* ChildListPool::startThreadLists()
+{
+    if (threadLists == nullptr && ! ended)
+    {
+        thread_local ThreadLists own;
+    }
+
+    return threadLists;
+}
+
+void ChildListPool::equipAnew (List& list)
+{
+    auto* kept = startThreadLists();
 
     if (kept != nullptr && ! kept->empty())
     {
@@ -87,32 +78,32 @@ void ChildListPool::equip (List& list)
     }
 }
 
-void ChildListPool::keep (List& list) noexcept
+void ChildListPool::keepElsewhere (List& list) noexcept
 {
     if (list.capacity() == 0 || list.capacity() > maxKeptChildren)
         return;
 
-    auto* kept = threadLists();
+    auto* kept = startThreadLists();
 
     if (kept == nullptr || kept->size() >= keptLists)
-        return;
+        return;   // the list goes back to the heap with its context
 
     try
     {
         if (kept->size() == kept->capacity())
-            kept->reserve (std::max<size_t> (1024, 2 * kept->size()));
+            kept->reserve (std::min (keptLists, std::max<size_t> (1024, 2 * kept->size())));
     }
     catch (const std::bad_alloc&)
     {
-        return;   // the list goes back to the heap with its context
+        return;
     }
 
     list.clear();
-    kept->emplace_back().swap (list);
+    kept->push_back (std::move (list));
 }
 
 size_t ChildListPool::keptOnThisThread() noexcept
 {
-    const auto* kept = threadLists();
+    const auto* kept = startThreadLists();
     return kept != nullptr ? kept->size() : 0;
 }

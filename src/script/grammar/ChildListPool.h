@@ -25,11 +25,43 @@ public:
     static constexpr size_t maxKeptChildren = 64;
 
     /** Gives an empty list the room of a kept one, or room for four children. */
-    static void equip (List& list);
+    static void equip (List& list)
+    {
+        if (auto* kept = threadLists; kept != nullptr && ! kept->empty())
+        {
+            list.swap (kept->back());
+            kept->pop_back();
+        }
+        else
+        {
+            equipAnew (list);
+        }
+    }
 
     /** Keeps the room of a list whose context is done with it; the list is left empty. */
-    static void keep (List& list) noexcept;
+    static void keep (List& list) noexcept
+    {
+        if (auto* kept = threadLists; kept != nullptr && list.capacity() - 1 < maxKeptChildren && kept->size() < kept->capacity())
+        {
+            list.clear();
+            kept->push_back (std::move (list));
+        }
+        else
+        {
+            keepElsewhere (list);
+        }
+    }
 
     /** The lists this thread keeps now (for tests). */
     static size_t keptOnThisThread() noexcept;
+
+private:
+    struct ThreadLists;
+
+    static std::vector<List>* startThreadLists();
+    static void equipAnew (List& list);
+    static void keepElsewhere (List& list) noexcept;
+
+    // This thread's lists, once it has used them and until it ends.
+    static inline thread_local std::vector<List>* threadLists = nullptr;
 };

@@ -8,7 +8,7 @@
     the input when asked for, not copied), with their memory from the current
     ParseArena (or the heap when there is none).
 */
-class PooledTokenFactory : public antlr4::TokenFactory<antlr4::CommonToken>
+class PooledTokenFactory final : public antlr4::TokenFactory<antlr4::CommonToken>
 {
 public:
     std::unique_ptr<antlr4::CommonToken> create (std::pair<antlr4::TokenSource*, antlr4::CharStream*> source, size_t type,
@@ -18,7 +18,7 @@ public:
     std::unique_ptr<antlr4::CommonToken> create (size_t type, const std::string& text) override;
 
     /** A token in pooled memory. */
-    class Token : public antlr4::CommonToken
+    class Token final : public antlr4::CommonToken
     {
     public:
         using antlr4::CommonToken::CommonToken;

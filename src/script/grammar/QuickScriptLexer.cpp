@@ -2,6 +2,7 @@
 #include "script/grammar/BrisaneScriptLexer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,9 @@ namespace
                     if (t.empty() || ! isLetter ((unsigned char) t.front()))
                         continue;
 
+                    if (t.size() >= 64)
+                        continue;   // no such word: the filter below counts lengths up to 63
+
                     longest = std::max (longest, t.size());
                     words.push_back (std::move (t));
                     types.emplace_back (atn.ruleToTokenType[rule]);
@@ -87,13 +91,17 @@ namespace
 
                 if (byText[slot].type == 0)
                     byText[slot] = { word, types[i] };   // the first rule's type stays
+
+                lengthsByFirst[(unsigned char) word.front()] |= word.size() < 64 ? std::uint64_t (1) << word.size() : 0;
             }
         }
 
         /** The type of a word, or Identifier. */
         size_t typeOf (std::string_view word) const
         {
-            if (word.size() > longest)
+            // Most words are no word of the lexer's: their first letter and length say so.
+            if (word.size() > longest || word.size() >= 64
+                || (lengthsByFirst[(unsigned char) word.front()] & (std::uint64_t (1) << word.size())) == 0)
                 return Lexer::Identifier;
 
             const auto mask = byText.size() - 1;
@@ -187,6 +195,7 @@ namespace
         std::vector<std::string> words;
         std::vector<size_t> types;
         std::vector<Slot> byText;   // open addressing, a power of two long, at most a quarter full
+        std::uint64_t lengthsByFirst[256] {};   // bit n: a word of length n begins with the letter
         size_t longest = 0;
     };
 
@@ -200,7 +209,7 @@ namespace
 }
 
 QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in, antlr4::TokenFactory<antlr4::CommonToken>& f)
-    : text (t), input (in), factory (f)
+    : text (t), input (in), factory (f), pooledFactory (dynamic_cast<PooledTokenFactory*> (&f))
 {
     wordTable();
 }
@@ -263,7 +272,6 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
     while (position < size)
     {
         const auto c = data[position];
-        const auto next = position + 1 < size ? data[position + 1] : 0;
 
         if (is (c, blank))
         {
@@ -284,7 +292,11 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
         {
             advance (1);
         }
-        else if (c == 0xC2 && next == 0xA0)   // a no-break space
+        else if (c != 0xC2 && c != '/')
+        {
+            break;
+        }
+        else if (const auto next = position + 1 < size ? data[position + 1] : 0; c == 0xC2 && next == 0xA0)   // a no-break space
         {
             advanceCharacter();
         }
@@ -398,6 +410,9 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
 
 std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
 {
+    if (pooledFactory != nullptr)
+        return pooledFactory->create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
+
     return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
 }
 

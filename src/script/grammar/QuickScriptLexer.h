@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/grammar/PooledTokenFactory.h"
 #include "antlr4-runtime.h"
 
 #include <string>
@@ -50,6 +51,7 @@ private:
     const std::string& text;
     antlr4::CharStream& input;
     antlr4::TokenFactory<antlr4::CommonToken>& factory;
+    PooledTokenFactory* const pooledFactory;   // the factory, when it is one (its calls are direct)
     size_t position = 0;     // byte offset in text
     size_t index = 0;        // character (code point) index, as the input stream counts
     size_t line = 1, column = 0;
