@@ -17,6 +17,14 @@ namespace
     }
 }
 
+void ParseTokenStream::setup()
+{
+    if (auto* text = _tokenSource != nullptr ? _tokenSource->getInputStream() : nullptr)
+        _tokens.reserve (text->size() / 2 + 16);
+
+    CommonTokenStream::setup();
+}
+
 size_t ParseTokenStream::fetch (size_t n)
 {
     if (_fetchedEOF)
@@ -27,17 +35,30 @@ size_t ParseTokenStream::fetch (size_t n)
     while (fetched < n)
     {
         std::unique_ptr<antlr4::Token> token (_tokenSource->nextToken());
+        size_t type = 0;
 
-        if (auto* numbered = writable (token.get()))
-            numbered->setTokenIndex (_tokens.size());
+        if (typeid (*token) == typeid (PooledTokenFactory::Token))
+        {
+            auto* pooled = static_cast<PooledTokenFactory::Token*> (token.get());
+            pooled->numberAs (_tokens.size());
+            allOnChannel = allOnChannel && pooled->channelNow() == channel;
+            type = pooled->typeNow();
+        }
+        else
+        {
+            if (auto* numbered = writable (token.get()))
+                numbered->setTokenIndex (_tokens.size());
 
-        if (token->getChannel() != channel)
-            allOnChannel = false;
+            if (token->getChannel() != channel)
+                allOnChannel = false;
+
+            type = token->getType();
+        }
 
         _tokens.push_back (std::move (token));
         ++fetched;
 
-        if (_tokens.back()->getType() == antlr4::Token::EOF)
+        if (type == antlr4::Token::EOF)
         {
             _fetchedEOF = true;
             break;

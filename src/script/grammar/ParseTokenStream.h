@@ -3,16 +3,18 @@
 #include "antlr4-runtime.h"
 
 /**
-    The token stream of the KVScript parser: the runtime's CommonTokenStream, with two
+    The token stream of the KVScript parser: the runtime's CommonTokenStream, with
     differences that change nothing of what it gives:
     - it numbers the tokens it fetches without asking each one with a dynamic_cast
       whether it can be numbered (the runtime's tokens and the pooled token factory's
       are CommonTokens; any other kind is still asked);
     - while every token fetched is on its channel (the KVScript lexers put none
-      elsewhere), looking ahead (at a token or its type) or back and consuming index the tokens directly (fetching
-      what is not there yet) instead of searching for the next token on the channel, one
-      virtual call at a time. Anything else (a token off the channel, the stream not
-      started) goes the runtime's way.
+      elsewhere), looking ahead (at a token or its type) or back and consuming index the
+      tokens directly (fetching what is not there yet) instead of searching for the next
+      token on the channel, one virtual call at a time. Anything else (a token off the channel, the stream not
+      started) goes the runtime's way;
+    - it makes room for the tokens of its source's text at once (about one for every
+      two characters), instead of growing its list as they come.
 */
 class ParseTokenStream : public antlr4::CommonTokenStream
 {
@@ -25,6 +27,7 @@ public:
     void setTokenSource (antlr4::TokenSource* source) override;
 
 protected:
+    void setup() override;
     size_t fetch (size_t n) override;
     antlr4::Token* LB (size_t k) override;
 

@@ -6,12 +6,12 @@ namespace
 {
     size_t slotOf (const antlr4::dfa::DFAState* from, size_t symbol, size_t mask) noexcept
     {
-        const auto key = (reinterpret_cast<std::uintptr_t> (from) >> 4) ^ (symbol * 0x9E3779B97F4A7C15ull);
-        return (size_t) ((key * 0xFF51AFD7ED558CCDull) >> 32) & mask;
+        const auto key = (reinterpret_cast<std::uintptr_t> (from) >> 4) + symbol * 0x9E3779B1u;
+        return (size_t) (key ^ (key >> 11)) & mask;
     }
 }
 
-antlr4::dfa::DFAState* WarmPredictionSimulator::knownTarget (antlr4::dfa::DFAState* from, size_t symbol)
+inline antlr4::dfa::DFAState* WarmPredictionSimulator::knownTarget (antlr4::dfa::DFAState* from, size_t symbol)
 {
     if (! edges.empty())
     {
@@ -29,6 +29,11 @@ antlr4::dfa::DFAState* WarmPredictionSimulator::knownTarget (antlr4::dfa::DFASta
         }
     }
 
+    return learnTarget (from, symbol);
+}
+
+antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFAState* from, size_t symbol)
+{
     auto* to = getExistingTargetState (from, symbol);   // the runtime's lookup, under its lock
 
     if (to == nullptr)
@@ -107,7 +112,17 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
                                                  antlr4::ParserRuleContext* outerContext)
 {
     auto& dfa = decisionToDFA[decision];
-    auto* start = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState (parser->getPrecedence()) : dfa.s0;
+
+    if (decision >= precedenceDecisions.size())
+        precedenceDecisions.resize (decisionToDFA.size(), unknown);
+
+    if (precedenceDecisions[decision] == unknown)
+        precedenceDecisions[decision] = dfa.isPrecedenceDfa() ? yes : no;
+
+    // A precedence decision's start state for the precedence now is the edge of that
+    // number from its cache's first state (found here as any other edge).
+    auto* start = precedenceDecisions[decision] == no ? dfa.s0
+                : dfa.s0 != nullptr ? knownTarget (dfa.s0, (size_t) parser->getPrecedence()) : nullptr;
 
     if (start == nullptr)
         return ParserATNSimulator::adaptivePredict (input, decision, outerContext);

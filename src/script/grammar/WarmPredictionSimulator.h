@@ -15,7 +15,8 @@
       alternative, a conflict that needs full-context prediction, predicates that all
       fail) is left to the runtime's own prediction from the start, so what it adds to
       the cache, reports and throws is the runtime's.
-    - the edges it has followed are kept in a table of its own, so that each is looked up
+    - the edges it has followed (and the start states by precedence of left-recursive
+      rules) are kept in a table of its own, so that each is looked up
       under the runtime's lock (shared by every parser in the process) only once per
       parser. An edge in the cache never changes once it is there (its target is the
       cache's one state for its configurations), so a copy stays true.
@@ -38,6 +39,8 @@ private:
     size_t predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext);
     // The target of an edge that is in the cache, or nullptr.
     antlr4::dfa::DFAState* knownTarget (antlr4::dfa::DFAState* from, size_t symbol);
+    // The same for an edge not in the table yet: from the cache, then kept in the table.
+    antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
 
     struct Edge
     {
@@ -49,4 +52,8 @@ private:
     // Open addressing, a power of two long, never more than half full.
     std::vector<Edge> edges;
     size_t edgeCount = 0;
+
+    // Per decision: whether its cache starts by precedence (left-recursive rules).
+    enum : unsigned char { unknown, no, yes };
+    std::vector<unsigned char> precedenceDecisions;
 };
