@@ -43,11 +43,6 @@ ParseArena::Scope::~Scope()
     currentArena = previous;
 }
 
-ParseArena* ParseArena::current() noexcept
-{
-    return currentArena;
-}
-
 // A block of its own for the arena: one a finished arena left, or a new one.
 void ParseArena::startBlock()
 {

@@ -46,7 +46,7 @@ public:
     };
 
     /** The current arena of this thread, or nullptr. */
-    static ParseArena* current() noexcept;
+    static ParseArena* current() noexcept    { return currentArena; }
 
     /** Memory for an object of the given size: from the current arena, or from the heap
         when there is none. */

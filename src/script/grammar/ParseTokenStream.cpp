@@ -68,12 +68,24 @@ size_t ParseTokenStream::fetch (size_t n)
     return fetched;
 }
 
+// The common cases (the current token, the one before, a consume within the tokens
+// fetched) return at once; tokens are there only once the stream has started.
 antlr4::Token* ParseTokenStream::LT (ssize_t k)
 {
-    // The current token, fetched already (tokens are there only once the stream started).
-    if (k == 1 && allOnChannel && _p < _tokens.size())
-        return _tokens[_p].get();
+    if (allOnChannel && _p < _tokens.size())
+    {
+        if (k == 1)
+            return _tokens[_p].get();
 
+        if (k == -1 && _p > 0)
+            return _tokens[_p - 1].get();
+    }
+
+    return lookFurther (k);
+}
+
+antlr4::Token* ParseTokenStream::lookFurther (ssize_t k)
+{
     if (direct())
     {
         if (k > 0)
@@ -99,6 +111,11 @@ size_t ParseTokenStream::LA (ssize_t i)
     if (i == 1 && allOnChannel && _p < _tokens.size())
         return _tokens[_p]->getType();
 
+    return typeFurther (i);
+}
+
+size_t ParseTokenStream::typeFurther (ssize_t i)
+{
     if (i > 0 && direct())
     {
         const auto at = _p + (size_t) (i - 1);
@@ -120,6 +137,17 @@ antlr4::Token* ParseTokenStream::LB (size_t k)
 }
 
 void ParseTokenStream::consume()
+{
+    if (allOnChannel && _p + 1 < _tokens.size())
+    {
+        ++_p;
+        return;
+    }
+
+    consumeFurther();
+}
+
+void ParseTokenStream::consumeFurther()
 {
     if (direct())
     {

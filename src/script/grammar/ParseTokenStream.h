@@ -32,6 +32,11 @@ protected:
     antlr4::Token* LB (size_t k) override;
 
 private:
+    // The cases LT, LA and consume do not answer at once.
+    [[gnu::noinline]] antlr4::Token* lookFurther (ssize_t k);
+    [[gnu::noinline]] size_t typeFurther (ssize_t i);
+    [[gnu::noinline]] void consumeFurther();
+
     // Whether the tokens can be indexed directly: all on the channel, the stream started.
     bool direct()
     {

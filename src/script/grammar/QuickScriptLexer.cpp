@@ -214,13 +214,6 @@ QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in
     wordTable();
 }
 
-void QuickScriptLexer::advance (size_t n) noexcept
-{
-    position += n;
-    index += n;
-    column += n;
-}
-
 bool QuickScriptLexer::advanceCharacter() noexcept
 {
     const auto c = (unsigned char) text[position];
@@ -347,7 +340,7 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
     return true;
 }
 
-size_t QuickScriptLexer::identifierType (size_t length) const
+inline size_t QuickScriptLexer::identifierType (size_t length) const
 {
     return wordTable().typeOf (std::string_view (text.data() + position, length));
 }
@@ -408,10 +401,12 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
     }
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
+inline std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
 {
+    // What the pooled factory's create makes of these, without the call.
     if (pooledFactory != nullptr)
-        return pooledFactory->create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
+        return std::unique_ptr<antlr4::Token> (new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL,
+                                                                             startIndex, index - 1, startLine, startColumn));
 
     return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
 }

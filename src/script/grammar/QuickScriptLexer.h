@@ -39,7 +39,13 @@ public:
 
 private:
     // Moves over n bytes of one line (no line end among them), each a character.
-    void advance (size_t n) noexcept;
+    void advance (size_t n) noexcept
+    {
+        position += n;
+        index += n;
+        column += n;
+    }
+
     // Moves over the character at the position (one to four bytes, or a line end).
     bool advanceCharacter() noexcept;
     bool skipWhiteSpaceAndComments();
