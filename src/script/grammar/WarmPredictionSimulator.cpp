@@ -41,7 +41,7 @@ antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFASta
 
     if (2 * (edgeCount + 1) > edges.size())
     {
-        std::vector<Edge> old (edges.empty() ? 512 : 2 * edges.size());
+        std::vector<Edge> old (edges.empty() ? 64 : 2 * edges.size());
         old.swap (edges);
         edgeCount = 0;
 
