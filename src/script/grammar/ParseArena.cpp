@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr std::size_t keptBlocks = 64;    // 16 MB kept for the next parse at most
+    constexpr std::size_t keptBlocks = 128;    // 32 MB kept for the next parse at most
 
     // The blocks finished arenas left for the next ones.
     struct SpareBlocks

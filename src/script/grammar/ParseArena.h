@@ -19,8 +19,9 @@
     one. An arena must outlive every object allocated from it (declare it before the
     lexer, token stream and parser that use it).
 
-    Blocks of a finished arena are kept for the next one (up to a few megabytes), so
-    that the next compile does not fault its memory in from the system again.
+    Blocks of a finished arena are kept for the next one (up to 32 MB, what a parse of
+    some 7,000 lines takes), so that the next compile does not fault its memory in from
+    the system again.
 
     One arena per parse, used on the parsing thread.
 */
