@@ -269,7 +269,7 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
         if (is (c, blank))
         {
             auto end = position + 1;
-            while (end < size && is (data[end], blank))
+            while (is (data[end], blank))   // ends at the terminating NUL at the latest
                 ++end;
 
             advance (end - position);
@@ -431,10 +431,14 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
     auto at = [&] (size_t offset) { return position + offset < size ? (unsigned char) text[position + offset] : (unsigned char) 0; };
     const auto c = at (0);
 
+    // A run of characters of one class ends at the text's terminating NUL at the latest
+    // (a string's characters are followed by one): its loop needs no bounds test.
+    const auto* here = reinterpret_cast<const unsigned char*> (text.data()) + position;
+
     if (isLetter (c))
     {
         size_t length = 1;
-        while (isIdentifierCharacter (at (length)))
+        while (isIdentifierCharacter (here[length]))
             ++length;
 
         const std::string_view word (text.data() + position, length);
@@ -476,19 +480,19 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
         if (c == '0' && at (1) == 'x' && isHexDigit (at (2)))
         {
             length = 3;
-            while (isHexDigit (at (length)))
+            while (isHexDigit (here[length]))
                 ++length;
         }
         else
         {
-            while (isDigit (at (length)))
+            while (isDigit (here[length]))
                 ++length;
 
             if (at (length) == '.' && isDigit (at (length + 1)))
             {
                 type = Lexer::Floating;
                 length += 2;
-                while (isDigit (at (length)))
+                while (isDigit (here[length]))
                     ++length;
             }
         }

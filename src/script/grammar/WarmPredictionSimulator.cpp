@@ -127,16 +127,17 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
     if (start == nullptr)
         return ParserATNSimulator::adaptivePredict (input, decision, outerContext);
 
-    const size_t index = input->index();
-    _input = input;
-    _startIndex = index;
-    _outerContext = outerContext;
-
     auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
 
     if (const auto alternative = predictFromCache (input, start, outer); alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
         return alternative;
 
+    // What the runtime's prediction reads of this one (no other part reads it between
+    // predictions).
+    const size_t index = input->index();
+    _input = input;
+    _startIndex = index;
+    _outerContext = outerContext;
     _dfa = &dfa;
 
     // Whether the prediction returns or throws (no viable alternative), the input goes
