@@ -113,12 +113,29 @@ void exitRule()
     _ctx = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
 }
 
+// A token of the type asked for is matched here; any other goes to the runtime's match,
+// which recovers or throws.
+antlr4::Token* match (size_t ttype) override
+{
+    antlr4::Token* token = _input->LT (1);
+
+    if (token->getType() != ttype)
+        return antlr4::Parser::match (ttype);
+
+    if (ttype == antlr4::Token::EOF)
+        _matchedEOF = true;
+
+    _errHandler->reportMatch (this);
+    consume();
+    return token;
+}
+
 antlr4::Token* consume() override
 {
-    antlr4::Token* token = getCurrentToken();
+    antlr4::Token* token = _input->LT (1);
 
     if (token->getType() != antlr4::Token::EOF)
-        getInputStream()->consume();
+        _input->consume();
 
     if (_buildParseTrees || ! _parseListeners.empty())
     {

@@ -20,7 +20,10 @@ namespace
 void ParseTokenStream::setup()
 {
     if (auto* text = _tokenSource != nullptr ? _tokenSource->getInputStream() : nullptr)
+    {
         _tokens.reserve (text->size() / 2 + 16);
+        types.reserve (text->size() / 2 + 16);
+    }
 
     CommonTokenStream::setup();
 }
@@ -56,6 +59,7 @@ size_t ParseTokenStream::fetch (size_t n)
         }
 
         _tokens.push_back (std::move (token));
+        types.push_back (type);
         ++fetched;
 
         if (type == antlr4::Token::EOF)
@@ -108,8 +112,8 @@ antlr4::Token* ParseTokenStream::lookFurther (ssize_t k)
 
 size_t ParseTokenStream::LA (ssize_t i)
 {
-    if (i == 1 && allOnChannel && _p < _tokens.size())
-        return _tokens[_p]->getType();
+    if (i == 1 && allOnChannel && _p < types.size())
+        return types[_p];
 
     return typeFurther (i);
 }
@@ -121,8 +125,8 @@ size_t ParseTokenStream::typeFurther (ssize_t i)
         const auto at = _p + (size_t) (i - 1);
         if (at >= _tokens.size())
             sync (at);
-        if (allOnChannel)
-            return _tokens[std::min (at, _tokens.size() - 1)]->getType();
+        if (allOnChannel && types.size() == _tokens.size())
+            return types[std::min (at, types.size() - 1)];
     }
 
     return CommonTokenStream::LA (i);
@@ -166,6 +170,7 @@ void ParseTokenStream::consumeFurther()
 void ParseTokenStream::setTokenSource (antlr4::TokenSource* source)
 {
     CommonTokenStream::setTokenSource (source);
+    types.clear();
     allOnChannel = true;
     started = false;
 }

@@ -2,6 +2,8 @@
 
 #include "antlr4-runtime.h"
 
+#include <vector>
+
 /**
     The token stream of the KVScript parser: the runtime's CommonTokenStream, with
     differences that change nothing of what it gives:
@@ -9,8 +11,8 @@
       whether it can be numbered (the runtime's tokens and the pooled token factory's
       are CommonTokens; any other kind is still asked);
     - while every token fetched is on its channel (the KVScript lexers put none
-      elsewhere), looking ahead (at a token or its type) or back and consuming index the
-      tokens directly (fetching what is not there yet) instead of searching for the next
+      elsewhere), looking ahead (at a token or its type, which it keeps beside the
+      tokens) or back and consuming index the tokens directly (fetching what is not there yet) instead of searching for the next
       token on the channel, one virtual call at a time. Anything else (a token off the channel, the stream not
       started) goes the runtime's way;
     - it makes room for the tokens of its source's text at once (about one for every
@@ -45,6 +47,7 @@ private:
         return allOnChannel && started;
     }
 
+    std::vector<size_t> types;  // the type of every token fetched, in order
     bool allOnChannel = true;   // every token fetched so far is on the stream's channel
     bool started = false;       // the stream has set itself up (it stays so until a new source)
 };
