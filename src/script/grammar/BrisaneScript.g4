@@ -61,11 +61,12 @@ void useWarmPrediction()
 
 protected:
 // Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
-// two differences: no dynamic_cast of a context's parent (every parent in this parser is
-// a rule context), and the tree's leaves take their memory from the parse's arena like
-// its contexts (and go with it: see PooledTerminalNode::make). A context that gets its first child takes the room of a list that an
-// earlier context is done with (or room for four children: most have one to four),
-// instead of growing its list one child at a time.
+// these differences: no dynamic_cast of a context's parent (every parent in this parser
+// is a rule context); the tree's leaves take their memory from the parse's arena like
+// its contexts (and go with it: see PooledTerminalNode::make); and a context that gets
+// its first child takes the room of a list that an earlier context is done with (or
+// room for four children: most have one to four), instead of growing its list one
+// child at a time.
 static void makeRoom (antlr4::ParserRuleContext* context)
 {
     if (context->children.capacity() == 0)

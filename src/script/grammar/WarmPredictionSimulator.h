@@ -16,14 +16,17 @@
       fail) is left to the runtime's own prediction from the start, so what it adds to
       the cache, reports and throws is the runtime's.
     - the edges it has followed (and the start states by precedence of left-recursive
-      rules) are kept in a table of its own, so that each is looked up
-      under the runtime's lock (shared by every parser in the process) only once per
-      parser. An edge in the cache never changes once it is there (its target is the
+      rules) are kept in a table of its own, so that each is looked up under the
+      runtime's lock (shared by every parser in the process) only once per parser. An edge in the cache never changes once it is there (its target is the
       cache's one state for its configurations), so a copy stays true.
     - where the runtime's own prediction is needed, it runs without the runtime's
       per-call clean-up object, which costs three heap allocations and a type-erased call
       each time.
     A decision without its start state yet goes to the runtime as it is.
+
+    The edge table holds states of the shared cache: the cache is not to be cleared
+    while a parser that predicts this way lives (clearDFA through this simulator clears
+    its table too).
 */
 class WarmPredictionSimulator : public antlr4::atn::ParserATNSimulator
 {
