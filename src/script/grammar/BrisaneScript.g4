@@ -61,16 +61,44 @@ void useWarmPrediction()
 
 protected:
 // Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
-// two differences: no dynamic_cast of a context's parent (every parent in this parser is
-// a rule context), and the tree's leaves take their memory from the parse's arena like
-// its contexts. A context entered gets room for a few children at once (most have one
-// to four), instead of growing its list one child at a time.
+// these differences: no dynamic_cast of a context's parent (every parent in this parser
+// is a rule context); the tree's leaves take their memory from the parse's arena like
+// its contexts (and go with it: see PooledTerminalNode::make); and a context that gets
+// its first child takes the room of a list that an earlier context is done with (or
+// room for four children: most have one to four), instead of growing its list one
+// child at a time.
+static void makeRoom (antlr4::ParserRuleContext* context)
+{
+    if (context->children.capacity() == 0)
+        ChildListPool::equip (context->children);
+}
+
 void addContextToParseTree() override
 {
-    _ctx->children.reserve (4);
-
     if (_ctx->parent != nullptr)
-        static_cast<antlr4::ParserRuleContext*> (_ctx->parent)->addChild (_ctx);
+    {
+        auto* parent = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
+        makeRoom (parent);
+        parent->addChild (_ctx);
+    }
+}
+
+// A left-recursive rule's new context gets the one before as its first child.
+void pushNewRecursionContext (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override
+{
+    if (_buildParseTrees)
+        makeRoom (localctx);
+
+    antlr4::Parser::pushNewRecursionContext (localctx, state, ruleIndex);
+}
+
+// A left-recursive rule's context goes into the tree when the rule ends.
+void unrollRecursionContexts (antlr4::ParserRuleContext* parentctx) override
+{
+    if (_buildParseTrees && parentctx != nullptr)
+        makeRoom (parentctx);
+
+    antlr4::Parser::unrollRecursionContexts (parentctx);
 }
 
 public:
@@ -86,18 +114,36 @@ void exitRule()
     _ctx = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
 }
 
+// A token of the type asked for is matched here; any other goes to the runtime's match,
+// which recovers or throws.
+antlr4::Token* match (size_t ttype) override
+{
+    antlr4::Token* token = _input->LT (1);
+
+    if (token->getType() != ttype)
+        return antlr4::Parser::match (ttype);
+
+    if (ttype == antlr4::Token::EOF)
+        _matchedEOF = true;
+
+    _errHandler->reportMatch (this);
+    consume();
+    return token;
+}
+
 antlr4::Token* consume() override
 {
-    antlr4::Token* token = getCurrentToken();
+    antlr4::Token* token = _input->LT (1);
 
     if (token->getType() != antlr4::Token::EOF)
-        getInputStream()->consume();
+        _input->consume();
 
     if (_buildParseTrees || ! _parseListeners.empty())
     {
         if (_errHandler->inErrorRecoveryMode (this))
         {
             antlr4::tree::ErrorNode* node = createErrorNode (token);
+            makeRoom (_ctx);
             _ctx->addChild (node);
 
             for (auto* listener : _parseListeners)
@@ -105,7 +151,8 @@ antlr4::Token* consume() override
         }
         else
         {
-            antlr4::tree::TerminalNode* node = _tracker.createInstance<PooledTerminalNode> (token);
+            antlr4::tree::TerminalNode* node = PooledTerminalNode::make (token, _tracker);
+            makeRoom (_ctx);
             _ctx->addChild (node);
 
             for (auto* listener : _parseListeners)

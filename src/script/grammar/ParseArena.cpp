@@ -5,15 +5,7 @@
 
 namespace
 {
-    constexpr std::size_t blockSize = 256 * 1024;
-    constexpr std::size_t keptBlocks = 64;    // 16 MB kept for the next parse at most
-
-    // Every allocation begins with this header; the object follows it, aligned as
-    // operator new aligns.
-    constexpr std::size_t headerSize = alignof (std::max_align_t);
-    static_assert (headerSize >= sizeof (ParseArena*));
-
-    thread_local ParseArena* currentArena = nullptr;
+    constexpr std::size_t keptBlocks = 128;    // 32 MB kept for the next parse at most
 
     // The blocks finished arenas left for the next ones.
     struct SpareBlocks
@@ -26,11 +18,6 @@ namespace
     {
         static SpareBlocks spares;
         return spares;
-    }
-
-    std::size_t roundUp (std::size_t size) noexcept
-    {
-        return (size + headerSize - 1) / headerSize * headerSize;
     }
 }
 
@@ -56,11 +43,6 @@ ParseArena::Scope::~Scope()
     currentArena = previous;
 }
 
-ParseArena* ParseArena::current() noexcept
-{
-    return currentArena;
-}
-
 // A block of its own for the arena: one a finished arena left, or a new one.
 void ParseArena::startBlock()
 {
@@ -84,35 +66,27 @@ void ParseArena::startBlock()
     blocks.push_back (std::move (block));
 }
 
-inline void* ParseArena::take (std::size_t bytes)
+void* ParseArena::allocateElsewhere (std::size_t bytes)
 {
-    if (bytes > left)
-        startBlock();
-
-    auto* memory = next;
-    next += bytes;
-    left -= bytes;
-    used += bytes;
-    return memory;
-}
-
-void* ParseArena::allocate (std::size_t size)
-{
-    const auto bytes = roundUp (size) + headerSize;
     // A large object (none of the parse's are) comes from the heap.
     auto* arena = bytes <= blockSize / 4 ? currentArena : nullptr;
-    auto* memory = static_cast<std::byte*> (arena != nullptr ? arena->take (bytes) : ::operator new (bytes));
+    std::byte* memory = nullptr;
+
+    if (arena != nullptr)
+    {
+        if (bytes > arena->left)
+            arena->startBlock();
+
+        memory = arena->next;
+        arena->next += bytes;
+        arena->left -= bytes;
+        arena->used += bytes;
+    }
+    else
+    {
+        memory = static_cast<std::byte*> (::operator new (bytes));
+    }
+
     *reinterpret_cast<ParseArena**> (memory) = arena;
     return memory + headerSize;
-}
-
-void ParseArena::release (void* memory) noexcept
-{
-    if (memory == nullptr)
-        return;
-
-    auto* start = static_cast<std::byte*> (memory) - headerSize;
-
-    if (*reinterpret_cast<ParseArena**> (start) == nullptr)
-        ::operator delete (start);
 }

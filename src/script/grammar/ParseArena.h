@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 /**
@@ -18,8 +19,9 @@
     one. An arena must outlive every object allocated from it (declare it before the
     lexer, token stream and parser that use it).
 
-    Blocks of a finished arena are kept for the next one (up to a few megabytes), so
-    that the next compile does not fault its memory in from the system again.
+    Blocks of a finished arena are kept for the next one (up to 32 MB, what a parse of
+    some 7,000 lines takes), so that the next compile does not fault its memory in from
+    the system again.
 
     One arena per parse, used on the parsing thread.
 */
@@ -45,15 +47,38 @@ public:
     };
 
     /** The current arena of this thread, or nullptr. */
-    static ParseArena* current() noexcept;
+    static ParseArena* current() noexcept    { return currentArena; }
 
     /** Memory for an object of the given size: from the current arena, or from the heap
         when there is none. */
-    static void* allocate (std::size_t size);
+    static void* allocate (std::size_t size)
+    {
+        const auto bytes = (size + headerSize - 1) / headerSize * headerSize + headerSize;
+        auto* arena = currentArena;
+
+        if (arena == nullptr || bytes > arena->left || bytes > blockSize / 4)
+            return allocateElsewhere (bytes);
+
+        auto* memory = arena->next;
+        arena->next += bytes;
+        arena->left -= bytes;
+        arena->used += bytes;
+        *reinterpret_cast<ParseArena**> (memory) = arena;
+        return memory + headerSize;
+    }
 
     /** Gives back what allocate() gave: to the heap if it came from there; memory of an
         arena stays with it until the arena ends. */
-    static void release (void* memory) noexcept;
+    static void release (void* memory) noexcept
+    {
+        if (memory == nullptr)
+            return;
+
+        auto* start = static_cast<std::byte*> (memory) - headerSize;
+
+        if (*reinterpret_cast<ParseArena**> (start) == nullptr)
+            ::operator delete (start);
+    }
 
     /** Bytes handed out by this arena so far. */
     std::size_t bytesUsed() const noexcept    { return used; }
@@ -62,8 +87,18 @@ public:
     ParseArena& operator= (const ParseArena&) = delete;
 
 private:
-    void* take (std::size_t bytes);
+    static constexpr std::size_t blockSize = 256 * 1024;
+
+    // Every allocation begins with this header; the object follows it, aligned as
+    // operator new aligns.
+    static constexpr std::size_t headerSize = alignof (std::max_align_t);
+    static_assert (headerSize >= sizeof (ParseArena*));
+
+    // An allocation that starts a block, is large or finds no arena current.
+    static void* allocateElsewhere (std::size_t bytes);
     void startBlock();
+
+    static inline thread_local ParseArena* currentArena = nullptr;
 
     std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::byte* next = nullptr;

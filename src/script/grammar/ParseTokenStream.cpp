@@ -17,6 +17,17 @@ namespace
     }
 }
 
+void ParseTokenStream::setup()
+{
+    if (auto* text = _tokenSource != nullptr ? _tokenSource->getInputStream() : nullptr)
+    {
+        _tokens.reserve (text->size() / 2 + 16);
+        types.reserve (text->size() / 2 + 16);
+    }
+
+    CommonTokenStream::setup();
+}
+
 size_t ParseTokenStream::fetch (size_t n)
 {
     if (_fetchedEOF)
@@ -27,17 +38,31 @@ size_t ParseTokenStream::fetch (size_t n)
     while (fetched < n)
     {
         std::unique_ptr<antlr4::Token> token (_tokenSource->nextToken());
+        size_t type = 0;
 
-        if (auto* numbered = writable (token.get()))
-            numbered->setTokenIndex (_tokens.size());
+        if (typeid (*token) == typeid (PooledTokenFactory::Token))
+        {
+            auto* pooled = static_cast<PooledTokenFactory::Token*> (token.get());
+            pooled->numberAs (_tokens.size());
+            allOnChannel = allOnChannel && pooled->channelNow() == channel;
+            type = pooled->typeNow();
+        }
+        else
+        {
+            if (auto* numbered = writable (token.get()))
+                numbered->setTokenIndex (_tokens.size());
 
-        if (token->getChannel() != channel)
-            allOnChannel = false;
+            if (token->getChannel() != channel)
+                allOnChannel = false;
+
+            type = token->getType();
+        }
 
         _tokens.push_back (std::move (token));
+        types.push_back (type);
         ++fetched;
 
-        if (_tokens.back()->getType() == antlr4::Token::EOF)
+        if (type == antlr4::Token::EOF)
         {
             _fetchedEOF = true;
             break;
@@ -47,9 +72,25 @@ size_t ParseTokenStream::fetch (size_t n)
     return fetched;
 }
 
+// The common cases (the current token, the one before, a consume within the tokens
+// fetched) return at once; tokens are there only once the stream has started.
 antlr4::Token* ParseTokenStream::LT (ssize_t k)
 {
-    if (allOnChannel && isInitialized())
+    if (allOnChannel && _p < _tokens.size())
+    {
+        if (k == 1)
+            return _tokens[_p].get();
+
+        if (k == -1 && _p > 0)
+            return _tokens[_p - 1].get();
+    }
+
+    return lookFurther (k);
+}
+
+antlr4::Token* ParseTokenStream::lookFurther (ssize_t k)
+{
+    if (direct())
     {
         if (k > 0)
         {
@@ -69,6 +110,28 @@ antlr4::Token* ParseTokenStream::LT (ssize_t k)
     return CommonTokenStream::LT (k);
 }
 
+size_t ParseTokenStream::LA (ssize_t i)
+{
+    if (i == 1 && allOnChannel && _p < types.size())
+        return types[_p];
+
+    return typeFurther (i);
+}
+
+size_t ParseTokenStream::typeFurther (ssize_t i)
+{
+    if (i > 0 && direct())
+    {
+        const auto at = _p + (size_t) (i - 1);
+        if (at >= _tokens.size())
+            sync (at);
+        if (allOnChannel && types.size() == _tokens.size())
+            return types[std::min (at, types.size() - 1)];
+    }
+
+    return CommonTokenStream::LA (i);
+}
+
 antlr4::Token* ParseTokenStream::LB (size_t k)
 {
     if (allOnChannel && k > 0 && k <= _p && _p < _tokens.size())
@@ -79,7 +142,18 @@ antlr4::Token* ParseTokenStream::LB (size_t k)
 
 void ParseTokenStream::consume()
 {
-    if (allOnChannel && isInitialized())
+    if (allOnChannel && _p + 1 < _tokens.size())
+    {
+        ++_p;
+        return;
+    }
+
+    consumeFurther();
+}
+
+void ParseTokenStream::consumeFurther()
+{
+    if (direct())
     {
         if (_p + 1 >= _tokens.size())
             sync (_p + 1);
@@ -96,5 +170,7 @@ void ParseTokenStream::consume()
 void ParseTokenStream::setTokenSource (antlr4::TokenSource* source)
 {
     CommonTokenStream::setTokenSource (source);
+    types.clear();
     allOnChannel = true;
+    started = false;
 }

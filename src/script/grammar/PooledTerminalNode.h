@@ -12,6 +12,18 @@ class PooledTerminalNode : public antlr4::tree::TerminalNodeImpl
 public:
     using antlr4::tree::TerminalNodeImpl::TerminalNodeImpl;
 
+    /** A leaf for a matched token. Made in the current arena, it is not tracked by the
+        parser: it holds nothing but pointers, so nothing of it needs destroying, and its
+        memory goes with the arena's (which outlives the parser and its tree). Without an
+        arena it is tracked, and deleted with the tree, as the runtime's leaves are. */
+    static antlr4::tree::TerminalNode* make (antlr4::Token* token, antlr4::tree::ParseTreeTracker& tracker)
+    {
+        if (ParseArena::current() != nullptr)
+            return new PooledTerminalNode (token);
+
+        return tracker.createInstance<PooledTerminalNode> (token);
+    }
+
     static void* operator new (std::size_t size)         { return ParseArena::allocate (size); }
     static void operator delete (void* memory) noexcept  { ParseArena::release (memory); }
 };

@@ -4,14 +4,12 @@ std::unique_ptr<antlr4::CommonToken> PooledTokenFactory::create (std::pair<antlr
                                                                  size_t type, const std::string& text, size_t channel,
                                                                  size_t start, size_t stop, size_t line, size_t charPositionInLine)
 {
-    std::unique_ptr<antlr4::CommonToken> token (new Token (source, type, channel, start, stop));
-    token->setLine (line);
-    token->setCharPositionInLine (charPositionInLine);
+    auto* token = new Token (source, type, channel, start, stop, line, charPositionInLine);
 
     if (! text.empty())
         token->setText (text);
 
-    return token;
+    return std::unique_ptr<antlr4::CommonToken> (token);
 }
 
 std::unique_ptr<antlr4::CommonToken> PooledTokenFactory::create (size_t type, const std::string& text)

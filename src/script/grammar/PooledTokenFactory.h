@@ -8,7 +8,7 @@
     the input when asked for, not copied), with their memory from the current
     ParseArena (or the heap when there is none).
 */
-class PooledTokenFactory : public antlr4::TokenFactory<antlr4::CommonToken>
+class PooledTokenFactory final : public antlr4::TokenFactory<antlr4::CommonToken>
 {
 public:
     std::unique_ptr<antlr4::CommonToken> create (std::pair<antlr4::TokenSource*, antlr4::CharStream*> source, size_t type,
@@ -18,10 +18,29 @@ public:
     std::unique_ptr<antlr4::CommonToken> create (size_t type, const std::string& text) override;
 
     /** A token in pooled memory. */
-    class Token : public antlr4::CommonToken
+    class Token final : public antlr4::CommonToken
     {
     public:
         using antlr4::CommonToken::CommonToken;
+
+        /** The token the runtime's factory makes from these, with its line and column
+            set (without asking the source for its own first). */
+        Token (std::pair<antlr4::TokenSource*, antlr4::CharStream*> source, size_t type, size_t channel, size_t start,
+               size_t stop, size_t line, size_t column)
+            : antlr4::CommonToken (type)
+        {
+            _source = source;
+            _channel = channel;
+            _start = start;
+            _stop = stop;
+            _line = line;
+            _charPositionInLine = column;
+        }
+
+        // What the token stream reads and writes of every token, without virtual calls.
+        size_t typeNow() const noexcept             { return _type; }
+        size_t channelNow() const noexcept          { return _channel; }
+        void numberAs (size_t index) noexcept       { _index = index; }
 
         static void* operator new (std::size_t size)         { return ParseArena::allocate (size); }
         static void operator delete (void* memory) noexcept  { ParseArena::release (memory); }

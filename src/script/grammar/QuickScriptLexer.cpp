@@ -2,18 +2,41 @@
 #include "script/grammar/BrisaneScriptLexer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace
 {
     using Lexer = AutoGen::BrisaneScriptLexer;
 
-    bool isLetter (unsigned char c) noexcept            { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    bool isDigit (unsigned char c) noexcept             { return c >= '0' && c <= '9'; }
-    bool isIdentifierCharacter (unsigned char c) noexcept { return isLetter (c) || isDigit (c) || c == '_'; }
-    bool isHexDigit (unsigned char c) noexcept          { return isDigit (c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+    // What each byte can be, looked up once per character in the lexer's loops.
+    enum : unsigned char { letter = 1, digit = 2, underscore = 4, hexLetter = 8, blank = 16 };
+
+    struct CharacterClasses
+    {
+        constexpr CharacterClasses() : of {}
+        {
+            for (int c = 'A'; c <= 'Z'; ++c)
+                of[c] = of[c + 'a' - 'A'] = letter;
+            for (int c = '0'; c <= '9'; ++c)
+                of[c] = digit;
+            for (int c = 'A'; c <= 'F'; ++c)
+                of[c] = of[c + 'a' - 'A'] = letter | hexLetter;
+            of[(int) '_'] = underscore;
+            of[(int) ' '] = of[(int) '\t'] = blank;
+        }
+
+        unsigned char of[256];
+    };
+
+    constexpr CharacterClasses classes;
+
+    bool is (unsigned char c, unsigned char kinds) noexcept { return (classes.of[c] & kinds) != 0; }
+    bool isLetter (unsigned char c) noexcept            { return is (c, letter); }
+    bool isDigit (unsigned char c) noexcept             { return is (c, digit); }
+    bool isIdentifierCharacter (unsigned char c) noexcept { return is (c, letter | digit | underscore); }
+    bool isHexDigit (unsigned char c) noexcept          { return is (c, digit | hexLetter); }
 
     /*  The words of the generated lexer: every text of identifier characters that one of
         its rules matches, with the token type of the first rule (in the grammar's order)
@@ -44,24 +67,55 @@ namespace
                     if (t.empty() || ! isLetter ((unsigned char) t.front()))
                         continue;
 
+                    if (t.size() >= 64)
+                        continue;   // no such word: the filter below counts lengths up to 63
+
                     longest = std::max (longest, t.size());
                     words.push_back (std::move (t));
                     types.emplace_back (atn.ruleToTokenType[rule]);
                 }
             }
 
+            size_t slots = 64;
+            while (slots < 4 * words.size())
+                slots *= 2;
+            byText.assign (slots, Slot {});
+
             for (size_t i = 0; i < words.size(); ++i)
-                byText.emplace (std::string_view (words[i]), types[i]);   // the first rule's type stays
+            {
+                const std::string_view word (words[i]);
+                auto slot = hash (word) & (slots - 1);
+
+                while (byText[slot].type != 0 && byText[slot].word != word)
+                    slot = (slot + 1) & (slots - 1);
+
+                if (byText[slot].type == 0)
+                    byText[slot] = { word, types[i] };   // the first rule's type stays
+
+                lengthsByFirst[(unsigned char) word.front()] |= word.size() < 64 ? std::uint64_t (1) << word.size() : 0;
+            }
         }
 
         /** The type of a word, or Identifier. */
         size_t typeOf (std::string_view word) const
         {
-            if (word.size() > longest)
+            // Most words are no word of the lexer's: their first letter and length say so.
+            if (word.size() > longest || word.size() >= 64
+                || (lengthsByFirst[(unsigned char) word.front()] & (std::uint64_t (1) << word.size())) == 0)
                 return Lexer::Identifier;
 
-            const auto found = byText.find (word);
-            return found != byText.end() ? found->second : (size_t) Lexer::Identifier;
+            const auto mask = byText.size() - 1;
+
+            for (auto slot = hash (word) & mask;; slot = (slot + 1) & mask)
+            {
+                const auto& entry = byText[slot];
+
+                if (entry.type == 0)
+                    return Lexer::Identifier;
+
+                if (entry.word == word)
+                    return entry.type;
+            }
         }
 
     private:
@@ -124,9 +178,24 @@ namespace
             return true;
         }
 
+        static size_t hash (std::string_view word) noexcept
+        {
+            size_t h = 2166136261u;
+            for (const auto c : word)
+                h = (h ^ (unsigned char) c) * 16777619u;
+            return h ^ (h >> 15);
+        }
+
+        struct Slot
+        {
+            std::string_view word;
+            size_t type = 0;   // 0: an empty slot (no token has type 0)
+        };
+
         std::vector<std::string> words;
         std::vector<size_t> types;
-        std::unordered_map<std::string_view, size_t> byText;
+        std::vector<Slot> byText;   // open addressing, a power of two long, at most a quarter full
+        std::uint64_t lengthsByFirst[256] {};   // bit n: a word of length n begins with the letter
         size_t longest = 0;
     };
 
@@ -140,16 +209,9 @@ namespace
 }
 
 QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in, antlr4::TokenFactory<antlr4::CommonToken>& f)
-    : text (t), input (in), factory (f)
+    : text (t), input (in), factory (f), pooledFactory (dynamic_cast<PooledTokenFactory*> (&f))
 {
     wordTable();
-}
-
-void QuickScriptLexer::advance (size_t n) noexcept
-{
-    position += n;
-    index += n;
-    column += n;
 }
 
 bool QuickScriptLexer::advanceCharacter() noexcept
@@ -198,25 +260,55 @@ bool QuickScriptLexer::advanceCharacter() noexcept
 bool QuickScriptLexer::skipWhiteSpaceAndComments()
 {
     const auto size = text.size();
+    const auto* data = reinterpret_cast<const unsigned char*> (text.data());
 
     while (position < size)
     {
-        const auto c = (unsigned char) text[position];
-        const auto next = position + 1 < size ? (unsigned char) text[position + 1] : 0;
+        const auto c = data[position];
 
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        if (is (c, blank))
         {
-            advanceCharacter();
+            auto end = position + 1;
+            while (is (data[end], blank))   // ends at the terminating NUL at the latest
+                ++end;
+
+            advance (end - position);
         }
-        else if (c == 0xC2 && next == 0xA0)   // a no-break space
+        else if (c == '\n')
+        {
+            ++position;
+            ++index;
+            ++line;
+            column = 0;
+        }
+        else if (c == '\r')
+        {
+            advance (1);
+        }
+        else if (c != 0xC2 && c != '/')
+        {
+            break;
+        }
+        else if (const auto next = position + 1 < size ? data[position + 1] : 0; c == 0xC2 && next == 0xA0)   // a no-break space
         {
             advanceCharacter();
         }
         else if (c == '/' && next == '/')
         {
-            while (position < size && text[position] != '\n' && text[position] != '\r')
-                if (! advanceCharacter())
+            advance (2);
+
+            while (position < size)
+            {
+                const auto d = data[position];
+
+                if (d == '\n' || d == '\r')
+                    break;
+
+                if (d < 0x80)
+                    advance (1);
+                else if (! advanceCharacter())
                     return false;
+            }
         }
         else if (c == '/' && next == '*')
         {
@@ -248,7 +340,7 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
     return true;
 }
 
-size_t QuickScriptLexer::identifierType (size_t length) const
+inline size_t QuickScriptLexer::identifierType (size_t length) const
 {
     return wordTable().typeOf (std::string_view (text.data() + position, length));
 }
@@ -260,31 +352,39 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
     const char next = position + 1 < size ? text[position + 1] : '\0';
     const char third = position + 2 < size ? text[position + 2] : '\0';
 
-    if (c == '<' && next == '-' && third == '-')
-        return type = Lexer::AppendAssign, 3;
-
-    struct Pair { char first, second; size_t type; };
-    static constexpr Pair pairs[] = {
-        { '!', '=', Lexer::NEQ }, { '&', '&', Lexer::And }, { '|', '|', Lexer::Or }, { '<', '<', Lexer::LeftShift },
-        { '>', '>', Lexer::RightShift }, { '<', '=', Lexer::LE }, { '=', '=', Lexer::EQ }, { '<', '>', Lexer::NEQ },
-        { '>', '=', Lexer::GE }, { '.', '.', Lexer::DoubleDot }, { ':', '=', Lexer::Assign },
-    };
-
-    for (const auto& pair : pairs)
-        if (c == pair.first && next == pair.second)
-            return type = pair.type, 2;
-
     switch (c)
     {
-        case '!':  type = Lexer::Not; return 1;
+        case '<':
+            if (next == '-' && third == '-')  { type = Lexer::AppendAssign; return 3; }
+            if (next == '<')                  { type = Lexer::LeftShift; return 2; }
+            if (next == '=')                  { type = Lexer::LE; return 2; }
+            if (next == '>')                  { type = Lexer::NEQ; return 2; }
+            type = Lexer::LT; return 1;
+        case '>':
+            if (next == '>')                  { type = Lexer::RightShift; return 2; }
+            if (next == '=')                  { type = Lexer::GE; return 2; }
+            type = Lexer::GT; return 1;
+        case '!':
+            if (next == '=')                  { type = Lexer::NEQ; return 2; }
+            type = Lexer::Not; return 1;
+        case '=':
+            if (next == '=')                  { type = Lexer::EQ; return 2; }
+            type = Lexer::Equals; return 1;
+        case ':':
+            if (next == '=')                  { type = Lexer::Assign; return 2; }
+            type = Lexer::Colon; return 1;
+        case '.':
+            if (next == '.')                  { type = Lexer::DoubleDot; return 2; }
+            type = Lexer::Period; return 1;
+        case '&':
+            if (next == '&')                  { type = Lexer::And; return 2; }
+            return 0;
+        case '|':
+            if (next == '|')                  { type = Lexer::Or; return 2; }
+            return 0;
         case '^':  type = Lexer::Xor; return 1;
-        case '<':  type = Lexer::LT; return 1;
-        case '>':  type = Lexer::GT; return 1;
         case '\'': type = Lexer::Quote; return 1;
         case ',':  type = Lexer::Comma; return 1;
-        case ':':  type = Lexer::Colon; return 1;
-        case '=':  type = Lexer::Equals; return 1;
-        case '.':  type = Lexer::Period; return 1;
         case '(':  type = Lexer::LeftParen; return 1;
         case ')':  type = Lexer::RightParen; return 1;
         case '[':  type = Lexer::LeftSquare; return 1;
@@ -301,8 +401,13 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
     }
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
+inline std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
 {
+    // What the pooled factory's create makes of these, without the call.
+    if (pooledFactory != nullptr)
+        return std::unique_ptr<antlr4::Token> (new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL,
+                                                                             startIndex, index - 1, startLine, startColumn));
+
     return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
 }
 
@@ -326,10 +431,14 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
     auto at = [&] (size_t offset) { return position + offset < size ? (unsigned char) text[position + offset] : (unsigned char) 0; };
     const auto c = at (0);
 
+    // A run of characters of one class ends at the text's terminating NUL at the latest
+    // (a string's characters are followed by one): its loop needs no bounds test.
+    const auto* here = reinterpret_cast<const unsigned char*> (text.data()) + position;
+
     if (isLetter (c))
     {
         size_t length = 1;
-        while (isIdentifierCharacter (at (length)))
+        while (isIdentifierCharacter (here[length]))
             ++length;
 
         const std::string_view word (text.data() + position, length);
@@ -371,19 +480,19 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
         if (c == '0' && at (1) == 'x' && isHexDigit (at (2)))
         {
             length = 3;
-            while (isHexDigit (at (length)))
+            while (isHexDigit (here[length]))
                 ++length;
         }
         else
         {
-            while (isDigit (at (length)))
+            while (isDigit (here[length]))
                 ++length;
 
             if (at (length) == '.' && isDigit (at (length + 1)))
             {
                 type = Lexer::Floating;
                 length += 2;
-                while (isDigit (at (length)))
+                while (isDigit (here[length]))
                     ++length;
             }
         }

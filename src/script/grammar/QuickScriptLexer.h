@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/grammar/PooledTokenFactory.h"
 #include "antlr4-runtime.h"
 
 #include <string>
@@ -38,7 +39,13 @@ public:
 
 private:
     // Moves over n bytes of one line (no line end among them), each a character.
-    void advance (size_t n) noexcept;
+    void advance (size_t n) noexcept
+    {
+        position += n;
+        index += n;
+        column += n;
+    }
+
     // Moves over the character at the position (one to four bytes, or a line end).
     bool advanceCharacter() noexcept;
     bool skipWhiteSpaceAndComments();
@@ -50,6 +57,7 @@ private:
     const std::string& text;
     antlr4::CharStream& input;
     antlr4::TokenFactory<antlr4::CommonToken>& factory;
+    PooledTokenFactory* const pooledFactory;   // the factory, when it is one (its calls are direct)
     size_t position = 0;     // byte offset in text
     size_t index = 0;        // character (code point) index, as the input stream counts
     size_t line = 1, column = 0;

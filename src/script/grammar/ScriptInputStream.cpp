@@ -1,6 +1,31 @@
 #include "script/grammar/ScriptInputStream.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+    // Whether no byte has its top bit set, eight bytes at a time.
+    bool isAscii (const std::string& text) noexcept
+    {
+        const auto* bytes = text.data();
+        const auto size = text.size();
+        std::uint64_t seen = 0;
+        size_t i = 0;
+
+        for (; i + 8 <= size; i += 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, bytes + i, sizeof word);
+            seen |= word;
+        }
+
+        for (; i < size; ++i)
+            seen |= (unsigned char) bytes[i];
+
+        return (seen & 0x8080808080808080ull) == 0;
+    }
+}
 
 ScriptInputStream::ScriptInputStream (const std::string& text)
 {
@@ -10,14 +35,16 @@ ScriptInputStream::ScriptInputStream (const std::string& text)
 
 void ScriptInputStream::load (const std::string& text)
 {
-    const bool ascii = std::all_of (text.begin(), text.end(), [] (char c) { return (static_cast<unsigned char> (c) & 0x80) == 0; });
-
-    if (! ascii)
+    if (! isAscii (text))
     {
         ANTLRInputStream::load (text);
         return;
     }
 
-    _data.assign (text.begin(), text.end());
+    _data.resize (text.size());
+
+    for (size_t i = 0; i < text.size(); ++i)
+        _data[i] = (unsigned char) text[i];
+
     p = 0;
 }

@@ -1,14 +1,139 @@
 #include "script/grammar/WarmPredictionSimulator.h"
 
+#include <cstdint>
+
+namespace
+{
+    size_t slotOf (const antlr4::dfa::DFAState* from, size_t symbol, size_t mask) noexcept
+    {
+        const auto key = (reinterpret_cast<std::uintptr_t> (from) >> 4) + symbol * 0x9E3779B1u;
+        return (size_t) (key ^ (key >> 11)) & mask;
+    }
+}
+
+inline antlr4::dfa::DFAState* WarmPredictionSimulator::knownTarget (antlr4::dfa::DFAState* from, size_t symbol)
+{
+    if (! edges.empty())
+    {
+        const auto mask = edges.size() - 1;
+
+        for (auto slot = slotOf (from, symbol, mask);; slot = (slot + 1) & mask)
+        {
+            const auto& edge = edges[slot];
+
+            if (edge.from == from && edge.symbol == symbol)
+                return edge.to;
+
+            if (edge.from == nullptr)
+                break;
+        }
+    }
+
+    return learnTarget (from, symbol);
+}
+
+antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFAState* from, size_t symbol)
+{
+    auto* to = getExistingTargetState (from, symbol);   // the runtime's lookup, under its lock
+
+    if (to == nullptr)
+        return nullptr;
+
+    if (2 * (edgeCount + 1) > edges.size())
+    {
+        std::vector<Edge> old (edges.empty() ? 64 : 2 * edges.size());
+        old.swap (edges);
+        edgeCount = 0;
+
+        for (const auto& edge : old)
+            if (edge.from != nullptr)
+            {
+                auto slot = slotOf (edge.from, edge.symbol, edges.size() - 1);
+                while (edges[slot].from != nullptr)
+                    slot = (slot + 1) & (edges.size() - 1);
+                edges[slot] = edge;
+                ++edgeCount;
+            }
+    }
+
+    const auto mask = edges.size() - 1;
+    auto slot = slotOf (from, symbol, mask);
+    while (edges[slot].from != nullptr)
+        slot = (slot + 1) & mask;
+
+    edges[slot] = { from, symbol, to };
+    ++edgeCount;
+    return to;
+}
+
+size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start,
+                                                  antlr4::ParserRuleContext* outerContext)
+{
+    constexpr auto none = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    auto* state = start;
+    ssize_t ahead = 1;
+
+    for (;;)
+    {
+        const auto symbol = input->LA (ahead);
+        auto* target = knownTarget (state, symbol);
+
+        if (target == nullptr || target == ERROR.get())
+            return none;
+
+        if (target->requiresFullContext && getPredictionMode() != antlr4::atn::PredictionMode::SLL)
+            return none;
+
+        if (target->isAcceptState)
+        {
+            if (target->predicates.empty())
+                return target->prediction;
+
+            // Every predicate evaluated, with the input at the decision's start (where it
+            // is), as the runtime does; the lowest alternative whose predicate holds wins.
+            auto alternative = none;
+
+            for (const auto* p : target->predicates)
+                if (p->pred == antlr4::atn::SemanticContext::NONE || evalSemanticContext (p->pred, outerContext, p->alt, false))
+                    if (alternative == none || (size_t) p->alt < alternative)
+                        alternative = (size_t) p->alt;
+
+            return alternative;
+        }
+
+        state = target;
+
+        if (symbol != antlr4::Token::EOF)
+            ++ahead;
+    }
+}
+
 size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, size_t decision,
                                                  antlr4::ParserRuleContext* outerContext)
 {
     auto& dfa = decisionToDFA[decision];
-    auto* start = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState (parser->getPrecedence()) : dfa.s0;
+
+    if (decision >= precedenceDecisions.size())
+        precedenceDecisions.resize (decisionToDFA.size(), unknown);
+
+    if (precedenceDecisions[decision] == unknown)
+        precedenceDecisions[decision] = dfa.isPrecedenceDfa() ? yes : no;
+
+    // A precedence decision's start state for the precedence now is the edge of that
+    // number from its cache's first state (found here as any other edge).
+    auto* start = precedenceDecisions[decision] == no ? dfa.s0
+                : dfa.s0 != nullptr ? knownTarget (dfa.s0, (size_t) parser->getPrecedence()) : nullptr;
 
     if (start == nullptr)
         return ParserATNSimulator::adaptivePredict (input, decision, outerContext);
 
+    auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
+
+    if (const auto alternative = predictFromCache (input, start, outer); alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
+        return alternative;
+
+    // What the runtime's prediction reads of this one (no other part reads it between
+    // predictions).
     const size_t index = input->index();
     _input = input;
     _startIndex = index;
@@ -35,6 +160,12 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
 
     const Restore restore { *this, input, index, input->mark() };
 
-    return execATN (dfa, start, input, index,
-                    outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY);
+    return execATN (dfa, start, input, index, outer);
+}
+
+void WarmPredictionSimulator::clearDFA()
+{
+    ParserATNSimulator::clearDFA();
+    edges.clear();
+    edgeCount = 0;
 }

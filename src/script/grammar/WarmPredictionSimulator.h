@@ -2,14 +2,31 @@
 
 #include "antlr4-runtime.h"
 
+#include <vector>
+
 /**
-    The KVScript parser's prediction: the runtime's ParserATNSimulator, except that a
+    The KVScript parser's prediction: the runtime's ParserATNSimulator, except for a
     decision whose prediction cache already has its start state (every decision of a
-    parse after the first few, in a process that has parsed before) is predicted without
-    the runtime's per-call clean-up object, which costs three heap allocations and a
-    type-erased call each time. The prediction itself, its cache, and what it does when
-    it fails are the runtime's own; a decision without its start state yet goes to the
-    runtime as it is.
+    parse after the first few, in a process that has parsed before):
+    - it first walks the cache from that state along the edges it already has, looking
+      ahead in the token stream without moving it. When the walk ends in a state that
+      predicts (with or without precedence predicates, which it evaluates as the runtime
+      does), that is the prediction. Anything else (an edge the cache lacks, no viable
+      alternative, a conflict that needs full-context prediction, predicates that all
+      fail) is left to the runtime's own prediction from the start, so what it adds to
+      the cache, reports and throws is the runtime's.
+    - the edges it has followed (and the start states by precedence of left-recursive
+      rules) are kept in a table of its own, so that each is looked up under the
+      runtime's lock (shared by every parser in the process) only once per parser. An edge in the cache never changes once it is there (its target is the
+      cache's one state for its configurations), so a copy stays true.
+    - where the runtime's own prediction is needed, it runs without the runtime's
+      per-call clean-up object, which costs three heap allocations and a type-erased call
+      each time.
+    A decision without its start state yet goes to the runtime as it is.
+
+    The edge table holds states of the shared cache: the cache is not to be cleared
+    while a parser that predicts this way lives (clearDFA through this simulator clears
+    its table too).
 */
 class WarmPredictionSimulator : public antlr4::atn::ParserATNSimulator
 {
@@ -17,4 +34,29 @@ public:
     using antlr4::atn::ParserATNSimulator::ParserATNSimulator;
 
     size_t adaptivePredict (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext) override;
+    void clearDFA() override;
+
+private:
+    // The prediction of the cache from start on, or INVALID_ALT_NUMBER where the runtime
+    // has to predict. The input does not move.
+    size_t predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext);
+    // The target of an edge that is in the cache, or nullptr.
+    antlr4::dfa::DFAState* knownTarget (antlr4::dfa::DFAState* from, size_t symbol);
+    // The same for an edge not in the table yet: from the cache, then kept in the table.
+    antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
+
+    struct Edge
+    {
+        antlr4::dfa::DFAState* from = nullptr;
+        size_t symbol = 0;
+        antlr4::dfa::DFAState* to = nullptr;
+    };
+
+    // Open addressing, a power of two long, never more than half full.
+    std::vector<Edge> edges;
+    size_t edgeCount = 0;
+
+    // Per decision: whether its cache starts by precedence (left-recursive rules).
+    enum : unsigned char { unknown, no, yes };
+    std::vector<unsigned char> precedenceDecisions;
 };

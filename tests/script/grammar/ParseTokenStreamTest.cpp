@@ -196,3 +196,56 @@ TEST (ParseTokenStream, LooksAheadBackAndConsumesAsTheRuntimesStreamDoes)
         }
     }
 }
+
+// The answers given before anything else (the current token and its type, the token
+// before, a consume within the tokens fetched) and those past them, against the
+// runtime's stream: a random walk of lookaheads (LA and LT), LT(1), LT(-1) and consumes
+// from the start to the end, with and without tokens off the channel.
+TEST (ParseTokenStream, ShortAnswersAreTheRuntimesAnswers)
+{
+    for (const auto& hidden : std::vector<std::vector<int>> { {}, { 2, 5 } })
+    {
+        SCOPED_TRACE ("hidden tokens: " + std::to_string (hidden.size()));
+        antlr4::ListTokenSource runtimeSource (tokenList (9, hidden)), ourSource (tokenList (9, hidden));
+        antlr4::CommonTokenStream runtime (&runtimeSource);
+        ParseTokenStream ours (&ourSource);
+        std::mt19937 random (11);
+
+        for (int step = 0; step < 2000; ++step)
+        {
+            std::string expected, actual;
+            const auto k = (ssize_t) (random() % 7) - 3;
+
+            switch (random() % 4)
+            {
+                case 0:   // ahead only: the runtime's LA of a token before the first has none to ask
+                    expected = std::to_string (runtime.LA (k + 4));
+                    actual = std::to_string (ours.LA (k + 4));
+                    break;
+                case 1:
+                    expected = describe (runtime.LT (1)) + " " + describe (runtime.LT (-1));
+                    actual = describe (ours.LT (1)) + " " + describe (ours.LT (-1));
+                    break;
+                case 2:
+                    if (runtime.LA (1) == antlr4::Token::EOF)
+                    {
+                        runtime.seek (0);
+                        ours.seek (0);
+                    }
+                    else
+                    {
+                        runtime.consume();
+                        ours.consume();
+                    }
+                    expected = std::to_string (runtime.index());
+                    actual = std::to_string (ours.index());
+                    break;
+                default:
+                    expected = describe (runtime.LT (k == 0 ? 2 : k));
+                    actual = describe (ours.LT (k == 0 ? 2 : k));
+                    break;
+            }
+            ASSERT_EQ (actual, expected) << "step " << step;
+        }
+    }
+}

@@ -52,6 +52,10 @@ TEST (ScriptInputStream, HoldsWhatTheRuntimesStreamHoldsForEveryKindOfText)
         "x \xc3",                                 // a sequence cut short at the end
         "\xc0\xaf",                               // an overlong form
         "\xed\xa0\x80",                           // a surrogate
+        "12345678",                               // ASCII of whole words of eight bytes,
+        "1234567812345678x",                      // and a byte past them
+        "abcdefg\xc3\xa9 after the word",          // a character across two words
+        "0123456789abcdef0123456789abcdef\xc3\xa9",  // one at the very end
     };
 
     for (const auto& text : texts)

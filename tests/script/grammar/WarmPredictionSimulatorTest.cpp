@@ -154,3 +154,36 @@ TEST (WarmPrediction, KeepsThePredictionModeSetBefore)
     EXPECT_EQ (parser.program()->toStringTree (&parser),
                "(program (block (globalDeclarations (declarations var (declaration (identifierList x) : (type Integer) optionalArray)))) <EOF>)");
 }
+
+// One parser over a long script of every kind of statement and expression follows more
+// edges of the cache than its first table holds (it grows as it goes), and precedence
+// start states for every level of the expression rule: the same tree as the runtime's.
+TEST (WarmPrediction, ALongScriptGivesTheRuntimesTree)
+{
+    std::string script;
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto n = std::to_string (i);
+        script += "var level" + n + " : Double = 0.5\n"
+                  "function scale" + n + "(x : Double, var steps : Integer) returns Double\n"
+                  "    result = -x * steps % 3 + (steps << 2 >> 1) - if steps > 1 then 0.5 else 0.0 end\n"
+                  "    if not (x >= 1.0) and x != 2.0 or x <= 0.0 xor x == 3.0 then result = x / 2 elsif x < 4.0 then result = 1.0 end\n"
+                  "end\n"
+                  "On NoteEvent(m : NoteMessage) Matching [C1 .. B2], 60 From keys" + n + "\n"
+                  "    var v : Integer\n"
+                  "    v = GetVelocity(m) + " + n + " << 1\n"
+                  "    select v < 32 do v = 32 v > 100 : v = 100 end\n"
+                  "    for i = 0; i < 4; i = i + 1 do tracker.add(i, v) end\n"
+                  "    while v > 127 do v := v - 12 end\n"
+                  "    SendOSCMessage {/synth/level, v, \"note\"} To \"127.0.0.1\" : 9000\n"
+                  "end\n";
+    }
+
+    for (const bool fastStage : { false, true })
+    {
+        SCOPED_TRACE (fastStage ? "fast stage" : "full prediction");
+        const auto runtime = parse (script, false, fastStage);
+        EXPECT_EQ (runtime.reports, "");
+        EXPECT_EQ (parse (script, true, fastStage), runtime);
+    }
+}
