@@ -24,7 +24,7 @@ void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice*
                                      device->getActiveOutputChannels().countNumberOfSetBits());
     numChannelPointers = juce::jmax (1, channels);
     channelPointers.calloc ((size_t) numChannelPointers);
-    spareChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
+    graphChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
     blockMidi.ensureSize (4096);
 }
 
@@ -83,7 +83,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
     const int total = juce::jmax (graphIns, graphOuts);
 
     // Anything this player was not prepared for goes the general way.
-    if (total > numChannelPointers || numSamples > spareChannels.getNumSamples() || numSamples <= 0)
+    if (total > numChannelPointers || numSamples > graphChannels.getNumSamples() || numSamples <= 0)
     {
         juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
                                                                      numOutputChannels, numSamples, context);
@@ -101,32 +101,37 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
 
     const juce::ScopedNoDenormals noDenormals;
 
-    // The graph works in place: its output channels are the device's outputs where
-    // there are some, spare buffers otherwise; its inputs are copied in first.
+    // The graph works in place on the player's own channels, with the inputs copied in
+    // first; the device's outputs receive the finished block and nothing before it. A
+    // device's output buffers can be read while the block is still being played (a JACK
+    // client that runs late in a cycle, after an xrun, is read by the clients after it):
+    // used as the graph's scratch they would carry the inputs for that moment.
     for (int c = 0; c < total; ++c)
     {
-        float* channel = c < graphOuts && c < numOutputChannels ? outputChannelData[c] : spareChannels.getWritePointer (c);
+        float* channel = graphChannels.getWritePointer (c);
         channelPointers[c] = channel;
 
         if (c < graphIns && c < numInputChannels && inputChannelData[c] != nullptr)
-        {
-            if (inputChannelData[c] != channel)
-                juce::FloatVectorOperations::copy (channel, inputChannelData[c], numSamples);
-        }
+            juce::FloatVectorOperations::copy (channel, inputChannelData[c], numSamples);
         else
-        {
             juce::FloatVectorOperations::clear (channel, numSamples);
-        }
     }
 
     juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
     blockMidi.clear();
     graph.processBlock (buffer, blockMidi);
 
-    // Device outputs the graph does not feed stay silent.
-    for (int c = juce::jmin (graphOuts, numOutputChannels); c < numOutputChannels; ++c)
-        if (outputChannelData[c] != nullptr)
+    // The finished block goes out; device outputs the graph does not feed stay silent.
+    for (int c = 0; c < numOutputChannels; ++c)
+    {
+        if (outputChannelData[c] == nullptr)
+            continue;
+
+        if (c < graphOuts)
+            juce::FloatVectorOperations::copy (outputChannelData[c], channelPointers[c], numSamples);
+        else
             juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+    }
 
     return true;
 }
@@ -136,7 +141,7 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
     auto& graph = *owner.getPlayback().getGraph();
     const int total = juce::jmax (graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels());
 
-    if (total > numChannelPointers || total <= 0 || preparedBlockSize <= 0 || preparedBlockSize > spareChannels.getNumSamples())
+    if (total > numChannelPointers || total <= 0 || preparedBlockSize <= 0 || preparedBlockSize > graphChannels.getNumSamples())
         return;
 
     // A suspended block is not run: the render sequence only clears its channels.
@@ -159,7 +164,7 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 
     for (int c = 0; c < total; ++c)
     {
-        channelPointers[c] = spareChannels.getWritePointer (c);
+        channelPointers[c] = graphChannels.getWritePointer (c);
         juce::FloatVectorOperations::clear (channelPointers[c], preparedBlockSize);
     }
 

@@ -9,6 +9,10 @@
     once, when the rackspace is built; starting the device does not prepare it
     again and stopping the device only resets the blocks.
 
+    The graph plays in the player's own channels; the device's output buffers receive
+    the finished block only, so that a reader who takes them early (a sound server
+    after a late cycle) finds the last block or this one, never the inputs.
+
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
 class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
@@ -68,8 +72,8 @@ private:
     RackSpace& owner;
     int preparedBlockSize = 0;
 
-    // Channels the graph has beyond the device's outputs, and the block's MIDI.
-    juce::AudioBuffer<float> spareChannels;
+    // The channels the graph plays in (never the device's own buffers), and the block's MIDI.
+    juce::AudioBuffer<float> graphChannels;
     juce::HeapBlock<float*> channelPointers;
     int numChannelPointers = 0;
     juce::MidiBuffer blockMidi;
