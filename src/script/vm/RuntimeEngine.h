@@ -483,6 +483,10 @@ private:
     void appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes);
     bool appendConstantToTemporary (std::int32_t index);
     bool appendIntToTemporary();
+    bool appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept;
+    void pushSum (juce::String&& text, std::size_t usedBytes, std::size_t roomBytes);
+    juce::String takeSpareText() noexcept;
+    void keepSpareText (juce::String&& text) noexcept;
     void noteReferenceCopied (std::uint64_t reference) noexcept;
     void removeTemporary (KVSRTBaseObject* object) noexcept;
     std::uint64_t readCopiedReference (std::int64_t address);
@@ -577,6 +581,23 @@ private:
     // String arrays released during runs, emptied, for makeStringArray (the same way).
     static constexpr size_t maxSpareStringArrays = 4;
     std::vector<KVSDynamicArrayInstance<juce::String>*> spareStringArrays;
+    // Text buffers that nothing else holds (those of released temporaries and the old
+    // values that stores replaced), for the next sums to write into instead of
+    // allocating; short ones only, a few of them.
+    static constexpr size_t maxSpareTexts = 8, maxSpareTextBytes = 1024;
+    std::vector<juce::String> spareTexts;
+    // The temporary the last piece of a sum went into, with its text buffer, the bytes
+    // in use and the room reserved there: the next piece added to it goes straight in.
+    // Forgotten when that temporary is released and whenever code other than the
+    // engine's own string operations may have run (system functions, rare opcodes).
+    struct SumInProgress
+    {
+        KVSRTString* string = nullptr;
+        char* text = nullptr;
+        std::size_t usedBytes = 0, roomBytes = 0;
+    };
+
+    SumInProgress sumInProgress;
     std::size_t temporaryBytes = 0;
     static std::atomic<int> temporaryMemoryLimitMB;
     std::vector<std::uint32_t> stringConstantBytes;   // the loaded constants' lengths in bytes

@@ -82,6 +82,27 @@ namespace
         }
     }
 
+    /** Empties every element of a string array's store. Most are empty already, which
+        their text's address tells (no text is read): eight at a time are compared
+        with the shared empty text, and only a group with another one is gone through. */
+    void clearStringElements (juce::String (&elements)[KVSDynamicArray::capacity]) noexcept
+    {
+        static const auto emptyText = reinterpret_cast<std::uintptr_t> (juce::String().getCharPointer().getAddress());
+        static_assert (KVSDynamicArray::capacity % 8 == 0, "whole groups");
+
+        for (int group = 0; group < KVSDynamicArray::capacity; group += 8)
+        {
+            std::uintptr_t others = 0;
+
+            for (int i = group; i < group + 8; ++i)
+                others |= reinterpret_cast<std::uintptr_t> (elements[i].getCharPointer().getAddress()) ^ emptyText;
+
+            if (others != 0)
+                for (int i = group; i < group + 8; ++i)
+                    elements[i] = juce::String();
+        }
+    }
+
     //==============================================================================
     std::int32_t wrapAdd (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a + (std::uint32_t) b); }
     std::int32_t wrapSub (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) b); }
@@ -372,17 +393,69 @@ char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t used
     // sum of pieces copies its text a few times rather than at every piece. Either way
     // the text ends up in a buffer of its own (never one shared with another string) of
     // at least the requested size, which is what makes writing into it safe.
-    const auto request = reserved ? needed : juce::jmax ((std::size_t) 64, 2 * needed);
-    text.preallocateBytes (request);
-    auto* buffer = text.getCharPointer().getAddress();
+    // (The reserved size is asked for again, which costs nothing when the buffer is the
+    // one reserved and makes sure of the room whatever happened to it.)
+    const auto request = reserved ? string.reservedBytes : juce::jmax ((std::size_t) 64, 2 * needed);
 
-    if (! reserved)
+    if (! reserved && ! spareTexts.empty())
     {
-        string.reservedText = buffer;
-        string.reservedBytes = request;
+        // A spare buffer takes the text over (without an allocation when it has the
+        // room), and the old text is kept as a spare in turn if nothing else holds it.
+        auto spare = takeSpareText();
+        spare.preallocateBytes (request);
+        auto* bytes = spare.getCharPointer().getAddress();
+        std::memcpy (bytes, text.toRawUTF8(), usedBytes);
+        bytes[usedBytes] = 0;
+        text.swapWith (spare);
+        keepSpareText (std::move (spare));
+    }
+    else
+    {
+        text.preallocateBytes (request);
     }
 
+    auto* buffer = text.getCharPointer().getAddress();
+    string.reservedText = buffer;
+    string.reservedBytes = request;
+    // The caller writes the piece and the null: the sum then holds usedBytes + addedBytes.
+    sumInProgress = { &string, buffer, usedBytes + addedBytes, request };
     return buffer;
+}
+
+void RuntimeEngine::pushSum (juce::String&& text, std::size_t usedBytes, std::size_t roomBytes)
+{
+    auto* buffer = text.getCharPointer().getAddress();
+    pushString (std::move (text));
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + sp - 8, 8);
+    auto* string = reinterpret_cast<KVSRTString*> ((std::uintptr_t) bits);
+    string->reservedText = buffer;
+    string->reservedBytes = roomBytes;
+    sumInProgress = { string, buffer, usedBytes, roomBytes };
+}
+
+juce::String RuntimeEngine::takeSpareText() noexcept
+{
+    if (spareTexts.empty())
+        return {};
+
+    auto text = std::move (spareTexts.back());
+    spareTexts.pop_back();
+    return text;
+}
+
+void RuntimeEngine::keepSpareText (juce::String&& text) noexcept
+{
+    // Only a buffer of its own: never the shared empty text, never one another string
+    // holds too. (Not in the sanitizer builds, as the pools.)
+    static const auto* const emptyText = juce::String().getCharPointer().getAddress();
+
+    if (! poolsUseHeap && spareTexts.size() < maxSpareTexts && text.getCharPointer().getAddress() != emptyText
+         && text.getReferenceCount() == 1 && text.getCharPointer().sizeInBytes() <= maxSpareTextBytes)
+        spareTexts.push_back (std::move (text));   // no allocation: room for all is reserved
+
+    text = juce::String();
 }
 
 void RuntimeEngine::concatenateStrings()
@@ -408,8 +481,9 @@ void RuntimeEngine::concatenateStrings()
 
     // A new text of the two, made in one allocation with room for a few more pieces.
     const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
-    juce::String text;
-    text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+    const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
+    auto text = takeSpareText();
+    text.preallocateBytes (roomBytes);
     auto* buffer = text.getCharPointer().getAddress();
     std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
     std::memcpy (buffer + leftBytes, right->value.toRawUTF8(), rightBytes);
@@ -419,7 +493,7 @@ void RuntimeEngine::concatenateStrings()
     if (left != right)
         releaseIfUnreachable (left);
 
-    pushString (std::move (text));
+    pushSum (std::move (text), leftBytes + rightBytes, roomBytes);
 }
 
 void RuntimeEngine::storeStringValue()
@@ -428,9 +502,10 @@ void RuntimeEngine::storeStringValue()
     auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
 
     // A value that nothing else reaches (a sum, a constant, a function's result) hands
-    // its text over; the destination's old text goes with the released temporary.
+    // its text over; the destination's old text goes with the released temporary (whose
+    // buffer the next sum may reuse).
     if (source != dest && isUnreachableTemporary (source))
-        dest->value = std::move (source->value);
+        dest->value.swapWith (source->value);
     else
         dest->value = source->value;
 
@@ -480,6 +555,36 @@ void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, con
     chargeTemporary (left, pieceBytes);
 }
 
+/*  The piece goes straight into the sum in progress when that is the left operand: the
+    same conditions as findAppendableTemporary's, but the object, its text's length and
+    its room are known, with no look-up, no measuring and no call to the string class. */
+bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept
+{
+    constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+    auto& sum = sumInProgress;
+    const int left = sp - leftOffset;
+
+    if (sum.string == nullptr || left < stackBase || left + 16 > imageSize || sum.usedBytes + numBytes + 1 > sum.roomBytes)
+        return false;
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + left, 8);
+    const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+
+    if (bits != (std::uint64_t) reinterpret_cast<std::uintptr_t> (sum.string) || sum.string->referenceCopied
+         || sum.string->value.getCharPointer().getAddress() != sum.text
+         || temporaryBytes + bytesPerObject + numBytes + 1 > limit)
+        return false;
+
+    std::memcpy (sum.text + sum.usedBytes, start, numBytes);
+    sum.usedBytes += numBytes;
+    sum.text[sum.usedBytes] = 0;
+    // As chargeTemporary, which cannot pass the limit here.
+    sum.string->chargedBytes += numBytes + 1;
+    temporaryBytes += numBytes + 1;
+    return true;
+}
+
 bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
 {
     if (index < 0 || index >= stringConstants.size() || sp > imageSize - 8)
@@ -489,13 +594,18 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
     // The lengths measured at load, while the pool is the one loaded.
     const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
                                                                                        : text.getCharPointer().sizeInBytes() - 1;
-    auto* left = findAppendableTemporary (8, numBytes + 1);
-
-    if (left == nullptr)
-        return false;
-
     const auto* start = text.toRawUTF8();
-    appendToTemporary (left, start, start + numBytes, numBytes + 1);
+
+    if (! appendToSumInProgress (8, start, numBytes))
+    {
+        auto* left = findAppendableTemporary (8, numBytes + 1);
+
+        if (left == nullptr)
+            return false;
+
+        appendToTemporary (left, start, start + numBytes, numBytes + 1);
+    }
+
     std::memset (image.get() + sp, 0, 8);
     return true;
 }
@@ -510,12 +620,17 @@ bool RuntimeEngine::appendIntToTemporary()
     char digits[16];
     const auto written = std::to_chars (digits, digits + sizeof (digits), value);
     const auto numBytes = (std::size_t) (written.ptr - digits);
-    auto* left = findAppendableTemporary (12, numBytes + 1);
 
-    if (left == nullptr)
-        return false;
+    if (! appendToSumInProgress (12, digits, numBytes))
+    {
+        auto* left = findAppendableTemporary (12, numBytes + 1);
 
-    appendToTemporary (left, digits, written.ptr, numBytes + 1);
+        if (left == nullptr)
+            return false;
+
+        appendToTemporary (left, digits, written.ptr, numBytes + 1);
+    }
+
     sp -= 4;
     std::memset (image.get() + sp, 0, 8);
     return true;
@@ -578,6 +693,9 @@ void RuntimeEngine::removeTemporary (KVSRTBaseObject* object) noexcept
     if (slot < 0 || slot >= temporaryObjects.size() || temporaryObjects.getUnchecked (slot) != object)
         return;
 
+    if (object == sumInProgress.string)
+        sumInProgress = {};
+
     auto* last = temporaryObjects.getLast();
     temporaryObjects.setUnchecked (slot, last);
     last->temporarySlot = slot;
@@ -602,7 +720,7 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
     {
         auto* string = static_cast<KVSRTString*> (object);
-        string->value = juce::String();
+        keepSpareText (std::move (string->value));
         string->referenceCopied = false;
         spareStrings.push_back (string);
         return;
@@ -612,10 +730,7 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::stringArray && spareStringArrays.size() < maxSpareStringArrays)
     {
         auto* array = static_cast<KVSDynamicArrayInstance<juce::String>*> (object);
-
-        for (auto& element : array->elements)
-            if (element.isNotEmpty())
-                element = juce::String();
+        clearStringElements (array->elements);
 
         array->setLength (0);
         array->referenceCopied = false;
@@ -850,6 +965,8 @@ void RuntimeEngine::runLoop()
         return;
     }
 
+    sumInProgress = {};
+
     std::uint8_t* const memory = image.get();
     const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
     const int codeWords = (int) decoded.size() - 1;
@@ -966,6 +1083,7 @@ void RuntimeEngine::runLoop()
         positionKnown = true;
         executeRareOpcode (opcode);
         positionKnown = false;
+        sumInProgress = {};
         KV_SYNC_IN();
         target = codePosition;
         goto transfer;
@@ -1027,6 +1145,7 @@ void RuntimeEngine::runLoop()
         KV_SYNC_OUT();
         codePosition = KV_OFFSET_OF (pc) + 8;
         callExternalFunction (pc->a);
+        sumInProgress = {};
         KV_SYNC_IN();
 
         if (halted.load (std::memory_order_relaxed))
@@ -1116,15 +1235,16 @@ void RuntimeEngine::runLoop()
                  || temporaryBytes + bytesPerObject + leftBytes + rightBytes + 1 > limit)
                 goto op_RecallStringArrayValue;
 
-            juce::String text;
-            text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+            const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
+            auto text = takeSpareText();
+            text.preallocateBytes (roomBytes);
             auto* buffer = text.getCharPointer().getAddress();
             std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
             std::memcpy (buffer + leftBytes, element.toRawUTF8(), rightBytes);
             buffer[leftBytes + rightBytes] = 0;
             sp = SP - 20;
             fp = FP;
-            pushString (std::move (text));
+            pushSum (std::move (text), leftBytes + rightBytes, roomBytes);
             std::memset (image.get() + sp, 0, 8);
         }
 
