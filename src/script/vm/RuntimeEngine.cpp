@@ -641,8 +641,9 @@ void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
     if (&list == &temporaryObjects)
     {
         temporaryBytes = 0;
-        sumInProgress = {};
     }
+
+    forgetKnownTexts();
 
     // Deleting an object may not add to the list, but take the objects out first so
     // that the list is consistent whatever a destructor does.

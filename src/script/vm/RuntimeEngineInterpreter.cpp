@@ -82,23 +82,25 @@ namespace
         }
     }
 
-    /** Empties every element of a string array's store. Most are empty already, which
-        their text's address tells (no text is read): eight at a time are compared
-        with the shared empty text, and only a group with another one is gone through. */
+    /** Empties every element of a string array's store. Most are empty already: each
+        block of them is compared as a whole with a block of empty strings (memcmp on
+        the strings themselves, which are each one pointer to their text, the empty
+        ones all to the shared empty text), and only a block that differs is gone
+        through one element at a time. */
     void clearStringElements (juce::String (&elements)[KVSDynamicArray::capacity]) noexcept
     {
-        static const auto emptyText = reinterpret_cast<std::uintptr_t> (juce::String().getCharPointer().getAddress());
-        static_assert (KVSDynamicArray::capacity % 8 == 0, "whole groups");
+        constexpr int blockSize = 32;
+        static_assert (sizeof (juce::String) == sizeof (void*) && KVSDynamicArray::capacity % blockSize == 0,
+                       "a string is one pointer; whole blocks");
+        static const juce::String emptyBlock[blockSize];
 
-        for (int group = 0; group < KVSDynamicArray::capacity; group += 8)
+        for (int block = 0; block < KVSDynamicArray::capacity; block += blockSize)
         {
-            std::uintptr_t others = 0;
+            if (std::memcmp (static_cast<const void*> (elements + block), static_cast<const void*> (emptyBlock), sizeof (emptyBlock)) == 0)
+                continue;
 
-            for (int i = group; i < group + 8; ++i)
-                others |= reinterpret_cast<std::uintptr_t> (elements[i].getCharPointer().getAddress()) ^ emptyText;
-
-            if (others != 0)
-                for (int i = group; i < group + 8; ++i)
+            for (int i = block; i < block + blockSize; ++i)
+                if (elements[i].getCharPointer().getAddress() != emptyBlock[0].getCharPointer().getAddress())
                     elements[i] = juce::String();
         }
     }
@@ -364,6 +366,15 @@ void RuntimeEngine::pushString (juce::String&& text)
         raiseStackOverflow();
 
     const auto textBytes = text.getCharPointer().sizeInBytes();
+    pushString (std::move (text), textBytes);
+}
+
+// With the text's size in bytes (its null included) already known.
+void RuntimeEngine::pushString (juce::String&& text, std::size_t textBytes)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
     KVSRTString* string;
 
     if (! spareStrings.empty())
@@ -425,7 +436,7 @@ char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t used
 void RuntimeEngine::pushSum (juce::String&& text, std::size_t usedBytes, std::size_t roomBytes)
 {
     auto* buffer = text.getCharPointer().getAddress();
-    pushString (std::move (text));
+    pushString (std::move (text), usedBytes + 1);
 
     std::uint64_t bits;
     std::memcpy (&bits, image.get() + sp - 8, 8);
@@ -433,6 +444,38 @@ void RuntimeEngine::pushSum (juce::String&& text, std::size_t usedBytes, std::si
     string->reservedText = buffer;
     string->reservedBytes = roomBytes;
     sumInProgress = { string, buffer, usedBytes, roomBytes };
+}
+
+std::size_t RuntimeEngine::measureText (const KVSRTString& string) const noexcept
+{
+    const auto* text = string.value.getCharPointer().getAddress();
+
+    if (&string == storedText.string && text == storedText.text)
+        return storedText.bytes;
+
+    return std::strlen (text);
+}
+
+void RuntimeEngine::pushConstantAsSum (std::int32_t index)
+{
+    const auto& constant = stringConstant (index);
+    const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
+                                                                                       : constant.getCharPointer().sizeInBytes() - 1;
+
+    // Only into a spare buffer: a new one would cost more than sharing the constant.
+    if (spareTexts.empty() || numBytes >= maxSpareTextBytes)
+    {
+        pushString (constant);
+        return;
+    }
+
+    const auto roomBytes = juce::jmax ((std::size_t) 64, 2 * (numBytes + 1));
+    auto text = takeSpareText();
+    text.preallocateBytes (roomBytes);
+    auto* buffer = text.getCharPointer().getAddress();
+    std::memcpy (buffer, constant.toRawUTF8(), numBytes);
+    buffer[numBytes] = 0;
+    pushSum (std::move (text), numBytes, roomBytes);
 }
 
 juce::String RuntimeEngine::takeSpareText() noexcept
@@ -452,7 +495,7 @@ void RuntimeEngine::keepSpareText (juce::String&& text) noexcept
     static const auto* const emptyText = juce::String().getCharPointer().getAddress();
 
     if (! poolsUseHeap && spareTexts.size() < maxSpareTexts && text.getCharPointer().getAddress() != emptyText
-         && text.getReferenceCount() == 1 && text.getCharPointer().sizeInBytes() <= maxSpareTextBytes)
+         && text.getReferenceCount() == 1 && strnlen (text.getCharPointer().getAddress(), maxSpareTextBytes) < maxSpareTextBytes)
         spareTexts.push_back (std::move (text));   // no allocation: room for all is reserved
 
     text = juce::String();
@@ -480,7 +523,7 @@ void RuntimeEngine::concatenateStrings()
     }
 
     // A new text of the two, made in one allocation with room for a few more pieces.
-    const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+    const auto leftBytes = measureText (*left);
     const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
     auto text = takeSpareText();
     text.preallocateBytes (roomBytes);
@@ -498,18 +541,30 @@ void RuntimeEngine::concatenateStrings()
 
 void RuntimeEngine::storeStringValue()
 {
-    auto* source = popStringObject();
+    // The sum in progress (the usual value stored) is a live temporary that nothing
+    // else reaches unless its reference was copied: it needs no look-up.
+    const auto bits = pop64();
+    auto* sum = sumInProgress.string;
+    const bool fromSum = sum != nullptr && bits == (std::uint64_t) reinterpret_cast<std::uintptr_t> (sum) && ! sum->referenceCopied;
+    auto* source = fromSum ? sum : checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) bits));
     auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    const bool unreachable = fromSum || isUnreachableTemporary (source);
 
     // A value that nothing else reaches (a sum, a constant, a function's result) hands
     // its text over; the destination's old text goes with the released temporary (whose
     // buffer the next sum may reuse).
-    if (source != dest && isUnreachableTemporary (source))
+    if (source != dest && unreachable)
         dest->value.swapWith (source->value);
     else
         dest->value = source->value;
 
-    releaseIfUnreachable (source);
+    if (fromSum && source != dest && dest->value.getCharPointer().getAddress() == sumInProgress.text)
+        storedText = { dest, sumInProgress.text, sumInProgress.usedBytes };
+    else if (dest == storedText.string)
+        storedText = {};
+
+    if (unreachable)
+        releaseTemporary (source);
 }
 
 /*  A piece added to a string that a run has just made (a constant or a number after the
@@ -558,7 +613,7 @@ void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, con
 /*  The piece goes straight into the sum in progress when that is the left operand: the
     same conditions as findAppendableTemporary's, but the object, its text's length and
     its room are known, with no look-up, no measuring and no call to the string class. */
-bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept
+forcedinline bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept
 {
     constexpr std::size_t bytesPerObject = 64;   // as addObject charges
     auto& sum = sumInProgress;
@@ -576,7 +631,13 @@ bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, st
          || temporaryBytes + bytesPerObject + numBytes + 1 > limit)
         return false;
 
-    std::memcpy (sum.text + sum.usedBytes, start, numBytes);
+    // (The usual piece is a few bytes: copied without a call.)
+    if (numBytes <= 16)
+        for (std::size_t i = 0; i < numBytes; ++i)
+            sum.text[sum.usedBytes + i] = start[i];
+    else
+        std::memcpy (sum.text + sum.usedBytes, start, numBytes);
+
     sum.usedBytes += numBytes;
     sum.text[sum.usedBytes] = 0;
     // As chargeTemporary, which cannot pass the limit here.
@@ -585,7 +646,7 @@ bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, st
     return true;
 }
 
-bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
+forcedinline bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
 {
     if (index < 0 || index >= stringConstants.size() || sp > imageSize - 8)
         return false;
@@ -594,7 +655,7 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
     // The lengths measured at load, while the pool is the one loaded.
     const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
                                                                                        : text.getCharPointer().sizeInBytes() - 1;
-    const auto* start = text.toRawUTF8();
+    const char* start = text.getCharPointer().getAddress();
 
     if (! appendToSumInProgress (8, start, numBytes))
     {
@@ -610,14 +671,14 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
     return true;
 }
 
-bool RuntimeEngine::appendIntToTemporary()
+forcedinline bool RuntimeEngine::appendIntToTemporary()
 {
     if (sp - 12 < stackBase)
         return false;
 
     std::int32_t value;
     std::memcpy (&value, image.get() + sp - 4, 4);
-    char digits[16];
+    char digits[32];   // (an int needs 11)
     const auto written = std::to_chars (digits, digits + sizeof (digits), value);
     const auto numBytes = (std::size_t) (written.ptr - digits);
 
@@ -696,6 +757,9 @@ void RuntimeEngine::removeTemporary (KVSRTBaseObject* object) noexcept
     if (object == sumInProgress.string)
         sumInProgress = {};
 
+    if (object == storedText.string)
+        storedText = {};
+
     auto* last = temporaryObjects.getLast();
     temporaryObjects.setUnchecked (slot, last);
     last->temporarySlot = slot;
@@ -708,9 +772,12 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
 {
     // Only a temporary of this engine whose reference was never copied: its one
     // reference was the stack slot just popped.
-    if (! isUnreachableTemporary (object))
-        return;
+    if (isUnreachableTemporary (object))
+        releaseTemporary (object);
+}
 
+void RuntimeEngine::releaseTemporary (KVSRTBaseObject* object) noexcept
+{
     removeTemporary (object);
     runObjects.remove (object);
 
@@ -739,6 +806,32 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     }
 
     delete object;
+}
+
+int RuntimeEngine::popStringLength()
+{
+    auto* string = popStringObject();
+    const char* text = string->value.getCharPointer().getAddress();
+    const auto bytes = std::strlen (text);
+
+    // Plain ASCII is one character a byte, told eight bytes at a time; from the first
+    // byte that is not, the characters are counted as the string class counts them.
+    std::size_t ascii = 0;
+
+    for (std::uint64_t word; ascii + 8 <= bytes; ascii += 8)
+    {
+        std::memcpy (&word, text + ascii, 8);
+
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+    }
+
+    while (ascii < bytes && (unsigned char) text[ascii] < 0x80)
+        ++ascii;
+
+    const auto length = ascii == bytes ? (int) bytes : (int) ascii + (int) juce::CharPointer_UTF8 (text + ascii).length();
+    releaseIfUnreachable (string);
+    return length;
 }
 
 KVSDynamicArrayInstance<juce::String>* RuntimeEngine::makeStringArray()
@@ -965,7 +1058,7 @@ void RuntimeEngine::runLoop()
         return;
     }
 
-    sumInProgress = {};
+    forgetKnownTexts();
 
     std::uint8_t* const memory = image.get();
     const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
@@ -1083,7 +1176,7 @@ void RuntimeEngine::runLoop()
         positionKnown = true;
         executeRareOpcode (opcode);
         positionKnown = false;
-        sumInProgress = {};
+        forgetKnownTexts();
         KV_SYNC_IN();
         target = codePosition;
         goto transfer;
@@ -1145,7 +1238,7 @@ void RuntimeEngine::runLoop()
         KV_SYNC_OUT();
         codePosition = KV_OFFSET_OF (pc) + 8;
         callExternalFunction (pc->a);
-        sumInProgress = {};
+        forgetKnownTexts();
         KV_SYNC_IN();
 
         if (halted.load (std::memory_order_relaxed))
@@ -1155,11 +1248,26 @@ void RuntimeEngine::runLoop()
 
     // The string operations of expressions: their objects are made and released
     // through the engine's own helpers, without the trip through the rare opcodes.
+    // A constant that the next step adds a constant or a number to (the first piece of
+    // a sum: "n" + i + ...) is pushed as a sum of its own, a copy the next pieces go
+    // straight into; any other is pushed sharing the constant's text.
     op_PushStringConstant:
+    {
         KV_SYNC_OUT();
-        pushString (stringConstant (pc->a));
+        const auto* next = pc + 2;
+        const auto nextIndex = next - code;
+
+        // (A variable's int is loaded in three words: its address and the load.)
+        if (nextIndex < codeWords
+             && (next->op == (std::uint16_t) KVDecodedOp::StringConcatConstant
+                  || (nextIndex + 3 <= codeWords && next[3].op == (std::uint16_t) KVDecodedOp::StringConcatInt)))
+            pushConstantAsSum (pc->a);
+        else
+            pushString (stringConstant (pc->a));
+
         KV_SYNC_IN();
         KV_NEXT (2);
+    }
 
     op_StringConcat:
         KV_SYNC_OUT();
@@ -1228,7 +1336,7 @@ void RuntimeEngine::runLoop()
             constexpr std::size_t bytesPerObject = 64;   // as addObject charges
             const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
             const auto& element = array->elements[index];
-            const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+            const auto leftBytes = measureText (*left);
             const auto rightBytes = element.getCharPointer().sizeInBytes() - 1;
 
             if (temporaryBytes + bytesPerObject + rightBytes + 1 > limit
