@@ -82,6 +82,17 @@ namespace
         }
     }
 
+    /** Copies the bytes of a text; the usual piece of a sum is a few bytes, copied
+        without a call. */
+    forcedinline void copyTextBytes (char* dest, const char* source, std::size_t numBytes) noexcept
+    {
+        if (numBytes <= 16)
+            for (std::size_t i = 0; i < numBytes; ++i)
+                dest[i] = source[i];
+        else
+            std::memcpy (dest, source, numBytes);
+    }
+
     /** Empties every element of a string array's store. Most are empty already: each
         block of them is compared as a whole with a block of empty strings (memcmp on
         the strings themselves, which are each one pointer to their text, the empty
@@ -631,13 +642,7 @@ forcedinline bool RuntimeEngine::appendToSumInProgress (int leftOffset, const ch
          || temporaryBytes + bytesPerObject + numBytes + 1 > limit)
         return false;
 
-    // (The usual piece is a few bytes: copied without a call.)
-    if (numBytes <= 16)
-        for (std::size_t i = 0; i < numBytes; ++i)
-            sum.text[sum.usedBytes + i] = start[i];
-    else
-        std::memcpy (sum.text + sum.usedBytes, start, numBytes);
-
+    copyTextBytes (sum.text + sum.usedBytes, start, numBytes);
     sum.usedBytes += numBytes;
     sum.text[sum.usedBytes] = 0;
     // As chargeTemporary, which cannot pass the limit here.
@@ -1326,8 +1331,9 @@ void RuntimeEngine::runLoop()
         auto* array = findOwnObject<KVSDynamicArrayInstance<juce::String>> (reinterpret_cast<void*> ((std::uintptr_t) arrayBits));
         auto* left = findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) leftBits));
 
+        // (left is one of this engine's objects: isUnreachableTemporary without its look-up.)
         if (array == nullptr || left == nullptr || index < 0 || index >= array->getLength()
-             || index >= KVSDynamicArray::capacity || isUnreachableTemporary (left))
+             || index >= KVSDynamicArray::capacity || (! left->referenceCopied && left->temporarySlot >= 0))
             goto op_RecallStringArrayValue;
 
         {
@@ -1347,8 +1353,8 @@ void RuntimeEngine::runLoop()
             auto text = takeSpareText();
             text.preallocateBytes (roomBytes);
             auto* buffer = text.getCharPointer().getAddress();
-            std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
-            std::memcpy (buffer + leftBytes, element.toRawUTF8(), rightBytes);
+            copyTextBytes (buffer, left->value.getCharPointer().getAddress(), leftBytes);
+            copyTextBytes (buffer + leftBytes, element.getCharPointer().getAddress(), rightBytes);
             buffer[leftBytes + rightBytes] = 0;
             sp = SP - 20;
             fp = FP;
