@@ -394,7 +394,7 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
     };
 
     t[{ G::strings, "TrimString" }] = [] (RuntimeEngine& e)       { e.pushString (e.popString().trim()); };
-    t[{ G::strings, "Length" }] = [] (RuntimeEngine& e)           { e.pushInt (e.popString().length()); };
+    t[{ G::strings, "Length" }] = [] (RuntimeEngine& e)           { e.pushInt (e.popStringLength()); };
 
     t[{ G::strings, "DoubleToString" }] = [] (RuntimeEngine& e)
     {

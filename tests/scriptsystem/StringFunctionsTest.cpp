@@ -54,6 +54,8 @@ TEST (StringFunctions, SearchCutAndReplace)
         { "TrimString(\"  a b \")", "a b" },
         { "ToUppercase(\"ab\") + ToLowercase(\"AB\")", "ABab" },
         { juce::String::fromUTF8 (u8"IntToString(Length(\"\u00e9!\"))"), "2" },
+        { "IntToString(Length(\"\"))", "0" },
+        { juce::String::fromUTF8 (u8"IntToString(Length(\"abcdefgh\u20ac\" + 12))"), "11" },
     });
 }
 

@@ -23,7 +23,7 @@ void ScriptDevelopmentPrelude::registerSystemFunctions (RuntimeEngine& engine)
 
     functions["Length"] = [] (RuntimeEngine& e)
     {
-        e.pushInt (e.popString().length());
+        e.pushInt (e.popStringLength());
     };
 
     functions["Size"] = [] (RuntimeEngine& e)

@@ -173,6 +173,7 @@ RuntimeEngine::RuntimeEngine (ScriptOwner* ownerToUse)
     : owner (ownerToUse), gate (std::make_shared<RunGate>())
 {
     gate->engine = this;
+    spareTexts.reserve (maxSpareTexts);
 }
 
 RuntimeEngine::~RuntimeEngine()
@@ -638,7 +639,11 @@ juce::String RuntimeEngine::getLogPrefix() const
 void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
 {
     if (&list == &temporaryObjects)
+    {
         temporaryBytes = 0;
+    }
+
+    forgetKnownTexts();
 
     // Deleting an object may not add to the list, but take the objects out first so
     // that the list is consistent whatever a destructor does.

@@ -313,6 +313,11 @@ public:
         an argument) is released here, as its value has been consumed. */
     juce::String popString();
 
+    /** Pops a string reference and returns the number of characters of its text, as
+        juce::String::length counts them, without taking a copy of the text; releases
+        a consumed temporary as popString does. */
+    int popStringLength();
+
     /** Pops a reference to a run-time object of class T; raises a run-time error
         when the reference is null, stale or of another class. */
     template <typename T>
@@ -474,6 +479,7 @@ private:
     // Temporaries: one that nothing else can reach is released as soon as its value is
     // consumed; one whose reference was copied lives until the run ends.
     void releaseIfUnreachable (KVSRTBaseObject* object) noexcept;
+    void releaseTemporary (KVSRTBaseObject* object) noexcept;
     bool isUnreachableTemporary (const KVSRTBaseObject* object) const noexcept;
     void chargeTemporary (KVSRTBaseObject* object, std::size_t bytes);
     void concatenateStrings();
@@ -483,6 +489,12 @@ private:
     void appendToTemporary (KVSRTString* left, const char* start, const char* end, std::size_t pieceBytes);
     bool appendConstantToTemporary (std::int32_t index);
     bool appendIntToTemporary();
+    bool appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept;
+    void pushSum (juce::String&& text, std::size_t usedBytes, std::size_t roomBytes);
+    void pushConstantAsSum (std::int32_t index);
+    void pushString (juce::String&& text, std::size_t textBytes);
+    juce::String takeSpareText() noexcept;
+    void keepSpareText (juce::String&& text) noexcept;
     void noteReferenceCopied (std::uint64_t reference) noexcept;
     void removeTemporary (KVSRTBaseObject* object) noexcept;
     std::uint64_t readCopiedReference (std::int64_t address);
@@ -577,6 +589,38 @@ private:
     // String arrays released during runs, emptied, for makeStringArray (the same way).
     static constexpr size_t maxSpareStringArrays = 4;
     std::vector<KVSDynamicArrayInstance<juce::String>*> spareStringArrays;
+    // Text buffers that nothing else holds (those of released temporaries and the old
+    // values that stores replaced), for the next sums to write into instead of
+    // allocating; short ones only, a few of them.
+    static constexpr size_t maxSpareTexts = 8, maxSpareTextBytes = 1024;
+    std::vector<juce::String> spareTexts;
+    // The temporary the last piece of a sum went into, with its text buffer, the bytes
+    // in use and the room reserved there: the next piece added to it goes straight in.
+    // Forgotten when that temporary is released and whenever code other than the
+    // engine's own string operations may have run (system functions, rare opcodes).
+    struct SumInProgress
+    {
+        KVSRTString* string = nullptr;
+        char* text = nullptr;
+        std::size_t usedBytes = 0, roomBytes = 0;
+    };
+
+    SumInProgress sumInProgress;
+
+    // The string a store last handed a sum's text to, that text and its length in bytes,
+    // for the next sum that starts from that string (s = s + ...): no measuring. Forgotten
+    // as the sum in progress is, and when the string is stored to again or released.
+    struct StoredText
+    {
+        const KVSRTString* string = nullptr;
+        const char* text = nullptr;
+        std::size_t bytes = 0;
+    };
+
+    StoredText storedText;
+
+    void forgetKnownTexts() noexcept        { sumInProgress = {}; storedText = {}; }
+    std::size_t measureText (const KVSRTString& string) const noexcept;
     std::size_t temporaryBytes = 0;
     static std::atomic<int> temporaryMemoryLimitMB;
     std::vector<std::uint32_t> stringConstantBytes;   // the loaded constants' lengths in bytes

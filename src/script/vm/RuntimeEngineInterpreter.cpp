@@ -82,6 +82,40 @@ namespace
         }
     }
 
+    /** Copies the bytes of a text; the usual piece of a sum is a few bytes, copied
+        without a call. */
+    forcedinline void copyTextBytes (char* dest, const char* source, std::size_t numBytes) noexcept
+    {
+        if (numBytes <= 16)
+            for (std::size_t i = 0; i < numBytes; ++i)
+                dest[i] = source[i];
+        else
+            std::memcpy (dest, source, numBytes);
+    }
+
+    /** Empties every element of a string array's store. Most are empty already: each
+        block of them is compared as a whole with a block of empty strings (memcmp on
+        the strings themselves, which are each one pointer to their text, the empty
+        ones all to the shared empty text), and only a block that differs is gone
+        through one element at a time. */
+    void clearStringElements (juce::String (&elements)[KVSDynamicArray::capacity]) noexcept
+    {
+        constexpr int blockSize = 32;
+        static_assert (sizeof (juce::String) == sizeof (void*) && KVSDynamicArray::capacity % blockSize == 0,
+                       "a string is one pointer; whole blocks");
+        static const juce::String emptyBlock[blockSize];
+
+        for (int block = 0; block < KVSDynamicArray::capacity; block += blockSize)
+        {
+            if (std::memcmp (static_cast<const void*> (elements + block), static_cast<const void*> (emptyBlock), sizeof (emptyBlock)) == 0)
+                continue;
+
+            for (int i = block; i < block + blockSize; ++i)
+                if (elements[i].getCharPointer().getAddress() != emptyBlock[0].getCharPointer().getAddress())
+                    elements[i] = juce::String();
+        }
+    }
+
     //==============================================================================
     std::int32_t wrapAdd (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a + (std::uint32_t) b); }
     std::int32_t wrapSub (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) b); }
@@ -343,6 +377,15 @@ void RuntimeEngine::pushString (juce::String&& text)
         raiseStackOverflow();
 
     const auto textBytes = text.getCharPointer().sizeInBytes();
+    pushString (std::move (text), textBytes);
+}
+
+// With the text's size in bytes (its null included) already known.
+void RuntimeEngine::pushString (juce::String&& text, std::size_t textBytes)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
     KVSRTString* string;
 
     if (! spareStrings.empty())
@@ -372,17 +415,101 @@ char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t used
     // sum of pieces copies its text a few times rather than at every piece. Either way
     // the text ends up in a buffer of its own (never one shared with another string) of
     // at least the requested size, which is what makes writing into it safe.
-    const auto request = reserved ? needed : juce::jmax ((std::size_t) 64, 2 * needed);
-    text.preallocateBytes (request);
-    auto* buffer = text.getCharPointer().getAddress();
+    // (The reserved size is asked for again, which costs nothing when the buffer is the
+    // one reserved and makes sure of the room whatever happened to it.)
+    const auto request = reserved ? string.reservedBytes : juce::jmax ((std::size_t) 64, 2 * needed);
 
-    if (! reserved)
+    if (! reserved && ! spareTexts.empty())
     {
-        string.reservedText = buffer;
-        string.reservedBytes = request;
+        // A spare buffer takes the text over (without an allocation when it has the
+        // room), and the old text is kept as a spare in turn if nothing else holds it.
+        auto spare = takeSpareText();
+        spare.preallocateBytes (request);
+        auto* bytes = spare.getCharPointer().getAddress();
+        std::memcpy (bytes, text.toRawUTF8(), usedBytes);
+        bytes[usedBytes] = 0;
+        text.swapWith (spare);
+        keepSpareText (std::move (spare));
+    }
+    else
+    {
+        text.preallocateBytes (request);
     }
 
+    auto* buffer = text.getCharPointer().getAddress();
+    string.reservedText = buffer;
+    string.reservedBytes = request;
+    // The caller writes the piece and the null: the sum then holds usedBytes + addedBytes.
+    sumInProgress = { &string, buffer, usedBytes + addedBytes, request };
     return buffer;
+}
+
+void RuntimeEngine::pushSum (juce::String&& text, std::size_t usedBytes, std::size_t roomBytes)
+{
+    auto* buffer = text.getCharPointer().getAddress();
+    pushString (std::move (text), usedBytes + 1);
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + sp - 8, 8);
+    auto* string = reinterpret_cast<KVSRTString*> ((std::uintptr_t) bits);
+    string->reservedText = buffer;
+    string->reservedBytes = roomBytes;
+    sumInProgress = { string, buffer, usedBytes, roomBytes };
+}
+
+std::size_t RuntimeEngine::measureText (const KVSRTString& string) const noexcept
+{
+    const auto* text = string.value.getCharPointer().getAddress();
+
+    if (&string == storedText.string && text == storedText.text)
+        return storedText.bytes;
+
+    return std::strlen (text);
+}
+
+void RuntimeEngine::pushConstantAsSum (std::int32_t index)
+{
+    const auto& constant = stringConstant (index);
+    const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
+                                                                                       : constant.getCharPointer().sizeInBytes() - 1;
+
+    // Only into a spare buffer: a new one would cost more than sharing the constant.
+    if (spareTexts.empty() || numBytes >= maxSpareTextBytes)
+    {
+        pushString (constant);
+        return;
+    }
+
+    const auto roomBytes = juce::jmax ((std::size_t) 64, 2 * (numBytes + 1));
+    auto text = takeSpareText();
+    text.preallocateBytes (roomBytes);
+    auto* buffer = text.getCharPointer().getAddress();
+    std::memcpy (buffer, constant.toRawUTF8(), numBytes);
+    buffer[numBytes] = 0;
+    pushSum (std::move (text), numBytes, roomBytes);
+}
+
+juce::String RuntimeEngine::takeSpareText() noexcept
+{
+    if (spareTexts.empty())
+        return {};
+
+    auto text = std::move (spareTexts.back());
+    spareTexts.pop_back();
+    return text;
+}
+
+void RuntimeEngine::keepSpareText (juce::String&& text) noexcept
+{
+    // Only a buffer of its own: never the shared empty text, never one another string
+    // holds too. (Not in the sanitizer builds, as the pools.)
+    static const auto* const emptyText = juce::String().getCharPointer().getAddress();
+
+    if (! poolsUseHeap && spareTexts.size() < maxSpareTexts && text.getCharPointer().getAddress() != emptyText
+         && text.getReferenceCount() == 1 && strnlen (text.getCharPointer().getAddress(), maxSpareTextBytes) < maxSpareTextBytes)
+        spareTexts.push_back (std::move (text));   // no allocation: room for all is reserved
+
+    text = juce::String();
 }
 
 void RuntimeEngine::concatenateStrings()
@@ -407,9 +534,10 @@ void RuntimeEngine::concatenateStrings()
     }
 
     // A new text of the two, made in one allocation with room for a few more pieces.
-    const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
-    juce::String text;
-    text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+    const auto leftBytes = measureText (*left);
+    const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
+    auto text = takeSpareText();
+    text.preallocateBytes (roomBytes);
     auto* buffer = text.getCharPointer().getAddress();
     std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
     std::memcpy (buffer + leftBytes, right->value.toRawUTF8(), rightBytes);
@@ -419,22 +547,35 @@ void RuntimeEngine::concatenateStrings()
     if (left != right)
         releaseIfUnreachable (left);
 
-    pushString (std::move (text));
+    pushSum (std::move (text), leftBytes + rightBytes, roomBytes);
 }
 
 void RuntimeEngine::storeStringValue()
 {
-    auto* source = popStringObject();
+    // The sum in progress (the usual value stored) is a live temporary that nothing
+    // else reaches unless its reference was copied: it needs no look-up.
+    const auto bits = pop64();
+    auto* sum = sumInProgress.string;
+    const bool fromSum = sum != nullptr && bits == (std::uint64_t) reinterpret_cast<std::uintptr_t> (sum) && ! sum->referenceCopied;
+    auto* source = fromSum ? sum : checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) bits));
     auto* dest = checkObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) read64 (pop32())));
+    const bool unreachable = fromSum || isUnreachableTemporary (source);
 
     // A value that nothing else reaches (a sum, a constant, a function's result) hands
-    // its text over; the destination's old text goes with the released temporary.
-    if (source != dest && isUnreachableTemporary (source))
-        dest->value = std::move (source->value);
+    // its text over; the destination's old text goes with the released temporary (whose
+    // buffer the next sum may reuse).
+    if (source != dest && unreachable)
+        dest->value.swapWith (source->value);
     else
         dest->value = source->value;
 
-    releaseIfUnreachable (source);
+    if (fromSum && source != dest && dest->value.getCharPointer().getAddress() == sumInProgress.text)
+        storedText = { dest, sumInProgress.text, sumInProgress.usedBytes };
+    else if (dest == storedText.string)
+        storedText = {};
+
+    if (unreachable)
+        releaseTemporary (source);
 }
 
 /*  A piece added to a string that a run has just made (a constant or a number after the
@@ -480,7 +621,37 @@ void RuntimeEngine::appendToTemporary (KVSRTString* left, const char* start, con
     chargeTemporary (left, pieceBytes);
 }
 
-bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
+/*  The piece goes straight into the sum in progress when that is the left operand: the
+    same conditions as findAppendableTemporary's, but the object, its text's length and
+    its room are known, with no look-up, no measuring and no call to the string class. */
+forcedinline bool RuntimeEngine::appendToSumInProgress (int leftOffset, const char* start, std::size_t numBytes) noexcept
+{
+    constexpr std::size_t bytesPerObject = 64;   // as addObject charges
+    auto& sum = sumInProgress;
+    const int left = sp - leftOffset;
+
+    if (sum.string == nullptr || left < stackBase || left + 16 > imageSize || sum.usedBytes + numBytes + 1 > sum.roomBytes)
+        return false;
+
+    std::uint64_t bits;
+    std::memcpy (&bits, image.get() + left, 8);
+    const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+
+    if (bits != (std::uint64_t) reinterpret_cast<std::uintptr_t> (sum.string) || sum.string->referenceCopied
+         || sum.string->value.getCharPointer().getAddress() != sum.text
+         || temporaryBytes + bytesPerObject + numBytes + 1 > limit)
+        return false;
+
+    copyTextBytes (sum.text + sum.usedBytes, start, numBytes);
+    sum.usedBytes += numBytes;
+    sum.text[sum.usedBytes] = 0;
+    // As chargeTemporary, which cannot pass the limit here.
+    sum.string->chargedBytes += numBytes + 1;
+    temporaryBytes += numBytes + 1;
+    return true;
+}
+
+forcedinline bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
 {
     if (index < 0 || index >= stringConstants.size() || sp > imageSize - 8)
         return false;
@@ -489,33 +660,43 @@ bool RuntimeEngine::appendConstantToTemporary (std::int32_t index)
     // The lengths measured at load, while the pool is the one loaded.
     const auto numBytes = stringConstantBytes.size() == (size_t) stringConstants.size() ? (std::size_t) stringConstantBytes[(size_t) index]
                                                                                        : text.getCharPointer().sizeInBytes() - 1;
-    auto* left = findAppendableTemporary (8, numBytes + 1);
+    const char* start = text.getCharPointer().getAddress();
 
-    if (left == nullptr)
-        return false;
+    if (! appendToSumInProgress (8, start, numBytes))
+    {
+        auto* left = findAppendableTemporary (8, numBytes + 1);
 
-    const auto* start = text.toRawUTF8();
-    appendToTemporary (left, start, start + numBytes, numBytes + 1);
+        if (left == nullptr)
+            return false;
+
+        appendToTemporary (left, start, start + numBytes, numBytes + 1);
+    }
+
     std::memset (image.get() + sp, 0, 8);
     return true;
 }
 
-bool RuntimeEngine::appendIntToTemporary()
+forcedinline bool RuntimeEngine::appendIntToTemporary()
 {
     if (sp - 12 < stackBase)
         return false;
 
     std::int32_t value;
     std::memcpy (&value, image.get() + sp - 4, 4);
-    char digits[16];
+    char digits[32];   // (an int needs 11)
     const auto written = std::to_chars (digits, digits + sizeof (digits), value);
     const auto numBytes = (std::size_t) (written.ptr - digits);
-    auto* left = findAppendableTemporary (12, numBytes + 1);
 
-    if (left == nullptr)
-        return false;
+    if (! appendToSumInProgress (12, digits, numBytes))
+    {
+        auto* left = findAppendableTemporary (12, numBytes + 1);
 
-    appendToTemporary (left, digits, written.ptr, numBytes + 1);
+        if (left == nullptr)
+            return false;
+
+        appendToTemporary (left, digits, written.ptr, numBytes + 1);
+    }
+
     sp -= 4;
     std::memset (image.get() + sp, 0, 8);
     return true;
@@ -578,6 +759,12 @@ void RuntimeEngine::removeTemporary (KVSRTBaseObject* object) noexcept
     if (slot < 0 || slot >= temporaryObjects.size() || temporaryObjects.getUnchecked (slot) != object)
         return;
 
+    if (object == sumInProgress.string)
+        sumInProgress = {};
+
+    if (object == storedText.string)
+        storedText = {};
+
     auto* last = temporaryObjects.getLast();
     temporaryObjects.setUnchecked (slot, last);
     last->temporarySlot = slot;
@@ -590,9 +777,12 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
 {
     // Only a temporary of this engine whose reference was never copied: its one
     // reference was the stack slot just popped.
-    if (! isUnreachableTemporary (object))
-        return;
+    if (isUnreachableTemporary (object))
+        releaseTemporary (object);
+}
 
+void RuntimeEngine::releaseTemporary (KVSRTBaseObject* object) noexcept
+{
     removeTemporary (object);
     runObjects.remove (object);
 
@@ -602,7 +792,7 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::string && spareStrings.size() < maxSpareStrings)
     {
         auto* string = static_cast<KVSRTString*> (object);
-        string->value = juce::String();
+        keepSpareText (std::move (string->value));
         string->referenceCopied = false;
         spareStrings.push_back (string);
         return;
@@ -612,10 +802,7 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     if (! poolsUseHeap && object->getTypeTag() == KVSRTTypeTag::stringArray && spareStringArrays.size() < maxSpareStringArrays)
     {
         auto* array = static_cast<KVSDynamicArrayInstance<juce::String>*> (object);
-
-        for (auto& element : array->elements)
-            if (element.isNotEmpty())
-                element = juce::String();
+        clearStringElements (array->elements);
 
         array->setLength (0);
         array->referenceCopied = false;
@@ -624,6 +811,32 @@ void RuntimeEngine::releaseIfUnreachable (KVSRTBaseObject* object) noexcept
     }
 
     delete object;
+}
+
+int RuntimeEngine::popStringLength()
+{
+    auto* string = popStringObject();
+    const char* text = string->value.getCharPointer().getAddress();
+    const auto bytes = std::strlen (text);
+
+    // Plain ASCII is one character a byte, told eight bytes at a time; from the first
+    // byte that is not, the characters are counted as the string class counts them.
+    std::size_t ascii = 0;
+
+    for (std::uint64_t word; ascii + 8 <= bytes; ascii += 8)
+    {
+        std::memcpy (&word, text + ascii, 8);
+
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+    }
+
+    while (ascii < bytes && (unsigned char) text[ascii] < 0x80)
+        ++ascii;
+
+    const auto length = ascii == bytes ? (int) bytes : (int) ascii + (int) juce::CharPointer_UTF8 (text + ascii).length();
+    releaseIfUnreachable (string);
+    return length;
 }
 
 KVSDynamicArrayInstance<juce::String>* RuntimeEngine::makeStringArray()
@@ -850,6 +1063,8 @@ void RuntimeEngine::runLoop()
         return;
     }
 
+    forgetKnownTexts();
+
     std::uint8_t* const memory = image.get();
     const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
     const int codeWords = (int) decoded.size() - 1;
@@ -982,6 +1197,7 @@ void RuntimeEngine::runLoop()
         positionKnown = true;
         executeRareOpcode (opcode);
         positionKnown = false;
+        forgetKnownTexts();
         KV_SYNC_IN();
         target = codePosition;
         goto transfer;
@@ -1043,6 +1259,7 @@ void RuntimeEngine::runLoop()
         KV_SYNC_OUT();
         codePosition = KV_OFFSET_OF (pc) + 8;
         callExternalFunction (pc->a);
+        forgetKnownTexts();
         KV_SYNC_IN();
 
         if (halted.load (std::memory_order_relaxed))
@@ -1052,11 +1269,26 @@ void RuntimeEngine::runLoop()
 
     // The string operations of expressions: their objects are made and released
     // through the engine's own helpers, without the trip through the rare opcodes.
+    // A constant that the next step adds a constant or a number to (the first piece of
+    // a sum: "n" + i + ...) is pushed as a sum of its own, a copy the next pieces go
+    // straight into; any other is pushed sharing the constant's text.
     op_PushStringConstant:
+    {
         KV_SYNC_OUT();
-        pushString (stringConstant (pc->a));
+        const auto* next = pc + 2;
+        const auto nextIndex = next - code;
+
+        // (A variable's int is loaded in three words: its address and the load.)
+        if (nextIndex < codeWords
+             && (next->op == (std::uint16_t) KVDecodedOp::StringConcatConstant
+                  || (nextIndex + 3 <= codeWords && next[3].op == (std::uint16_t) KVDecodedOp::StringConcatInt)))
+            pushConstantAsSum (pc->a);
+        else
+            pushString (stringConstant (pc->a));
+
         KV_SYNC_IN();
         KV_NEXT (2);
+    }
 
     op_StringConcat:
         KV_SYNC_OUT();
@@ -1115,8 +1347,9 @@ void RuntimeEngine::runLoop()
         auto* array = findOwnObject<KVSDynamicArrayInstance<juce::String>> (reinterpret_cast<void*> ((std::uintptr_t) arrayBits));
         auto* left = findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) leftBits));
 
+        // (left is one of this engine's objects: isUnreachableTemporary without its look-up.)
         if (array == nullptr || left == nullptr || index < 0 || index >= array->getLength()
-             || index >= KVSDynamicArray::capacity || isUnreachableTemporary (left))
+             || index >= KVSDynamicArray::capacity || (! left->referenceCopied && left->temporarySlot >= 0))
             goto op_RecallStringArrayValue;
 
         {
@@ -1125,22 +1358,23 @@ void RuntimeEngine::runLoop()
             constexpr std::size_t bytesPerObject = 64;   // as addObject charges
             const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
             const auto& element = array->elements[index];
-            const auto leftBytes = left->value.getCharPointer().sizeInBytes() - 1;
+            const auto leftBytes = measureText (*left);
             const auto rightBytes = element.getCharPointer().sizeInBytes() - 1;
 
             if (temporaryBytes + bytesPerObject + rightBytes + 1 > limit
                  || temporaryBytes + bytesPerObject + leftBytes + rightBytes + 1 > limit)
                 goto op_RecallStringArrayValue;
 
-            juce::String text;
-            text.preallocateBytes (juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1));
+            const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
+            auto text = takeSpareText();
+            text.preallocateBytes (roomBytes);
             auto* buffer = text.getCharPointer().getAddress();
-            std::memcpy (buffer, left->value.toRawUTF8(), leftBytes);
-            std::memcpy (buffer + leftBytes, element.toRawUTF8(), rightBytes);
+            copyTextBytes (buffer, left->value.getCharPointer().getAddress(), leftBytes);
+            copyTextBytes (buffer + leftBytes, element.getCharPointer().getAddress(), rightBytes);
             buffer[leftBytes + rightBytes] = 0;
             sp = SP - 20;
             fp = FP;
-            pushString (std::move (text));
+            pushSum (std::move (text), leftBytes + rightBytes, roomBytes);
             std::memset (image.get() + sp, 0, 8);
         }
 

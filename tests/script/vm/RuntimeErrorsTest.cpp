@@ -969,6 +969,24 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emitJump (KVOpcode::Jump, step);
                 a.place (end);
             }, 15 },
+        { "constant that a number from a local out of range is added to", [] (KVScriptAssembler& a)
+            {
+                a.emitPushString ("n");
+                a.emit (KVOpcode::PushLocalVariableAddress, { -100000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntToString);
+                a.emit (KVOpcode::StringConcat);
+            }, 2 },
+        { "sum of a constant and a number added to a non-string", [] (KVScriptAssembler& a)
+            {
+                a.emitPushString ("n");
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntToString);
+                a.emit (KVOpcode::StringConcat);
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
+                a.emit (KVOpcode::StringConcat);
+            }, 6 },
     };
 
     for (auto& c : cases)
@@ -1224,4 +1242,48 @@ TEST (RuntimeErrors, TheReportedLineIsThatOfTheFirstRecordNotBelowTheInstruction
         EXPECT_EQ (table.getLocationText (c.instructionPointer), c.expected) << c.instructionPointer;
 
     EXPECT_EQ (SourceLineTable().getLocationText (14), SourceLineTable::noInformationText);
+}
+
+TEST (RuntimeErrors, ALongSumStopsAtTheFirstPieceWhoseTemporaryWouldPassTheLimit)
+{
+    // A sum of 1,000-byte constants under a 1 MB limit: each piece is a temporary of
+    // 64 + 1,001 bytes until it is added, the sum grows by 1,001 bytes a piece. The run
+    // stops at the push of the first piece that would take the total past the limit,
+    // whether the pieces before it went straight into the sum or not, and the next run
+    // starts from nothing.
+    const int previous = RuntimeEngine::getTemporaryMemoryLimitMB();
+    RuntimeEngine::setTemporaryMemoryLimitMB (1);
+
+    const auto piece = juce::String::repeatedString ("x", 1000);
+    constexpr std::size_t limit = 1024 * 1024, pieceCharge = 64 + 1001;
+    int failingPiece = 0;   // counted from 0, the first piece of the sum
+
+    for (std::size_t total = pieceCharge; total + pieceCharge <= limit; total += 1001)
+        ++failingPiece;
+
+    ++failingPiece;
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emitPushString (piece);
+    std::vector<int> pushEnds;
+
+    for (int i = 1; i <= failingPiece + 5; ++i)
+    {
+        a.emitPushString (piece);
+        pushEnds.push_back (a.here());
+        a.emit (KVOpcode::StringConcat);
+    }
+
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+    RuntimeEngine::setTemporaryMemoryLimitMB (previous);
+
+    ASSERT_FALSE (h.log.posted.isEmpty());
+    EXPECT_TRUE (h.log.posted.joinIntoString ("\n").contains ("Temporary values of this run passed the limit of 1 MB"))
+        << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.engine.getInstructionPointer(), pushEnds[(size_t) failingPiece - 1]);
+    EXPECT_EQ (h.globalString (0), "");
 }

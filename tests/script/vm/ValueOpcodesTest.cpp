@@ -774,3 +774,131 @@ TEST (ValueOpcodes, OpcodeTableIsTheCompiledFormat)
     EXPECT_THROW (a.emit (KVOpcode::Stop, { 1 }), std::invalid_argument);
     EXPECT_NO_THROW (a.emit (KVOpcode::CreateTimeline, { 0, 1, 4, 8 }));
 }
+
+TEST (ValueOpcodes, SumsReuseOnlyBuffersThatNothingElseHolds)
+{
+    // g0 = "n" + 1 + ":", g8 = g0 (the two share a text), then g0 is replaced by a new
+    // sum: its old text goes with the released temporary but is still g8's, so the sums
+    // after it (which take spare buffers) must leave it alone. A long text in a buffer
+    // that is reused for short ones leaves nothing of itself behind.
+    ScriptHarness h;
+    auto& a = h.program;
+
+    for (int offset : { 0, 8, 16, 24 })
+        a.emit (KVOpcode::AllocateString, { 2, offset });
+
+    // g[offset] = first + g32 + last
+    auto sum = [&a] (int offset, const char* first, const char* last)
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+        a.emitPushString (first);
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 32 });
+        a.emit (KVOpcode::DerefIntSizeValue);
+        a.emit (KVOpcode::IntToString);
+        a.emit (KVOpcode::StringConcat);
+        a.emitPushString (last);
+        a.emit (KVOpcode::StringConcat);
+        a.emit (KVOpcode::StoreStringValue);
+    };
+
+    auto setNumber = [&a] (int number)
+    {
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 32 });
+        a.emit (KVOpcode::PushInt, { number });
+        a.emit (KVOpcode::StoreIntValue);
+    };
+
+    setNumber (1);
+    sum (0, "n", ":");
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });        // g8 = g0
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::DerefStringValue);
+    a.emit (KVOpcode::StoreStringValue);
+
+    const juce::String longText = juce::String::repeatedString ("0123456789", 30);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        setNumber (2 + round);
+        sum (0, "m", ";");
+        sum (16, "x", "!");
+        sum (24, longText.toRawUTF8(), "?");
+        sum (24, "y", "");
+    }
+
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (8), "n1:");
+    EXPECT_EQ (h.globalString (0), "m4;");
+    EXPECT_EQ (h.globalString (16), "x4!");
+    EXPECT_EQ (h.globalString (24), "y4");
+    EXPECT_EQ (h.engine.getStringConstant (0), "n");
+    EXPECT_EQ (h.engine.getNumTemporaryObjects(), 0);
+}
+
+TEST (ValueOpcodes, APieceIsNeverWrittenIntoASumWhoseReferenceWasCopied)
+{
+    // "a" + 1 is kept by reference in g16 before "b" is added to it: the sum with "b" is
+    // a new text, and the object g16 refers to still reads "a1" (copied into g8).
+    ScriptHarness h;
+    auto& a = h.program;
+    a.emit (KVOpcode::AllocateString, { 2, 0 });
+    a.emit (KVOpcode::AllocateString, { 2, 8 });
+    a.emitPushString ("a");
+    a.emit (KVOpcode::PushInt, { 1 });
+    a.emit (KVOpcode::IntToString);
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+    a.emit (KVOpcode::StoreObjectReversed);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });         // g0 = g16 + "b" + 2
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+    a.emit (KVOpcode::RecallObject);
+    a.emitPushString ("b");
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::PushInt, { 2 });
+    a.emit (KVOpcode::IntToString);
+    a.emit (KVOpcode::StringConcat);
+    a.emit (KVOpcode::StoreStringValue);
+
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 8 });         // g8 = g16
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 16 });
+    a.emit (KVOpcode::RecallObject);
+    a.emit (KVOpcode::StoreStringValue);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_EQ (h.globalString (0), "a1b2");
+    EXPECT_EQ (h.globalString (8), "a1");
+}
+
+TEST (ValueOpcodes, LengthCountsCharactersAsTheStringClassDoes)
+{
+    // Plain ASCII of every length around the eight-byte steps, and texts whose first
+    // byte above 127 sits at each place of a step.
+    std::vector<juce::String> texts { {}, "a", "abcdefg", "abcdefgh", "abcdefghi", "0123456789abcdef", "0123456789abcdefg" };
+
+    for (int prefix = 0; prefix <= 17; ++prefix)
+    {
+        const auto ascii = juce::String::repeatedString ("x", prefix);
+        texts.push_back (ascii + juce::String::fromUTF8 ("\xc3\xa9"));
+        texts.push_back (ascii + juce::String::fromUTF8 ("\xe2\x82\xac" "abc\xf0\x9f\x8e\xb9" "0123456789"));
+    }
+
+    for (auto& text : texts)
+    {
+        ScriptHarness h;
+        h.addSystemFunction ("Len", [] (RuntimeEngine& e) { e.pushInt (e.popStringLength()); });
+        const int len = h.program.externalFunction ("Len");
+        h.program.emitPushString (text);
+        h.program.emit (KVOpcode::CallExternalFunction, { len });
+        h.program.emit (KVOpcode::Stop);
+        h.run();
+
+        EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+        EXPECT_EQ (h.topInt(), text.length()) << text;
+    }
+}

@@ -793,3 +793,42 @@ TEST (VariableOpcodes, StringArraysReturnedBySystemFunctionsAreHandedOverAndCome
     for (auto& element : next->elements)
         EXPECT_TRUE (element.isEmpty());
 }
+
+TEST (VariableOpcodes, AReleasedStringArrayComesBackEmptyAboveItsLengthToo)
+{
+    // A function result of length 1 that also holds texts above its length (in other
+    // blocks of its store, up to the last element), assigned to an array variable: the
+    // variable takes its one text, and the next array the engine hands out (the result,
+    // released by the assignment) is empty everywhere.
+    ScriptHarness h;
+    h.addSystemFunction ("Odd", [] (RuntimeEngine& e)
+    {
+        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
+        array->setLength (1);
+
+        for (int i : { 0, 31, 32, 37, 200, 255 })
+            array->elements[i] = "t" + juce::String (i);
+
+        e.pushNewObject (array.release());
+    });
+
+    auto& a = h.program;
+    const int odd = a.externalFunction ("Odd");
+    a.emit (KVOpcode::AllocateDynamicArray, { ST_A_String, 0, 0, 2, 0 });
+    a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+    a.emit (KVOpcode::CallExternalFunction, { odd });
+    a.emit (KVOpcode::AssignStringArray);
+    a.emit (KVOpcode::Stop);
+    h.run();
+
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    auto* assigned = dynamic_cast<KVSDynamicArrayInstance<juce::String>*> (KVSRTBaseObject::fromReference (h.globalReference (0)));
+    ASSERT_NE (assigned, nullptr);
+    EXPECT_EQ (assigned->getLength(), 1);
+    EXPECT_EQ (assigned->elements[0], "t0");
+    std::unique_ptr<KVSDynamicArrayInstance<juce::String>> next (h.engine.makeStringArray());
+    EXPECT_EQ (next->getLength(), 0);
+
+    for (int i = 0; i < KVSDynamicArray::capacity; ++i)
+        EXPECT_TRUE (next->elements[i].isEmpty()) << i;
+}
