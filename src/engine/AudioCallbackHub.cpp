@@ -274,12 +274,12 @@ juce::AudioIODeviceCallback* AudioCallbackHub::getOutputTap() const noexcept
 
 float AudioCallbackHub::getInputLevel (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, numMeteredInputs.load()) ? inputLevels[(size_t) channel].load() : 0.0f;
+    return juce::isPositiveAndBelow (channel, numMeteredInputs.load()) ? levels[(size_t) channel].input.load() : 0.0f;
 }
 
 float AudioCallbackHub::getOutputLevel (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, numMeteredOutputs.load()) ? outputLevels[(size_t) channel].load() : 0.0f;
+    return juce::isPositiveAndBelow (channel, numMeteredOutputs.load()) ? levels[(size_t) channel].output.load() : 0.0f;
 }
 
 float AudioCallbackHub::getOverallLevel (bool inputs) const noexcept
@@ -307,8 +307,17 @@ void AudioCallbackHub::prepareBuffers (int numInputs, int numOutputs, int blockS
     silentInput.clear();
     droppedOutputs.setSize (outs, maxBlockSize);
 
-    for (int i = 0; i < maxChannels; ++i)
-        mixPointers[(size_t) i] = i < outs ? mixBuffer.getWritePointer (i) : nullptr;
+    // The pointer table's parts for these channel counts, side by side.
+    const auto ins = (size_t) preparedInputs, outCount = (size_t) outs;
+    channelPointers.fill (nullptr);
+    pieceInputs = channelPointers.data();
+    pieceOutputs = pieceInputs + ins;
+    mixPointers = pieceOutputs + outCount;
+    entryInputs = mixPointers + outCount;
+    entryOutputs = entryInputs + ins;
+
+    for (int i = 0; i < outs; ++i)
+        mixPointers[i] = mixBuffer.getWritePointer (i);
 }
 
 void AudioCallbackHub::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -322,8 +331,11 @@ void AudioCallbackHub::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     deviceCallbackCount = 0;
 
-    for (auto& l : inputLevels)  l = 0.0f;
-    for (auto& l : outputLevels) l = 0.0f;
+    for (auto& l : levels)
+    {
+        l.input = 0.0f;
+        l.output = 0.0f;
+    }
 
     // The device manager holds the audio-callback lock here when the device restarts;
     // this is the same order in which it would tell its own callbacks.
@@ -390,7 +402,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
         if (outputChannelData[i] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[i], numSamples);
 
-    meter (inputLevels, inputChannelData, deviceIns, numSamples);
+    meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples);
     numMeteredInputs = deviceIns;
 
     const juce::AudioIODeviceCallbackContext laterPieces {};
@@ -400,19 +412,19 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
         const int n = juce::jmin (maxBlockSize, numSamples - start);
 
         for (int i = 0; i < numIns; ++i)
-            pieceInputs[(size_t) i] = i >= deviceIns ? silentInput.getReadPointer (0)
-                                    : inputChannelData[i] != nullptr ? inputChannelData[i] + start : nullptr;
+            pieceInputs[i] = const_cast<float*> (i >= deviceIns ? silentInput.getReadPointer (0)
+                                                 : inputChannelData[i] != nullptr ? inputChannelData[i] + start : nullptr);
 
         for (int i = 0; i < numOuts; ++i)
-            pieceOutputs[(size_t) i] = i < deviceOuts && outputChannelData[i] != nullptr ? outputChannelData[i] + start
+            pieceOutputs[i] = i < deviceOuts && outputChannelData[i] != nullptr ? outputChannelData[i] + start
                                                                                          : droppedOutputs.getWritePointer (i);
 
         const AudioThreadMark::PieceStart piece (start);
-        renderPiece (list, pieceInputs.data(), numIns, pieceOutputs.data(), numOuts, n,
+        renderPiece (list, pieceInputs, numIns, pieceOutputs, numOuts, n,
                      start == 0 ? context : laterPieces);
     }
 
-    meter (outputLevels, outputChannelData, deviceOuts, numSamples);
+    meter (levels, &ChannelLevels::output, outputChannelData, deviceOuts, numSamples);
     numMeteredOutputs = deviceOuts;
 }
 
@@ -438,9 +450,9 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
         {
             if (! written)
                 written = runEntry (entries[e], inputs, numInputs, outputs, numOutputs, numSamples, context);
-            else if (runEntry (entries[e], inputs, numInputs, mixPointers.data(), numOutputs, numSamples, context))
+            else if (runEntry (entries[e], inputs, numInputs, mixPointers, numOutputs, numSamples, context))
                 for (int i = 0; i < numOutputs; ++i)
-                    juce::FloatVectorOperations::add (outputs[i], mixPointers[(size_t) i], numSamples);
+                    juce::FloatVectorOperations::add (outputs[i], mixPointers[i], numSamples);
         }
 
         if (! written)
@@ -478,26 +490,27 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
         const int n = juce::jmin (limit, numSamples - start);
 
         for (int i = 0; i < numInputs; ++i)
-            entryInputs[(size_t) i] = inputs[i] != nullptr ? inputs[i] + start : nullptr;
+            entryInputs[i] = const_cast<float*> (inputs[i] != nullptr ? inputs[i] + start : nullptr);
 
         for (int i = 0; i < numOutputs; ++i)
-            entryOutputs[(size_t) i] = outputs[i] + start;
+            entryOutputs[i] = outputs[i] + start;
 
         const AudioThreadMark::PieceStart piece (AudioThreadMark::getPieceStart() + start);
-        entry.callback->audioDeviceIOCallbackWithContext (entryInputs.data(), numInputs, entryOutputs.data(),
+        entry.callback->audioDeviceIOCallbackWithContext (entryInputs, numInputs, entryOutputs,
                                                           numOutputs, n, start == 0 ? context : laterPieces);
     }
 
     return true;
 }
 
-KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<std::atomic<float>, maxChannels>& levels,
-                              const float* const* data, int numChannels, int numSamples) noexcept
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<ChannelLevels, maxChannels>& channelLevels,
+                                                   std::atomic<float> ChannelLevels::* which,
+                                                   const float* const* data, int numChannels, int numSamples) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
         const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples) : 0.0f;
-        auto& level = levels[(size_t) i];
+        auto& level = channelLevels[(size_t) i].*which;
         const float old = level.load (std::memory_order_relaxed);
         level.store (peak >= old ? peak : old * meterDecay, std::memory_order_relaxed);
     }

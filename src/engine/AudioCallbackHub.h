@@ -207,31 +207,54 @@ private:
     bool runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
                    const juce::AudioIODeviceCallbackContext& context);
-    static void meter (std::array<std::atomic<float>, maxChannels>& levels,
+
+    struct ChannelLevels
+    {
+        std::atomic<float> input { 0.0f }, output { 0.0f };
+    };
+
+    static void meter (std::array<ChannelLevels, maxChannels>& levels, std::atomic<float> ChannelLevels::* which,
                        const float* const* data, int numChannels, int numSamples) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
 
-    // Every list the hub made; one is live, the others wait to be reused.
-    std::vector<std::unique_ptr<EntryList>> lists;
+    // What every device callback reads lies together at the start, followed by the
+    // levels and the channel pointers of the first channels: a block reaches the hub's
+    // own state in a page or two.
     std::atomic<EntryList*> liveList { nullptr };
     std::atomic<juce::uint64> callbackSequence { 0 };
-    mutable juce::CriticalSection listLock;
+    std::atomic<juce::int64> deviceCallbackCount { 0 };
     std::unique_ptr<juce::AudioIODeviceCallback> outputTap;
-
-    juce::AudioBuffer<float> mixBuffer;
     int maxBlockSize = 0;
 
-    // The channel counts the players were last prepared with, and stand-ins for device
-    // channels a block lacks: a silent input and outputs whose sound is dropped.
+    // The channel counts the players were last prepared with, and where the parts of
+    // the channel pointer table for them begin (channelPointers, below).
     int preparedInputs = 0, preparedOutputs = 0;
-    juce::AudioBuffer<float> silentInput, droppedOutputs;
-    std::array<const float*, maxChannels> pieceInputs {}, entryInputs {};
-    std::array<float*, maxChannels> pieceOutputs {}, entryOutputs {}, mixPointers {};
-
-    std::array<std::atomic<float>, maxChannels> inputLevels {}, outputLevels {};
+    float** pieceInputs = nullptr;
+    float** pieceOutputs = nullptr;
+    float** mixPointers = nullptr;
+    float** entryInputs = nullptr;
+    float** entryOutputs = nullptr;
     std::atomic<int> numMeteredInputs { 0 }, numMeteredOutputs { 0 };
-    std::atomic<juce::int64> deviceCallbackCount { 0 };
+
+    // Input and output levels of a channel side by side.
+    std::array<ChannelLevels, maxChannels> levels {};
+
+    // The channel pointers handed to the callbacks, in one table laid out for the
+    // prepared channel counts (prepareBuffers): the piece's inputs, the piece's outputs,
+    // the mix buffer's channels, then the inputs and outputs of a callback's shorter
+    // pieces. Inputs are kept as float* and handed on as const float* const*.
+    std::array<float*, 5 * maxChannels> channelPointers {};
+
+    juce::AudioBuffer<float> mixBuffer;
+
+    // Stand-ins for device channels a block lacks: a silent input and outputs whose
+    // sound is dropped.
+    juce::AudioBuffer<float> silentInput, droppedOutputs;
+
+    // Every list the hub made; one is live, the others wait to be reused.
+    std::vector<std::unique_ptr<EntryList>> lists;
+    mutable juce::CriticalSection listLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCallbackHub)
 };

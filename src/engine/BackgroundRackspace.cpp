@@ -43,6 +43,11 @@ BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
 BackgroundRackspace::~BackgroundRackspace()
 {
     LifecycleTrace::deleted ("BackgroundRackspace");
+
+    // The players outlive this part of the rackspace (the graph goes with its base).
+    for (auto* p : { accentPlayer, beatPlayer })
+        if (p != nullptr)
+            p->setStartFlag (nullptr);
 }
 
 MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
@@ -55,6 +60,8 @@ MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
 
     if (raw == nullptr)
         return nullptr;
+
+    raw->setStartFlag (&clickMaySound);
 
     player->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     player->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
@@ -92,9 +99,22 @@ KV_AUDIO_THREAD_CODE bool BackgroundRackspace::wouldPlayOnlySilence() const noex
     if (getState().getAudioInputBlock() != nullptr && getState().getAudioInputBlock()->isRecordingInputs())
         return false;
 
-    for (auto* p : { accentPlayer, beatPlayer })
-        if (p != nullptr && ! p->isClickSilent())
-            return false;
+    // Lowered before the players are read: a player that starts meanwhile raises it
+    // again after it has stopped being silent, so either this read sees it play or the
+    // next block finds the flag up.
+    if (clickMaySound.load (std::memory_order_relaxed))
+    {
+        clickMaySound.store (false);
+
+        for (auto* p : { accentPlayer, beatPlayer })
+        {
+            if (p != nullptr && ! p->isClickSilent())
+            {
+                clickMaySound.store (true);
+                return false;
+            }
+        }
+    }
 
     return true;
 }

@@ -93,8 +93,14 @@ public:
 private:
     juce::File recordingFolder;
     juce::StringArray recordingProblems;
-    std::atomic<bool> onlyOwnBlocks { false };
     bool outputRecording = false;
+
+    // What wouldPlayOnlySilence reads of its own, side by side: the graph holds only
+    // its own blocks; a click may sound, raised by a player whenever it starts and
+    // lowered by the audio thread once it has found both silent, so that it reads the
+    // players only while a click plays or is about to.
+    std::atomic<bool> onlyOwnBlocks { false };
+    mutable std::atomic<bool> clickMaySound { true };
 
     MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);
     void loadClickSound (MetronomeClickPlayer* player, const juce::String& path, bool accent);

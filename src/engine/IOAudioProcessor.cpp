@@ -100,20 +100,13 @@ IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, Rack
         activeDeviceChannels = ioType == audioInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
     }
 
+    // A few channels' state lies in the block itself; more get an array of their own.
     const auto n = (size_t) juce::jmax (1, numChannels);
-    channelGains.reset (new std::atomic<float>[n]);
-    appliedGains.reset (new float[n]);
-    fadeStartGains.reset (new float[n]);
-    channelMuted.reset (new std::atomic<bool>[n]);
-    connectionCounts.reset (new std::atomic<int>[n]);
 
-    for (size_t i = 0; i < n; ++i)
+    if (n > inlineChannels.size())
     {
-        channelGains[i] = 1.0f;
-        appliedGains[i] = 1.0f;
-        fadeStartGains[i] = 1.0f;
-        channelMuted[i] = false;
-        connectionCounts[i] = 0;
+        ownChannels.reset (new ChannelState[n]);
+        channels = ownChannels.get();
     }
 
     for (int i = 0; i < 3 * numChannels + 2; ++i)
@@ -176,23 +169,23 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 //==============================================================================
 KV_AUDIO_THREAD_CODE void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, float target, int n)
 {
-    const float a = appliedGains[(size_t) c];
+    const float a = channels[(size_t) c].applied;
 
     if (target != a)
     {
         if (target - a > rampStep)
         {
             buffer.applyGainRamp (c, 0, n, a, a + rampStep);
-            appliedGains[(size_t) c] = a + rampStep;
+            channels[(size_t) c].applied = a + rampStep;
         }
         else if (target - a < -rampStep)
         {
             buffer.applyGainRamp (c, 0, n, a, a - rampStep);
-            appliedGains[(size_t) c] = a - rampStep;
+            channels[(size_t) c].applied = a - rampStep;
         }
         else
         {
-            appliedGains[(size_t) c] = target;
+            channels[(size_t) c].applied = target;
 
             if (ioType == audioOutput)
                 buffer.applyGainRamp (c, 0, n, a, target);
@@ -206,8 +199,8 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::smoothChannel (juce::AudioBuffer<flo
 
         if (fg != 1.0f)
         {
-            buffer.applyGainRamp (c, 0, n, fadeStartGains[(size_t) c], fg * target);
-            fadeStartGains[(size_t) c] = fg * target;
+            buffer.applyGainRamp (c, 0, n, channels[(size_t) c].fadeStart, fg * target);
+            channels[(size_t) c].fadeStart = fg * target;
         }
         else
         {
@@ -258,10 +251,10 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
 
         for (int c = 0; c < bufferChannels; ++c)
         {
-            const float target = c < numChannels ? channelGains[(size_t) c].load (std::memory_order_relaxed) * master : 0.0f;
+            const float target = c < numChannels ? channels[(size_t) c].gain.load (std::memory_order_relaxed) * master : 0.0f;
             float* destination = nullptr;
 
-            if (out != nullptr && ! (c < numChannels && channelMuted[(size_t) c].load (std::memory_order_relaxed)))
+            if (out != nullptr && ! (c < numChannels && channels[(size_t) c].muted.load (std::memory_order_relaxed)))
             {
                 if (c < outChannels)
                     destination = out->getWritePointer (c);
@@ -271,7 +264,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
 
             float level = 0.0f;
 
-            if (! fadeMoves && appliedGains[(size_t) c] == target)
+            if (! fadeMoves && channels[(size_t) c].applied == target)
             {
                 // The gain has reached its target and no fade moves it: the gain, the mix
                 // and the meter in one pass.
@@ -314,7 +307,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
             if (auto* recorder = inputRecorders[c])
                 recorder->addBlock (*in, c);
 
-        smoothChannel (buffer, c, channelGains[(size_t) c].load (std::memory_order_relaxed), n);
+        smoothChannel (buffer, c, channels[(size_t) c].gain.load (std::memory_order_relaxed), n);
 
         if (loudestOnly)
         {
@@ -327,8 +320,8 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
             }
         }
 
-        if (channelMuted[(size_t) c].load (std::memory_order_relaxed)
-             || connectionCounts[(size_t) c].load (std::memory_order_relaxed) <= 0)
+        if (channels[(size_t) c].muted.load (std::memory_order_relaxed)
+             || channels[(size_t) c].connections.load (std::memory_order_relaxed) <= 0)
             buffer.clear (c, 0, n);
     }
 
@@ -407,7 +400,7 @@ float IOAudioProcessor::getParameterValue (int index) const
         return (float) activeChannelsFor (context, ioType);
 
     if (index >= 1 && index <= n)
-        return gainToParameterValue (ioType, channelGains[(size_t) index - 1].load());
+        return gainToParameterValue (ioType, channels[(size_t) index - 1].gain.load());
 
     if (index >= n + 1 && index <= 2 * n)
         return hub == nullptr ? 0.0f : (in ? hub->getInputLevel (index - n - 1) : hub->getOutputLevel (index - n - 1));
@@ -416,7 +409,7 @@ float IOAudioProcessor::getParameterValue (int index) const
         return getOverallLevel();
 
     if (index >= 2 * n + 2 && index <= 3 * n + 1)
-        return channelMuted[(size_t) (index - 2 * n - 2)].load() ? 1.0f : 0.0f;
+        return channels[(size_t) (index - 2 * n - 2)].muted.load() ? 1.0f : 0.0f;
 
     return 0.0f;
 }
@@ -425,7 +418,7 @@ juce::String IOAudioProcessor::getParameterTextFor (int index) const
 {
     if (index >= 1 && index <= numChannels)
     {
-        const float gain = channelGains[(size_t) index - 1].load();
+        const float gain = channels[(size_t) index - 1].gain.load();
 
         if (gain <= std::pow (10.0f, -4.95f))
             return juce::String::fromUTF8 ("-\xe2\x88\x9e");
@@ -451,13 +444,13 @@ void IOAudioProcessor::setParameterValue (int index, float value)
 
     if (index >= 1 && index <= n)
     {
-        channelGains[(size_t) index - 1] = parameterValueToGain (ioType, value);
+        channels[(size_t) index - 1].gain = parameterValueToGain (ioType, value);
         updateEditorFader (index - 1);
     }
     else if (index >= 2 * n + 2 && index <= 3 * n + 1)
     {
         const bool muted = value >= 0.5f;
-        channelMuted[(size_t) (index - 2 * n - 2)] = muted;
+        channels[(size_t) (index - 2 * n - 2)].muted = muted;
 
         if (auto* p = getParameters()[index])
             p->sendValueChangedMessageToListeners (muted ? 1.0f : 0.0f);
@@ -476,12 +469,12 @@ void IOAudioProcessor::IOParameter::setValue (float newValue)
 
     if (index >= 1 && index <= n)
     {
-        owner.channelGains[(size_t) index - 1] = parameterValueToGain (owner.ioType, newValue);
+        owner.channels[(size_t) index - 1].gain = parameterValueToGain (owner.ioType, newValue);
         owner.updateEditorFader (index - 1);
     }
     else if (index >= 2 * n + 2 && index <= 3 * n + 1)
     {
-        owner.channelMuted[(size_t) (index - 2 * n - 2)] = newValue >= 0.5f;
+        owner.channels[(size_t) (index - 2 * n - 2)].muted = newValue >= 0.5f;
         owner.announceMuting();
     }
 }
@@ -492,7 +485,7 @@ void IOAudioProcessor::setChannelMuted (int channel, bool muted)
     if (channel < 1 || channel > numChannels)
         return;
 
-    channelMuted[(size_t) channel - 1] = muted;
+    channels[(size_t) channel - 1].muted = muted;
 
     if (auto* p = getParameters()[channel + 2 * numChannels + 1])
         p->sendValueChangedMessageToListeners (muted ? 1.0f : 0.0f);
@@ -502,7 +495,7 @@ void IOAudioProcessor::setChannelMuted (int channel, bool muted)
 
 bool IOAudioProcessor::isChannelMuted (int channel) const
 {
-    return channel >= 1 && channel <= numChannels && channelMuted[(size_t) channel - 1].load();
+    return channel >= 1 && channel <= numChannels && channels[(size_t) channel - 1].muted.load();
 }
 
 int IOAudioProcessor::setAllChannelsMuted (bool muted)
@@ -517,7 +510,7 @@ void IOAudioProcessor::setAllChannelGains (float gain)
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        channelGains[(size_t) c] = gain;
+        channels[(size_t) c].gain = gain;
 
         if (auto* p = getParameters()[c + 1])
             p->sendValueChangedMessageToListeners (gainToParameterValue (ioType, gain));
@@ -528,14 +521,14 @@ void IOAudioProcessor::setAllChannelGains (float gain)
 
 float IOAudioProcessor::getChannelGain (int channelIndex) const
 {
-    return juce::isPositiveAndBelow (channelIndex, numChannels) ? channelGains[(size_t) channelIndex].load() : 0.0f;
+    return juce::isPositiveAndBelow (channelIndex, numChannels) ? channels[(size_t) channelIndex].gain.load() : 0.0f;
 }
 
 void IOAudioProcessor::setChannelGain (int channelIndex, float gain)
 {
     if (juce::isPositiveAndBelow (channelIndex, numChannels))
     {
-        channelGains[(size_t) channelIndex] = gain;
+        channels[(size_t) channelIndex].gain = gain;
         updateEditorFader (channelIndex);
     }
 }
@@ -574,11 +567,11 @@ void IOAudioProcessor::connectionAdded (int channel)
     if (graph != nullptr)
     {
         const juce::ScopedLock sl (graph->getCallbackLock());
-        ++connectionCounts[(size_t) channel];
+        ++channels[(size_t) channel].connections;
     }
     else
     {
-        ++connectionCounts[(size_t) channel];
+        ++channels[(size_t) channel].connections;
     }
 }
 
@@ -588,12 +581,12 @@ void IOAudioProcessor::connectionRemoved (int channel)
         return;
 
     const juce::ScopedLock sl (getCallbackLock());
-    --connectionCounts[(size_t) channel];
+    --channels[(size_t) channel].connections;
 }
 
 int IOAudioProcessor::getConnectionCount (int channel) const
 {
-    return juce::isPositiveAndBelow (channel, numChannels) ? connectionCounts[(size_t) channel].load() : 0;
+    return juce::isPositiveAndBelow (channel, numChannels) ? channels[(size_t) channel].connections.load() : 0;
 }
 
 //==============================================================================
@@ -666,7 +659,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::applyFadeRequest() noexcept
             fadeGain = 1.0f;
 
             for (int c = 0; c < numChannels; ++c)
-                fadeStartGains[(size_t) c] = channelGains[(size_t) c].load() * master;
+                channels[(size_t) c].fadeStart = channels[(size_t) c].gain.load() * master;
 
             fading = true;
             break;
@@ -674,7 +667,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::applyFadeRequest() noexcept
 
         case resetFromSilenceRequest:
             for (int c = 0; c < numChannels; ++c)
-                appliedGains[(size_t) c] = 0.0f;
+                channels[(size_t) c].applied = 0.0f;
 
             fadeGain = 1.0f;
             fading = false;
@@ -705,8 +698,8 @@ void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (int i = 0; i < numChannels; ++i)
     {
-        xml.setAttribute ("ch_" + juce::String (i), (double) channelGains[(size_t) i].load());
-        xml.setAttribute ("mute_ch_" + juce::String (i), channelMuted[(size_t) i].load() ? "1" : "0");
+        xml.setAttribute ("ch_" + juce::String (i), (double) channels[(size_t) i].gain.load());
+        xml.setAttribute ("mute_ch_" + juce::String (i), channels[(size_t) i].muted.load() ? "1" : "0");
     }
 
     copyXmlToBinary (xml, destData);
@@ -728,12 +721,12 @@ void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         if (xml->hasAttribute (gainKey))
         {
-            channelGains[(size_t) i] = (float) xml->getDoubleAttribute (gainKey);
+            channels[(size_t) i].gain = (float) xml->getDoubleAttribute (gainKey);
             updateEditorFader (i);
         }
 
         if (xml->hasAttribute (muteKey))
-            channelMuted[(size_t) i] = xml->getBoolAttribute (muteKey);
+            channels[(size_t) i].muted = xml->getBoolAttribute (muteKey);
 
         if (! loading)
             announceMuting();

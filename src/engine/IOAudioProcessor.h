@@ -4,6 +4,7 @@
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -203,10 +204,20 @@ private:
     std::atomic<int> fadeRequest { noFadeRequest };
     std::atomic<float> requestedFadeStep { 0.005f };
 
-    std::unique_ptr<std::atomic<float>[]> channelGains;
-    std::unique_ptr<float[]> appliedGains, fadeStartGains;
-    std::unique_ptr<std::atomic<bool>[]> channelMuted;
-    std::unique_ptr<std::atomic<int>[]> connectionCounts;
+    // Each channel's gain (set), the gain applied in the last block, the gain a fade
+    // started from, its count of outgoing connections (input block) and its mute, side
+    // by side: a block reads a channel's state from one cache line.
+    struct ChannelState
+    {
+        std::atomic<float> gain { 1.0f };
+        float applied = 1.0f, fadeStart = 1.0f;
+        std::atomic<int> connections { 0 };
+        std::atomic<bool> muted { false };
+    };
+
+    std::array<ChannelState, 8> inlineChannels;
+    std::unique_ptr<ChannelState[]> ownChannels;
+    ChannelState* channels = inlineChannels.data();
 
     juce::StringArray deviceChannelNames;
     juce::BigInteger activeDeviceChannels;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 
 /**
@@ -37,4 +38,10 @@ public:
     /** True while no click plays or is about to: not playing, and the last voice
         stopped (audio thread). */
     virtual bool isClickSilent() const noexcept = 0;
+
+    /** A flag the player raises (stores true) whenever it starts playing, however it
+        was started, after isClickSilent turned false: the background rackspace reads
+        its players only while that flag is up. Null: none. Message thread, before
+        the player plays. */
+    virtual void setStartFlag (std::atomic<bool>* flag) noexcept = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpaceState.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 
 RackSpacePlayback::RackSpacePlayback (const RackSpaceState& s, std::function<void()> tick)
     : state (s), fadeTick (std::move (tick))
@@ -18,6 +19,9 @@ void RackSpacePlayback::attach (std::unique_ptr<Graph> newGraph, std::unique_ptr
 {
     graph = std::move (newGraph);
     player = std::move (newPlayer);
+
+    if (player != nullptr)
+        player->playedGraph = graph.get();
 }
 
 void RackSpacePlayback::releasePlayer()

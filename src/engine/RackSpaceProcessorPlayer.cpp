@@ -8,7 +8,7 @@
 #include "engine/RackSpaceGraph.h"
 
 RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
-    : owner (o)
+    : RackSpacePlayerDuties (o)
 {
 }
 
@@ -23,8 +23,18 @@ void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice*
     const int channels = juce::jmax (owner.getPlayback().getGraph()->getTotalNumInputChannels(), owner.getPlayback().getGraph()->getTotalNumOutputChannels(),
                                      device->getActiveOutputChannels().countNumberOfSetBits());
     numChannelPointers = juce::jmax (1, channels);
-    channelPointers.calloc ((size_t) numChannelPointers);
+
+    if (numChannelPointers > inlineChannels)
+    {
+        ownChannelPointers.calloc ((size_t) numChannelPointers);
+        channelPointers = ownChannelPointers.get();
+    }
+    else
+    {
+        channelPointers = inlinePointers.data();
+    }
     graphChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
+    graphSamples = graphChannels.getNumSamples();
     blockMidi.ensureSize (4096);
 }
 
@@ -44,7 +54,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
                                                               int numSamples,
                                                               const juce::AudioIODeviceCallbackContext& context)
 {
-    auto& graph = *owner.getPlayback().getGraph();
+    auto& graph = *playedGraph;
 
     // The play head moves on in every block, whether the graph plays or not; its beats
     // may start a metronome click that the graph then plays in this very block.
@@ -83,7 +93,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
     const int total = juce::jmax (graphIns, graphOuts);
 
     // Anything this player was not prepared for goes the general way.
-    if (total > numChannelPointers || numSamples > graphChannels.getNumSamples() || numSamples <= 0)
+    if (total > numChannelPointers || numSamples > graphSamples || numSamples <= 0)
     {
         juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
                                                                      numOutputChannels, numSamples, context);
@@ -117,7 +127,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
             juce::FloatVectorOperations::clear (channel, numSamples);
     }
 
-    juce::AudioBuffer<float> buffer (channelPointers.get(), total, numSamples);
+    juce::AudioBuffer<float> buffer (channelPointers, total, numSamples);
     blockMidi.clear();
     graph.processBlock (buffer, blockMidi);
 
@@ -171,7 +181,7 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
     {
         const InternalPlugin::PrimingScope priming;
         const juce::ScopedLock sl (graph.getCallbackLock());
-        juce::AudioBuffer<float> buffer (channelPointers.get(), total, preparedBlockSize);
+        juce::AudioBuffer<float> buffer (channelPointers, total, preparedBlockSize);
         blockMidi.clear();
 
         // The base graph's render alone: the rackspace's own step would move the play head.

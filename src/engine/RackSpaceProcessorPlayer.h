@@ -5,6 +5,42 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
+
+/** What a rackspace's player reads in every block, kept together at the start of
+    the player (after the hub's view of it) so that a block reaches the player's own
+    state in a cache line or two. */
+struct RackSpacePlayerDuties
+{
+    explicit RackSpacePlayerDuties (RackSpace& o) noexcept : owner (o) {}
+
+    RackSpace& owner;
+
+    /** The rackspace's graph, handed over with the player (RackSpacePlayback::attach):
+        the player's processor for the rackspace's whole life, released after it. */
+    RackSpace::RackSpaceGraph* playedGraph = nullptr;
+
+    /** Set by the rackspace's constructor (RackSpace::setPlayerDuties): the player
+        advances the play head before each block, and leaves the graph out while the
+        rackspace says it would only make silence. */
+    bool advancesPlayHead = false;
+    bool mayBeLeftOut = false;
+
+    /** The graph is left out while the rackspace rests after its fade-out reached
+        silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
+    bool restsWhenFaded = true;
+
+protected:
+    // The graph's channels as handed to it (the few a rackspace has lie here), the
+    // samples the graph's own channels hold, and the block's MIDI.
+    static constexpr int inlineChannels = 8;
+    std::array<float*, inlineChannels> inlinePointers {};
+    float** channelPointers = inlinePointers.data();
+    int numChannelPointers = 0;
+    int graphSamples = 0;
+    juce::MidiBuffer blockMidi;
+};
+
 /** The player that feeds a rackspace graph from the audio device. It is prepared
     once, when the rackspace is built; starting the device does not prepare it
     again and stopping the device only resets the blocks.
@@ -16,6 +52,7 @@
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
 class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
+                                            public RackSpacePlayerDuties,
                                             public juce::AudioProcessorPlayer
 {
 public:
@@ -36,16 +73,6 @@ public:
         it plays, and this keeps that allocation off the audio thread when a rackspace
         starts to play after it was loaded or edited. */
     void primeGraph();
-
-    /** Set by the rackspace's constructor (RackSpace::setPlayerDuties): the player
-        advances the play head before each block, and leaves the graph out while the
-        rackspace says it would only make silence. */
-    bool advancesPlayHead = false;
-    bool mayBeLeftOut = false;
-
-    /** The graph is left out while the rackspace rests after its fade-out reached
-        silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
-    bool restsWhenFaded = true;
 
     /** The largest block the player was prepared for. */
     int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
@@ -69,14 +96,11 @@ public:
                              const juce::AudioIODeviceCallbackContext& context) override;
 
 private:
-    RackSpace& owner;
     int preparedBlockSize = 0;
 
-    // The channels the graph plays in (never the device's own buffers), and the block's MIDI.
+    // The channels the graph plays in (never the device's own buffers).
     juce::AudioBuffer<float> graphChannels;
-    juce::HeapBlock<float*> channelPointers;
-    int numChannelPointers = 0;
-    juce::MidiBuffer blockMidi;
+    juce::HeapBlock<float*> ownChannelPointers;   // for more channels than fit beside the duties
 
     // The blocks primeGraph suspended, to resume them (kept to reuse its storage).
     juce::Array<juce::AudioProcessor*> suspendedForPriming;

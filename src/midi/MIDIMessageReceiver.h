@@ -316,6 +316,12 @@ private:
     juce::CriticalSection& getReleasesLock() const;
 
     juce::String deviceName;
+
+    // Read by every block beside the start of the collector (processBlock).
+    std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
+    juce::SpinLock timedLock;
+    MidiMessagePriorityQueue timedQueue;
+
     MyMidiMessageCollector collector;
     MidiEventScriptCallbackSystem scriptCallbacks;
     std::unique_ptr<KVVisualScaleEditor> velocityCurve;
@@ -324,11 +330,6 @@ private:
     bool registered = false;   ///< registered with the device manager now
     KVAudioDeviceManager* registeredManager = nullptr;   ///< the one registered with
     bool listening = false;    ///< between registerMidiInputCallback and the release of held notes
-    std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
-
-    juce::SpinLock timedLock;
-    MidiMessagePriorityQueue timedQueue;
-
     std::atomic<int> stickyChannel { 0 }, stickyVelocity { 64 };
     std::array<std::atomic<bool>, 128> stickyHeld {};
     std::atomic<int> programValue { 0 }, pitchbendValue { 0 }, aftertouchValue { 0 };

@@ -135,20 +135,22 @@ private:
 
     MIDIMessageReceiver& owner;
 
-    // A table without callbacks: the audio thread's merge input applies the blocking
-    // flags through it and queues no script job.
-    MidiEventScriptCallbackSystem blockingOnly;
-
+    // What every block reads, side by side (removeNextBlockOfMessages): a block
+    // without MIDI reaches no other part of the collector.
     juce::SpinLock pendingLock;
     juce::MidiBuffer pending;
     double sampleRate = 44100.0;
     double lastCallbackMs = 0.0;
+    juce::MidiBuffer mergeBacklog, mergeRetry, audioStaging;   ///< the audio thread's own
+
+    // A table without callbacks: the audio thread's merge input applies the blocking
+    // flags through it and queues no script job.
+    MidiEventScriptCallbackSystem blockingOnly;
 
     juce::SpinLock stateLock;
     std::array<Source, maxSources> sources;
     MonoNoteHandler monoHighest, monoLowest;
 
-    juce::MidiBuffer mergeBacklog, mergeRetry, audioStaging;   ///< the audio thread's own
     std::atomic<int> dropped { 0 };
 
     MultiChannelMidiEventTracker* trackerFor (const juce::String& source);

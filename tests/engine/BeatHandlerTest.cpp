@@ -334,6 +334,45 @@ TEST (Metronome, TheBackgroundGraphIsLeftOutOnlyWhileNothingInItWouldSound)
     folder.deleteRecursively();
 }
 
+TEST (Metronome, AClickPlayerStartedOtherwiseThanByABeatMakesTheBackgroundGraphPlay)
+{
+    // The background reads its players only once one has started since it last found
+    // them silent: however a player starts (its own transport here, with the metronome
+    // off and no beat), the next block plays the graph and hears it, and once the click
+    // has ended the graph is left out again.
+    kvtest::EngineTestEnvironment env (44100.0, 441, 2, 4);
+    Background background (env);
+    auto* accent = filePlayer (background.rack->accentPlayer);
+    auto* beat = filePlayer (background.rack->beatPlayer);
+    ASSERT_NE (accent, nullptr);
+    ASSERT_NE (beat, nullptr);
+
+    for (int block = 0; block < 10; ++block)
+        env.process (441);
+
+    ASSERT_TRUE (background.rack->wouldPlayOnlySilence());
+    EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.0f);
+
+    for (auto* player : { accent, beat })
+    {
+        player->play();
+        EXPECT_FALSE (background.rack->wouldPlayOnlySilence());
+        env.process (441);
+        EXPECT_GT (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.01f);
+
+        // Stopped, its last voice ends within a few blocks; then the graph rests again.
+        player->stop();
+        player->rewindToStart();
+
+        for (int block = 0; block < 20; ++block)
+            env.process (441);
+
+        EXPECT_TRUE (background.rack->wouldPlayOnlySilence());
+        env.process (441);
+        EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.0f);
+    }
+}
+
 TEST (Metronome, ANewBeatCutsTheClickStillSounding)
 {
     kvtest::EngineTestEnvironment env (48000.0, 64);

@@ -154,6 +154,9 @@ void AudioFilePlayerAudioProcessor::play() noexcept
     restartRequest = true;
     playing = true;
 
+    if (auto* flag = startFlag.load())
+        flag->store (true);
+
     if (! headless)
         refreshRequested = true;
 }

@@ -165,6 +165,7 @@ public:
     void stopClick() noexcept override                                                  { stop(); }
     void rewindClick() noexcept override                                                { rewindToStart(); }
     bool isClickSilent() const noexcept override                                        { return ! playing.load() && voicesStopped.load(); }
+    void setStartFlag (std::atomic<bool>* flag) noexcept override                       { startFlag.store (flag); }
 
     /** Called on the message thread after every change that an editor shows. */
     std::function<void()> onRefresh;
@@ -209,6 +210,9 @@ private:
 
     // False from a start of the lanes' voices until they are stopped again (audio thread).
     std::atomic<bool> voicesStopped { true };
+
+    // Raised after every start (setStartFlag).
+    std::atomic<std::atomic<bool>*> startFlag { nullptr };
     std::atomic<float> playheadPosition { 0.0f }, markerPosition { 0.0f };
     std::atomic<double> positionSamples { 0.0 };
     std::atomic<int> masterLane { -1 };
