@@ -868,9 +868,9 @@ void RuntimeEngine::runLoop()
 
     FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
                  elementToLocalFrame, localToElementFrame, elementCopyFrame;
-    // The sums of products, of which a loop often runs several: one slot per entry index
-    // modulo their number.
-    FrameChecked sumOfProductsFrames[8];
+    // The sums of products and the pairs of double copies, of which a loop often runs
+    // several: one slot per entry index modulo their number.
+    FrameChecked sumOfProductsFrames[8], copyPairFrames[8];
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -1893,7 +1893,8 @@ void RuntimeEngine::runLoop()
 
     // Two CopyLocalInt or two CopyLocalDouble, the second straight after the first and
     // reading no byte the first writes (checked at load): both, in order, with all the
-    // checks of both made first (else the first runs alone).
+    // checks of both made first (else the first runs alone). The double pair makes its
+    // variable and stack checks once for a frame and stack pointer (see FrameChecked).
     op_CopyLocalIntPair:
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
@@ -1919,10 +1920,16 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
         const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
+        auto& frame = copyPairFrames[(size_t) (pc - code) & 7];
 
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
-             || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
-            goto op_CopyLocalDouble;
+        if (KV_FRAME_UNCHECKED (frame))
+        {
+            if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
+                 || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
+                goto op_CopyLocalDouble;
+
+            KV_FRAME_PASSED (frame);
+        }
 
         double value, secondValue;
         std::memcpy (&value, memory + source, 8);
