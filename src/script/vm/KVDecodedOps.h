@@ -73,6 +73,8 @@
     X (DoublePlusLocals) X (DoubleMinusLocals) X (DoubleMultiplyLocals) X (DoubleDivideLocals) \
     X (DoubleMultiplyLocalsPlus) X (DoubleMultiplyLocalsMinus) \
     X (DoublePlusConst) X (DoubleMinusConst) X (DoubleMultiplyConst) X (DoubleDivideConst) \
+    X (DoublePlusConstStore) X (DoubleMinusConstStore) X (DoubleMultiplyConstStore) X (DoubleDivideConstStore) \
+    X (DoubleSumOfProductsStore) \
     X (StringConcatConstant) X (StringConcatInt) \
     X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \

@@ -179,6 +179,60 @@ namespace
         }
     }
 
+    /** The same with the Store64 that ends the statement after the double operation. */
+    KVDecodedOp withConstantDoubleAndStore (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::DoublePlus:      return KVDecodedOp::DoublePlusConstStore;
+            case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusConstStore;
+            case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyConstStore;
+            case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideConstStore;
+            default:                           return KVDecodedOp::Rare;
+        }
+    }
+
+    /** The statement x = y, x = y * z or either of them followed by terms + a * b and
+        - a * b (x, y, z, a, b local doubles) that starts at entry i, ended by its Store64:
+        its shape as DoubleSumOfProductsStore keeps it in b (bit 0 set when it starts with
+        a product, the number of terms in bits 1 to 5, bit 6 + k set when term k is taken
+        away), or -1 when no such statement starts there (or it is a plain copy). */
+    std::int32_t sumOfProductsShapeAt (const std::vector<KVDecodedOp>& ops, size_t i)
+    {
+        using D = KVDecodedOp;
+        auto at = [&] (size_t index) { return index < ops.size() ? ops[index] : D::Rare; };
+        auto isLoad = [&] (size_t index) { return at (index) == D::PushLocalVariableAddress && at (index + 2) == D::DerefDoubleValue; };
+        auto isProduct = [&] (size_t index) { return isLoad (index) && isLoad (index + 3) && at (index + 6) == D::DoubleMultiply; };
+
+        if (at (i) != D::PushLocalVariableAddress || ! isLoad (i + 2))
+            return -1;
+
+        std::uint32_t shape = 0;
+        size_t next = i + 5;
+
+        if (isProduct (i + 2))
+        {
+            shape = 1;
+            next = i + 9;
+        }
+
+        constexpr std::uint32_t maxTerms = 24;
+        std::uint32_t terms = 0;
+
+        for (; terms < maxTerms && isProduct (next) && (at (next + 7) == D::DoublePlus || at (next + 7) == D::DoubleMinus); ++terms)
+        {
+            if (at (next + 7) == D::DoubleMinus)
+                shape |= 1u << (6 + terms);
+
+            next += 8;
+        }
+
+        if (at (next) != D::Store64 || (shape == 0 && terms == 0))
+            return -1;
+
+        return (std::int32_t) (shape | (terms << 1));
+    }
+
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
     KVDecodedOp fusedSequenceAt (const std::vector<KVDecodedOp>& ops, size_t i)
@@ -374,7 +428,12 @@ namespace
 
         if (ops[i] == D::PushDouble && i + 3 < ops.size())
             if (const auto fused = withConstantDouble (ops[i + 3]); fused != D::Rare)
+            {
+                if (i + 4 < ops.size() && ops[i + 4] == D::Store64)
+                    return withConstantDoubleAndStore (ops[i + 3]);
+
                 return fused;
+            }
 
         if (matches ({ { 0, D::PushInt }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue } }) && i + 5 < ops.size())
             if (const auto fused = withConstantAndLocal (ops[i + 5]); fused != D::Rare)
@@ -486,6 +545,16 @@ void RuntimeEngine::predecode()
         if (const auto fused = fusedSequenceAt (ops, i); fused != KVDecodedOp::Rare)
             decoded[i].op = (std::uint16_t) fused;
 
+    // A statement that sums products of local doubles (a filter's y = b0 * x + b1 * x1 ...)
+    // or stores one product runs as one operation; its shape takes the first entry's b.
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (decoded[i].op == (std::uint16_t) KVDecodedOp::AddressAndLoadLocalDouble)
+            if (const auto shape = sumOfProductsShapeAt (ops, i); shape >= 0)
+            {
+                decoded[i].op = (std::uint16_t) KVDecodedOp::DoubleSumOfProductsStore;
+                decoded[i].b = shape;
+            }
+
     // A division or modulo by a constant of magnitude 2 or more multiplies by the
     // reciprocal instead: 2^64 / |k| rounded up, which gives the exact quotient of every
     // 32-bit magnitude. It is kept in the operation's own entry (which has no operands).
@@ -555,7 +624,8 @@ void RuntimeEngine::predecode()
             case KVDecodedOp::StoreStringValue:
             case KVDecodedOp::StoreIntArrayValue:
             case KVDecodedOp::StoreBooleanArrayValue:
-            case KVDecodedOp::StoreDoubleArrayValue: length = 1; break;
+            case KVDecodedOp::StoreDoubleArrayValue:
+            case KVDecodedOp::Store64:              length = 1; break;
             case KVDecodedOp::CopyLocalInt:
             case KVDecodedOp::CopyLocalDouble:      length = 6; break;
             case KVDecodedOp::IncrementLocalInt:

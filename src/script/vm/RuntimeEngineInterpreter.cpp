@@ -1083,6 +1083,9 @@ void RuntimeEngine::runLoop()
 
     FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
                  elementToLocalFrame, localToElementFrame, elementCopyFrame;
+    // The sums of products and the pairs of double copies, of which a loop often runs
+    // several: one slot per entry index modulo their number.
+    FrameChecked sumOfProductsFrames[8], copyPairFrames[8];
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -2124,7 +2127,8 @@ void RuntimeEngine::runLoop()
 
     // Two CopyLocalInt or two CopyLocalDouble, the second straight after the first and
     // reading no byte the first writes (checked at load): both, in order, with all the
-    // checks of both made first (else the first runs alone).
+    // checks of both made first (else the first runs alone). The double pair makes its
+    // variable and stack checks once for a frame and stack pointer (see FrameChecked).
     op_CopyLocalIntPair:
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
@@ -2150,10 +2154,16 @@ void RuntimeEngine::runLoop()
     {
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
         const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
+        auto& frame = copyPairFrames[(size_t) (pc - code) & 7];
 
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
-             || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
-            goto op_CopyLocalDouble;
+        if (KV_FRAME_UNCHECKED (frame))
+        {
+            if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
+                 || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
+                goto op_CopyLocalDouble;
+
+            KV_FRAME_PASSED (frame);
+        }
 
         double value, secondValue;
         std::memcpy (&value, memory + source, 8);
@@ -2870,6 +2880,113 @@ void RuntimeEngine::runLoop()
     KV_DOUBLE_BINARY_CONST (DoubleMultiply, left * right)
     KV_DOUBLE_BINARY_CONST (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
    #undef KV_DOUBLE_BINARY_CONST
+
+    // PushDouble k; <double operation>; Store64: the same, and the result stored to the
+    // address below the left operand, which ends the statement (the operands stay above
+    // the stack as the instructions leave them). Anything the instructions alone would
+    // report runs them alone.
+   #define KV_DOUBLE_BINARY_CONST_STORE(name, expression) \
+    op_##name##ConstStore: \
+    { \
+        if (SP > memoryEnd - 8 || SP - 12 < stackStart) \
+            goto op_PushDouble; \
+        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a; \
+        double left, right; \
+        std::int32_t destination; \
+        std::memcpy (&right, &bits, 8); \
+        std::memcpy (&left, memory + SP - 8, 8); \
+        std::memcpy (&destination, memory + SP - 12, 4); \
+        const double result = (expression); \
+        if (! KV_IN_DATA (destination, 8) \
+             || ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))) \
+            goto op_PushDouble; \
+        std::memcpy (memory + SP, &right, 8); \
+        std::memcpy (memory + SP - 8, &result, 8); \
+        std::memcpy (memory + destination, &result, 8); \
+        SP -= 12; \
+        KV_ON_FROM_STATEMENT (pc[4].b); \
+    }
+
+    KV_DOUBLE_BINARY_CONST_STORE (DoublePlus,     left + right)
+    KV_DOUBLE_BINARY_CONST_STORE (DoubleMinus,    left - right)
+    KV_DOUBLE_BINARY_CONST_STORE (DoubleMultiply, left * right)
+    KV_DOUBLE_BINARY_CONST_STORE (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
+   #undef KV_DOUBLE_BINARY_CONST_STORE
+
+    // x = y, x = y * z, either followed by terms + a * b and - a * b, all local doubles,
+    // as one statement (its shape in b, see the decoding). Its variables and stack room
+    // are checked once for a frame and stack pointer (see FrameChecked, one of
+    // sumOfProductsFrames for each); a NaN anywhere
+    // in it ends in the sum, so a sum the run-time check refuses, a variable outside the
+    // data or too little stack runs the instructions alone, and the report comes from the
+    // one that fails. The scratch above the stack is left as the instructions leave it:
+    // the address, the sum, and the last product with its right factor (or the right
+    // factor of y * z).
+    op_DoubleSumOfProductsStore:
+    {
+        const auto shape = (std::uint32_t) pc->b;
+        const int terms = (int) ((shape >> 1) & 31);
+        const int end = ((shape & 1) != 0 ? 9 : 5) + 8 * terms;
+        const std::int32_t destination = wrapAdd (FP, pc->a);
+
+        auto& frame = sumOfProductsFrames[(size_t) (pc - code) & 7];
+
+        if (KV_FRAME_UNCHECKED (frame))
+        {
+            if (SP > memoryEnd - 28 || ! KV_IN_DATA (destination, 8) || ! KV_BELOW_STACK (wrapAdd (FP, pc[2].a), 8)
+                 || ((shape & 1) != 0 && ! KV_BELOW_STACK (wrapAdd (FP, pc[5].a), 8)))
+                goto op_PushLocalVariableAddress;
+
+            for (int entry = end - 8 * terms; entry < end; entry += 8)
+                if (! KV_BELOW_STACK (wrapAdd (FP, pc[entry].a), 8) || ! KV_BELOW_STACK (wrapAdd (FP, pc[entry + 3].a), 8))
+                    goto op_PushLocalVariableAddress;
+
+            KV_FRAME_PASSED (frame);
+        }
+
+        auto local = [&] (int entry)
+        {
+            double value;
+            std::memcpy (&value, memory + wrapAdd (FP, pc[entry].a), 8);
+            return value;
+        };
+
+        double sum = local (2), product = 0.0, right = 0.0;
+        int entry = 5;
+
+        if ((shape & 1) != 0)
+        {
+            right = local (5);
+            sum = sum * right;
+            entry = 9;
+        }
+
+        for (int term = 0; term < terms; ++term, entry += 8)
+        {
+            right = local (entry + 3);
+            product = local (entry) * right;
+            sum = (shape & (1u << (6 + term))) != 0 ? sum - product : sum + product;
+        }
+
+        if (std::isnan (sum) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
+            goto op_PushLocalVariableAddress;
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &sum, 8);
+
+        if (terms > 0)
+        {
+            std::memcpy (memory + SP + 12, &product, 8);
+            std::memcpy (memory + SP + 20, &right, 8);
+        }
+        else
+        {
+            std::memcpy (memory + SP + 12, &right, 8);
+        }
+
+        std::memcpy (memory + destination, &sum, 8);
+        KV_ON_FROM_STATEMENT (pc[entry].b);
+    }
 
    #undef KV_IN_DATA
    #undef KV_CLEAR_OF_SCRATCH

@@ -240,6 +240,64 @@ TEST (RuntimeErrors, NanCheckOfALocalDoubleReadInsideALongerStepFailsAtTheRead)
                 a.emitPushDouble (std::numeric_limits<double>::quiet_NaN());
                 a.emit (KVOpcode::DoubleMinus);
             }, 1 },
+        { "factor of a later term of a sum of products stored", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 24 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 16 });
+                for (int offset : { 0, 0, 8 })
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                    a.emit (KVOpcode::DerefDoubleValue);
+                }
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::DoublePlus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 10 },
+        { "infinity less its square in a sum of products stored", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (std::numeric_limits<double>::infinity());
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                for (int i = 0; i < 3; ++i)
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                    a.emit (KVOpcode::DerefDoubleValue);
+                }
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::DoubleMinus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 12 },
+        { "constant operand before the store", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emitPushDouble (std::numeric_limits<double>::quiet_NaN());
+                a.emit (KVOpcode::DoubleMinus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 7 },
+        { "infinity times a constant zero before the store", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (std::numeric_limits<double>::infinity());
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emitPushDouble (0.0);
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 8 },
     };
 
     for (auto& c : cases)
@@ -942,6 +1000,56 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::PushInt, { 2 });
                 a.emit (KVOpcode::StoreStringValue);
             }, 4 },
+        { "sum of products stored out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                for (int offset : { 0, 8 })
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                    a.emitPushDouble (2.0);
+                    a.emit (KVOpcode::StoreDoubleValue);
+                }
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                for (int term = 0; term < 2; ++term)
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                    a.emit (KVOpcode::DerefDoubleValue);
+                    a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                    a.emit (KVOpcode::DerefDoubleValue);
+                    a.emit (KVOpcode::DoubleMultiply);
+                }
+                a.emit (KVOpcode::DoublePlus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 19 },
+        { "factor of a sum of products out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 16 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 8 });
+                for (int offset : { 0, 0, -100000 })
+                {
+                    a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                    a.emit (KVOpcode::DerefDoubleValue);
+                }
+                a.emit (KVOpcode::DoubleMultiply);
+                a.emit (KVOpcode::DoublePlus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 10 },
+        { "operation on a constant stored out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emitPushDouble (2.0);
+                a.emit (KVOpcode::StoreDoubleValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefDoubleValue);
+                a.emitPushDouble (1.0);
+                a.emit (KVOpcode::DoublePlus);
+                a.emit (KVOpcode::StoreDoubleValue);
+            }, 9 },
         { "loop step that stores out of range", [] (KVScriptAssembler& a)
             {
                 // The code generator's loop: test, exit, body jump, step, back to the test.

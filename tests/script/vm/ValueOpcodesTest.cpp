@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using namespace kvtest;
 
@@ -523,6 +524,92 @@ TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions
             a.emit (KVOpcode::DoubleMultiply);
             a.emit (combine);
         })), expected) << KVOpcodes::getName ((int) combine);
+}
+
+TEST (ValueOpcodes, DoubleStatementsRunInOneStepLeaveWhatTheirInstructionsLeave)
+{
+    // Local doubles 2, 8 and 0.5 at 0, 8 and 16; each statement stores to the local at
+    // 24. The same statement with a NOP before its store runs instruction by instruction:
+    // the value stored and the scratch left above the stack must be the same (the address
+    // stored to the same in its frame).
+    auto local = [] (KVScriptAssembler& a, int offset)
+    {
+        a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+        a.emit (KVOpcode::DerefDoubleValue);
+    };
+    auto product = [local] (KVScriptAssembler& a, int left, int right)
+    {
+        local (a, left);
+        local (a, right);
+        a.emit (KVOpcode::DoubleMultiply);
+    };
+    auto constant = [local] (KVOpcode op, double k)
+    {
+        return Emitter ([=] (KVScriptAssembler& a) { local (a, 0); a.emitPushDouble (k); a.emit (op); });
+    };
+
+    struct Case { const char* name; Emitter expression; double expected; };
+    const Case cases[] =
+    {
+        { "y * z", [product] (KVScriptAssembler& a) { product (a, 0, 8); }, 16.0 },
+        { "y + a * b", [local, product] (KVScriptAssembler& a) { local (a, 0); product (a, 8, 16); a.emit (KVOpcode::DoublePlus); }, 6.0 },
+        { "y * z + a * b - c * d - e * f", [product] (KVScriptAssembler& a)
+            {
+                product (a, 0, 8);
+                product (a, 16, 0);
+                a.emit (KVOpcode::DoublePlus);
+                product (a, 8, 8);
+                a.emit (KVOpcode::DoubleMinus);
+                product (a, 16, 16);
+                a.emit (KVOpcode::DoubleMinus);
+            }, 16.0 + 1.0 - 64.0 - 0.25 },
+        { "y + k", constant (KVOpcode::DoublePlus, 0.25), 2.25 },
+        { "y - k", constant (KVOpcode::DoubleMinus, 0.25), 1.75 },
+        { "y * k", constant (KVOpcode::DoubleMultiply, 0.25), 0.5 },
+        { "y / k", constant (KVOpcode::DoubleDivide, 0.25), 8.0 },
+        { "y / 0", constant (KVOpcode::DoubleDivide, 0.0), DBL_MAX },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        double stored[2] = {};
+        std::uint8_t scratch[2][28] = {};
+
+        for (int alone = 0; alone < 2; ++alone)
+        {
+            ScriptHarness h;
+            h.program.emit (KVOpcode::Enter, { 32 });
+
+            for (auto [offset, value] : { std::pair { 0, 2.0 }, { 8, 8.0 }, { 16, 0.5 } })
+            {
+                h.program.emit (KVOpcode::PushLocalVariableAddress, { offset });
+                h.program.emitPushDouble (value);
+                h.program.emit (KVOpcode::StoreDoubleValue);
+            }
+
+            h.program.emit (KVOpcode::PushLocalVariableAddress, { 24 });
+            c.expression (h.program);
+
+            if (alone == 1)
+                h.program.emit (KVOpcode::NOP);
+
+            h.program.emit (KVOpcode::StoreDoubleValue);
+            h.program.emit (KVOpcode::Stop);
+            h.run();
+            ASSERT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+            stored[alone] = h.doubleAt (h.engine.getFramePointer() + 24);
+            EXPECT_TRUE (h.engine.readImage (h.engine.getStackPointer(), scratch[alone], 28));
+            // The address stored to, as an offset in the frame (the NOP moves the frame).
+            std::int32_t address;
+            std::memcpy (&address, scratch[alone], 4);
+            EXPECT_EQ (address - h.engine.getFramePointer(), 24);
+        }
+
+        EXPECT_EQ (stored[0], c.expected);
+        EXPECT_EQ (stored[1], c.expected);
+        EXPECT_EQ (std::memcmp (scratch[0] + 4, scratch[1] + 4, 24), 0);
+    }
 }
 
 TEST (ValueOpcodes, BooleanOperationsBeforeAJumpBranchOnTheirResult)
