@@ -721,6 +721,28 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
     sp += 24;
 }
 
+void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp)
+{
+    // The value writeMidiValue makes of a message of these bytes, without the message.
+    jassert (numBytes >= 0 && numBytes <= 8);
+
+    if (sp > imageSize - 24)
+        raiseStackOverflow();
+
+    const auto size = juce::jlimit (0, 8, numBytes);
+    MidiValue value;
+    std::memset (value.data, 0, sizeof (value.data));
+
+    for (int i = 0; i < size; ++i)
+        value.data[i] = bytes[i];
+
+    value.timeStamp = timeStamp;
+    value.size = size;
+    value.reserved = 0;
+    std::memcpy (image.get() + sp, &value, sizeof (value));
+    sp += 24;
+}
+
 juce::MidiMessage RuntimeEngine::popMidiMessage()
 {
     if (sp - 24 < stackBase)
