@@ -51,17 +51,25 @@ void ScriptRunWatchdog::watch()
     {
         wake.wait_for (l, lookInterval());
 
-        if (exiting || depth == 0 || current == nullptr || current == stopped)
+        if (exiting)
             continue;
 
-        if (Clock::now() - started < std::chrono::milliseconds (getLimitMs()))
-            continue;
+        // While this looks, a run that ends waits for the lock (it sees the flag), so
+        // the engine looked at is still there; a run that ended before the flag was
+        // set is not seen (its end cleared `current` first).
+        inspecting.store (true);
+        auto* engine = current.load();
 
-        // The run cannot end meanwhile: its end waits for this lock, so the engine
-        // is still there.
-        current->requestStop();
-        stopped = current;
-        ++numStopped;
+        if (engine != nullptr && engine != stopped.load()
+             && Clock::now() - Clock::time_point (Clock::duration (started.load())) >= std::chrono::milliseconds (getLimitMs()))
+        {
+            // Marked before the stop request: the run that sees the request finds it.
+            stopped.store (engine);
+            engine->requestStop();
+            ++numStopped;
+        }
+
+        inspecting.store (false);
     }
 }
 
@@ -84,16 +92,16 @@ ScriptRunWatchdog::ScopedRunWatch::ScopedRunWatch (RuntimeEngine& e)
     if (watchdog == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> l (watchdog->lock);
-
+    // Only this thread changes the run state; the watchdog reads it. The start comes
+    // before the engine, so a look that sees the engine sees its start.
     if (watchdog->depth++ == 0)
     {
-        watchdog->started = Clock::now();
-        watchdog->stopped = nullptr;
+        watchdog->started.store (Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
     }
 
-    outer = watchdog->current;
-    watchdog->current = &engine;
+    outer = watchdog->current.load (std::memory_order_relaxed);
+    watchdog->current.store (&engine, std::memory_order_release);
 }
 
 ScriptRunWatchdog::ScopedRunWatch::~ScopedRunWatch()
@@ -107,12 +115,18 @@ bool ScriptRunWatchdog::ScopedRunWatch::end()
         return false;
 
     ended = true;
-    const std::lock_guard<std::mutex> l (watchdog->lock);
-    const bool wasStopped = watchdog->stopped == &engine;
-    watchdog->current = outer;
+    watchdog->current.store (outer);
+
+    // A look in progress may hold this engine: wait for it to end.
+    if (watchdog->inspecting.load())
+    {
+        const std::lock_guard<std::mutex> l (watchdog->lock);
+    }
+
+    const bool wasStopped = watchdog->stopped.load() == &engine;
 
     if (--watchdog->depth == 0)
-        watchdog->stopped = nullptr;
+        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
 
     return wasStopped;
 }

@@ -26,9 +26,11 @@ class RuntimeEngine;
     (defaultLimitMs unless changed).
 
     Threads: the watched runs begin and end on the attached threads; the watchdog's
-    thread makes the stop requests. The watch lock is taken around a run's beginning
-    and end and by the watchdog's look; the stop request takes the engine's run gate
-    inside it (the runs never hold the gate while they take the watch lock).
+    thread makes the stop requests. A run's beginning and end take no lock: they
+    publish the run's engine and start in atomics. The watchdog looks under the watch
+    lock with its looking flag set, and a run that ends while the flag is set waits for
+    the lock, so the engine looked at stays there; the stop request takes the engine's
+    run gate inside it (the runs never hold the gate while they take the watch lock).
 */
 class ScriptRunWatchdog
 {
@@ -98,11 +100,12 @@ private:
     std::condition_variable wake;
     bool exiting = false;
 
-    // The runs on the attached thread (under the lock).
-    RuntimeEngine* current = nullptr;       // the innermost run's engine
-    RuntimeEngine* stopped = nullptr;       // the last engine stopped in this outermost run
-    int depth = 0;
-    Clock::time_point started;
+    // The runs on the attached thread: written by that thread, read by the look.
+    std::atomic<RuntimeEngine*> current { nullptr };    // the innermost run's engine
+    std::atomic<RuntimeEngine*> stopped { nullptr };    // the last engine stopped in this outermost run
+    std::atomic<Clock::rep> started { 0 };              // the outermost run's start
+    int depth = 0;                                      // the attached thread's only
+    std::atomic<bool> inspecting { false };             // the watchdog is looking (under the lock)
 
     std::atomic<int> numStopped { 0 };
     std::thread thread;
