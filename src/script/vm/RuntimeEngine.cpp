@@ -160,11 +160,27 @@ public:
         // Free (the usual case): taken without the mutex. A run on this thread would
         // hold the flag, so this is never a re-entry.
         if (gate->tryClaim())
-        {
             start (expectedGeneration, thisThread);
-            return;
-        }
+        else
+            waitForTurn (expectedGeneration, thisThread);
+    }
 
+    ~ScopedRun()
+    {
+        if (engine == nullptr)
+            return;
+
+        engine->runningThread = nullptr;
+        gate->release();
+    }
+
+    explicit operator bool() const noexcept     { return engine != nullptr; }
+    RuntimeEngine& getEngine() const noexcept   { return *engine; }
+
+private:
+    // Busy: wait under the mutex for the engine to be free, or stopped.
+    void waitForTurn (juce::uint32 expectedGeneration, const void* thisThread)
+    {
         std::unique_lock<std::mutex> l (gate->lock);
 
         if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
@@ -196,19 +212,6 @@ public:
         engine = e;
     }
 
-    ~ScopedRun()
-    {
-        if (engine == nullptr)
-            return;
-
-        engine->runningThread = nullptr;
-        gate->release();
-    }
-
-    explicit operator bool() const noexcept     { return engine != nullptr; }
-    RuntimeEngine& getEngine() const noexcept   { return *engine; }
-
-private:
     // The flag is held: the engine cannot go or load meanwhile.
     void start (juce::uint32 expectedGeneration, const void* thisThread)
     {

@@ -681,7 +681,16 @@ void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage&
     std::memcpy (dest, &value, sizeof (value));
 }
 
-juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
+namespace
+{
+    // The MIDI message values that are not channel messages of one to three bytes:
+    // readMidiValue's rare part, out of its line so that the common part is small
+    // enough to go inline where a system function pops its message.
+    juce::MidiMessage readOtherMidiValue (RuntimeEngine& engine, const MidiValue& value);
+}
+
+// Only this file reads values: inline where a system function pops its message.
+forcedinline juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
 {
     MidiValue value;
     std::memcpy (&value, source, sizeof (value));
@@ -693,9 +702,14 @@ juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
         case 3:  return juce::MidiMessage (value.data[0], value.data[1], value.data[2], value.timeStamp);
         case 2:  return juce::MidiMessage (value.data[0], value.data[1], value.timeStamp);
         case 1:  return juce::MidiMessage (value.data[0], value.timeStamp);
-        default: break;
+        default: return readOtherMidiValue (*this, value);
     }
+}
 
+namespace
+{
+juce::MidiMessage readOtherMidiValue (RuntimeEngine& engine, const MidiValue& value)
+{
     if (value.size > 0 && value.size <= (int) sizeof (value.data))
         return juce::MidiMessage (value.data, value.size, value.timeStamp);
 
@@ -709,7 +723,8 @@ juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
                 return juce::MidiMessage (data->message, value.timeStamp);
     }
 
-    raiseRuntimeError ("Invalid MIDI message value");
+    engine.raiseRuntimeError ("Invalid MIDI message value");
+}
 }
 
 void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
