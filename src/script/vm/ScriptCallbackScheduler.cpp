@@ -153,9 +153,9 @@ void ScriptCallbackScheduler::releaseHeldJobs()
     notify();
 }
 
-void ScriptCallbackScheduler::dropHeldJobs (std::deque<QueuedJob>& dropped)
+void ScriptCallbackScheduler::dropHeldJobs (std::vector<QueuedJob>& dropped)
 {
-    dropped.swap (heldJobs);
+    heldJobs.moveAllTo (dropped);
     holding = false;
 
     if (auto* observer = getObserver())
@@ -166,7 +166,7 @@ void ScriptCallbackScheduler::clearQueues (bool stop)
 {
     // The jobs are destroyed outside the lock: destroying one may free objects that
     // take locks of their own.
-    std::deque<QueuedJob> droppedActive, droppedHeld;
+    std::vector<QueuedJob> droppedActive, droppedHeld;
 
     {
         const juce::ScopedLock sl (lock);
@@ -174,7 +174,7 @@ void ScriptCallbackScheduler::clearQueues (bool stop)
         if (stop)
             rejecting = true;
 
-        droppedActive.swap (activeJobs);
+        activeJobs.moveAllTo (droppedActive);
         dropHeldJobs (droppedHeld);
     }
 }
@@ -249,7 +249,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     auto state = std::make_shared<StopState>();
     auto ownerLifeline = owner.getLifeline();
-    std::deque<QueuedJob> droppedActive, droppedHeld;
+    std::vector<QueuedJob> droppedActive, droppedHeld;
 
     {
         const juce::ScopedLock sl (lock);
@@ -262,7 +262,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     {
         const juce::ScopedLock sl (lock);
-        droppedActive.swap (activeJobs);
+        activeJobs.moveAllTo (droppedActive);
         dropHeldJobs (droppedHeld);
         owner.getRuntimeEngine().requestStop();
     }

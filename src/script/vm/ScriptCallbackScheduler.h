@@ -2,8 +2,8 @@
 
 #include "script/vm/ScriptRunWatchdog.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptJobRing.h"
 #include <juce_core/juce_core.h>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -161,11 +161,13 @@ private:
         rejecting); true when it waits to run. Under the lock. */
     bool addJob (QueuedJob&& job);
     void enqueueJob (QueuedJob&& job);
-    void dropHeldJobs (std::deque<QueuedJob>& dropped);
+    void dropHeldJobs (std::vector<QueuedJob>& dropped);
 
     // The stop jobs of stopScriptSync run first and are never held: the message thread
-    // waits for them, and it may be the thread that ends a posted-change hold.
-    std::deque<QueuedJob> stopJobs, activeJobs, heldJobs;
+    // waits for them, and it may be the thread that ends a posted-change hold. The
+    // rings are made large enough for the usual bursts of MIDI callbacks at once, so
+    // that queueing one allocates nothing.
+    ScriptJobRing<QueuedJob> stopJobs { 16 }, activeJobs { 512 }, heldJobs { 512 };
     ScriptRunWatchdog watchdog;     // watches the runs of "KVScriptRT"
     bool holding = false, rejecting = false, ownerCallbacksStopped = false;
     int postedChangeHolds = 0;

@@ -505,7 +505,9 @@ TEST (CallbackJobs, AProgramReplacedOrResetDuringARunIsNeverRunHalfWay)
         EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
 
         if (! reset)
+        {
             EXPECT_EQ (h.globalInt (0), -1);   // the new program's globals, untouched
+        }
 
         // The record of the old program runs nothing now; one of the new program does.
         job();
