@@ -736,6 +736,8 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
     sp += 24;
 }
 
+// The bytes are a MIDI event job's eight: those from numBytes on are zero, so they go
+// to the value as they are, in one copy.
 void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp)
 {
     // The value writeMidiValue makes of a message of these bytes, without the message.
@@ -744,15 +746,10 @@ void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes,
     if (sp > imageSize - 24)
         raiseStackOverflow();
 
-    const auto size = juce::jlimit (0, 8, numBytes);
     MidiValue value;
-    std::memset (value.data, 0, sizeof (value.data));
-
-    for (int i = 0; i < size; ++i)
-        value.data[i] = bytes[i];
-
+    std::memcpy (value.data, bytes, sizeof (value.data));
     value.timeStamp = timeStamp;
-    value.size = size;
+    value.size = juce::jlimit (0, 8, numBytes);
     value.reserved = 0;
     std::memcpy (image.get() + sp, &value, sizeof (value));
     sp += 24;

@@ -8,12 +8,13 @@ namespace
     // The watchdog the calling thread is attached to.
     thread_local ScriptRunWatchdog* attachedWatchdog = nullptr;
 
-    /** How often the watchdog looks: a tenth of the limit, within 5 and 250 ms, so a
-        run is stopped at most a tenth late and an idle watchdog wakes a few times a
-        second only. */
+    /** How often the watchdog looks: a twentieth of the limit, within 5 and 125 ms. A
+        run's start is the first look that sees it (at most one look after it began),
+        so a run is stopped at most a tenth late, and an idle watchdog wakes a few times
+        a second only. */
     std::chrono::milliseconds lookInterval() noexcept
     {
-        return std::chrono::milliseconds (juce::jlimit (5, 250, runLimitMs.load() / 10));
+        return std::chrono::milliseconds (juce::jlimit (5, 125, runLimitMs.load() / 20));
     }
 }
 
@@ -59,9 +60,17 @@ void ScriptRunWatchdog::watch()
         // set is not seen (its end cleared `current` first).
         inspecting.store (true);
         auto* engine = current.load();
+        const auto run = runNumber.load();
 
-        if (engine != nullptr && engine != stopped.load()
-             && Clock::now() - Clock::time_point (Clock::duration (started.load())) >= std::chrono::milliseconds (getLimitMs()))
+        // A run seen for the first time starts counting now: the runs themselves read
+        // no clock.
+        if (engine != nullptr && run != seenRun)
+        {
+            seenRun = run;
+            seenAt = Clock::now();
+        }
+        else if (engine != nullptr && engine != stopped.load()
+                  && Clock::now() - seenAt >= std::chrono::milliseconds (getLimitMs()))
         {
             // Marked before the stop request: the run that sees the request finds it.
             stopped.store (engine);
@@ -92,11 +101,11 @@ ScriptRunWatchdog::ScopedRunWatch::ScopedRunWatch (RuntimeEngine& e)
     if (watchdog == nullptr)
         return;
 
-    // Only this thread changes the run state; the watchdog reads it. The start comes
-    // before the engine, so a look that sees the engine sees its start.
+    // Only this thread changes the run state; the watchdog reads it. The run's number
+    // comes before the engine, so a look that sees the engine sees its number.
     if (watchdog->depth++ == 0)
     {
-        watchdog->started.store (Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         watchdog->stopped.store (nullptr, std::memory_order_relaxed);
     }
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,7 +12,8 @@ class RuntimeEngine;
 
 /**
     Bounds the script runs made on the threads attached to it: a thread of its own
-    looks at the run in progress a few times per limit; a run older than the limit is
+    looks at the run in progress several times per limit (a run is timed from the first
+    look that sees it, so the runs read no clock); a run older than the limit is
     asked to stop through its engine's stop request (the halt flag the interpreter
     already polls at every jump, call and return, so watching costs the interpreter
     nothing). The engine then refuses further runs until a program is loaded again,
@@ -103,9 +105,13 @@ private:
     // The runs on the attached thread: written by that thread, read by the look.
     std::atomic<RuntimeEngine*> current { nullptr };    // the innermost run's engine
     std::atomic<RuntimeEngine*> stopped { nullptr };    // the last engine stopped in this outermost run
-    std::atomic<Clock::rep> started { 0 };              // the outermost run's start
+    std::atomic<std::uint64_t> runNumber { 0 };         // outermost runs begun so far
     int depth = 0;                                      // the attached thread's only
     std::atomic<bool> inspecting { false };             // the watchdog is looking (under the lock)
+
+    // The look's own (under the lock): the run it saw last and when it first saw it.
+    std::uint64_t seenRun = 0;
+    Clock::time_point seenAt;
 
     std::atomic<int> numStopped { 0 };
     std::thread thread;
