@@ -10,7 +10,8 @@
 // Lua interpreter are not counted. Both times are processor time (Lua's os.clock, the
 // running thread's CPU clock for KVScript), so that a busy machine slows neither side
 // more than the other. The note program is a scriptlet whose note callback runs once
-// per event, each event a callback job of its own as the host makes them; its Lua
+// per event, each event a callback job record of its own as the host makes them, run on
+// a thread watched as the script callback thread is; its Lua
 // twin calls a function once per event. --only runs just the programs whose name holds WORD (e.g.
 // "string"), so that a profiler sees one program alone; --kvscript-only 1 leaves Lua out
 // (no ratio, no check), so that the profile holds only KVScript's work.
@@ -18,6 +19,7 @@
 #include "script/compiler/ScriptDevelopmentPrelude.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptRunWatchdog.h"
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <algorithm>
@@ -443,22 +445,30 @@ public:
     }
 
 private:
-    // The events the note program handles, each as the host hands one to a script:
-    // a callback job of its own, run to its end.
+    // The events the note program handles, each as the host hands one to a script: the
+    // message's bytes and time stamp made into the callback's job record (as the
+    // scriptlet's callback pump and the MIDI In callbacks make it), which is then run
+    // as the script callback thread runs a queued one.
     void runEvents()
     {
+        // The script callback thread's runs are watched (a callback past the limit is
+        // stopped): these are too.
+        const ScriptRunWatchdog::ThreadAttachment watched (watchdog);
+
         for (int i = 0; i < 200000; ++i)
         {
             const int note = 24 + (i / 2 * 7) % 80;
-            const auto message = i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + i % 127))
-                                            : juce::MidiMessage::noteOff (1, note, (juce::uint8) 0);
-            engine.makeMidiMessageJob (noteCallback, message)();
+            const juce::uint8 bytes[] = { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) note,
+                                          (juce::uint8) (i % 2 == 0 ? 1 + i % 127 : 0) };
+            engine.makeMidiEventJob (noteCallback, bytes, 3, i * 0.001)();
         }
 
-        engine.makeMidiMessageJob (noteCallback, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1))();
+        const juce::uint8 last[] = { 0x90, 0, 1 };
+        engine.makeMidiEventJob (noteCallback, last, 3, 200.0)();
     }
 
     const bool midiEvents;
+    ScriptRunWatchdog watchdog;
     RuntimeEngine engine;
     DevelopmentScriptRunner runner;
     int noteCallback = -1;

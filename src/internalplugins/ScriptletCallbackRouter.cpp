@@ -93,21 +93,26 @@ void ScriptletCallbackRouter::deliverPending()
             continue;
 
         using Argument = RuntimeEngine::CallbackArgument;
-        RuntimeEngine::Job job;
+        const auto timeStamp = record.kind == 2 ? 0.0 : juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-        if (record.kind == 2)
+        // A MIDI message's callback is a record of its own, with the message's bytes
+        // (no message object, no callable).
+        if (record.kind == 0)
         {
-            job = engine->makeCallbackJob (record.address, { Argument::integer (record.first), Argument::integer (record.second) });
-        }
-        else
-        {
-            const juce::MidiMessage message (record.bytes, record.numBytes, juce::Time::getMillisecondCounterHiRes() * 0.001);
-            job = record.kind == 1 ? engine->makeCallbackJob (record.address, { Argument::sysex (message) })
-                                   : engine->makeMidiMessageJob (record.address, message);
+            auto job = engine->makeMidiEventJob (record.address, record.bytes, record.numBytes, timeStamp);
+
+            // The address belongs to the program that ran when the callback was decided on:
+            // a program loaded since (a recompile) never gets it.
+            if (engine->getProgramGeneration() == record.generation)
+                scheduleScriptCallback (std::move (job));
+
+            continue;
         }
 
-        // The address belongs to the program that ran when the callback was decided on:
-        // a program loaded since (a recompile) never gets it.
+        auto job = record.kind == 2
+                     ? engine->makeCallbackJob (record.address, { Argument::integer (record.first), Argument::integer (record.second) })
+                     : engine->makeCallbackJob (record.address, { Argument::sysex (juce::MidiMessage (record.bytes, record.numBytes, timeStamp)) });
+
         if (engine->getProgramGeneration() == record.generation)
             scheduleScriptCallback (std::move (job));
     }

@@ -69,17 +69,31 @@ int RuntimeEngine::getTemporaryMemoryLimitMB() noexcept                       { 
 void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcept  { prefixLogEntriesWithOwnerName = shouldPrefix; }
 
 //==============================================================================
-/*  Runs of one engine are serialised: a run (or a load) marks the engine busy for its
-    whole length, and whoever else wants it waits on the gate until it is free. A
-    reset asked for during a run is done by that run when it ends. The gate is
+/*  Runs of one engine are serialised: a run (or a load) holds the gate's busy flag for
+    its whole length, and whoever else wants it waits on the gate until it is free. The
+    flag is an atomic: a run that finds the engine free takes and gives it back without
+    the gate's mutex (one exchange each way), so a callback that nobody contends with
+    costs no lock. Only a run that finds the engine busy, a load, a reset and a stop
+    request take the mutex; a waiter counts itself in `waiters` under it before it looks
+    at the flag again, and whoever frees the flag notifies under the mutex when anyone
+    waits, so no wake-up is lost. A load holds both the mutex and the flag, so that the
+    readers of the program's tables (under the mutex) never see a load half-way.
+    A reset asked for during a run is done by whoever frees the flag next. The gate is
     shared, so that callback jobs can outlive the engine safely. */
 struct RuntimeEngine::RunGate
 {
     std::mutex lock;
     std::condition_variable changed;
-    RuntimeEngine* engine = nullptr;
-    bool busy = false;
-    int waiters = 0;    // threads inside a wait on `changed` (under the lock)
+    RuntimeEngine* engine = nullptr;    // written only while holding both the mutex and the flag
+    std::atomic<bool> busy { false };
+    std::atomic<bool> resetPending { false };
+    std::atomic<int> waiters { 0 };     // threads inside a wait on `changed`
+
+    bool tryClaim() noexcept
+    {
+        bool expected = false;
+        return busy.compare_exchange_strong (expected, true);
+    }
 
     template <typename Predicate>
     void waitUntil (std::unique_lock<std::mutex>& l, Predicate&& predicate)
@@ -89,11 +103,41 @@ struct RuntimeEngine::RunGate
         --waiters;
     }
 
-    // The end of a run: a run that nobody waits for wakes nobody.
-    void notifyWaiters()
+    // Frees the flag; the caller holds the mutex.
+    void releaseLocked()
     {
-        if (waiters > 0)
+        if (resetPending.load() && engine != nullptr)
+            engine->clearUnlocked();
+
+        busy.store (false);
+
+        if (waiters.load() > 0)
             changed.notify_all();
+    }
+
+    // Frees the flag without the mutex unless somebody waits or a reset is due. Only
+    // the gate is touched once the flag is free: the engine may be gone at once.
+    void release()
+    {
+        if (resetPending.load())
+        {
+            std::lock_guard<std::mutex> l (lock);
+            releaseLocked();
+            return;
+        }
+
+        busy.store (false);
+
+        if (waiters.load() > 0 || resetPending.load())
+        {
+            std::lock_guard<std::mutex> l (lock);
+
+            // A reset asked for just now, while this run still held the flag.
+            if (resetPending.load() && tryClaim())
+                releaseLocked();
+            else
+                changed.notify_all();
+        }
     }
 };
 
@@ -111,23 +155,14 @@ public:
         engine or the job holds it). */
     ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
     {
-        std::unique_lock<std::mutex> l (gate->lock);
         const auto* thisThread = currentThreadToken();
 
-        if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
-            return;   // gone, or the interpreter would re-enter itself
-
-        gate->waitUntil (l, [this] { return gate->engine == nullptr || ! gate->busy || gate->engine->halted.load(); });
-
-        auto* e = gate->engine;
-
-        if (e == nullptr || gate->busy || e->halted.load() || e->image == nullptr
-             || e->generation.load() != expectedGeneration)
-            return;
-
-        gate->busy = true;
-        e->runningThread = thisThread;
-        engine = e;
+        // Free (the usual case): taken without the mutex. A run on this thread would
+        // hold the flag, so this is never a re-entry.
+        if (gate->tryClaim())
+            start (expectedGeneration, thisThread);
+        else
+            waitForTurn (expectedGeneration, thisThread);
     }
 
     ~ScopedRun()
@@ -135,32 +170,80 @@ public:
         if (engine == nullptr)
             return;
 
-        std::lock_guard<std::mutex> l (gate->lock);
         engine->runningThread = nullptr;
-        gate->busy = false;
-
-        if (engine->resetPending)
-            engine->clearUnlocked();
-
-        gate->notifyWaiters();
+        gate->release();
     }
 
     explicit operator bool() const noexcept     { return engine != nullptr; }
     RuntimeEngine& getEngine() const noexcept   { return *engine; }
 
 private:
+    // Busy: wait under the mutex for the engine to be free, or stopped.
+    void waitForTurn (juce::uint32 expectedGeneration, const void* thisThread)
+    {
+        std::unique_lock<std::mutex> l (gate->lock);
+
+        if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
+            return;   // gone, or the interpreter would re-enter itself
+
+        bool claimed = false;
+
+        gate->waitUntil (l, [this, &claimed]
+        {
+            if (gate->engine == nullptr || gate->engine->halted.load())
+                return true;
+
+            claimed = gate->tryClaim();
+            return claimed;
+        });
+
+        if (! claimed)
+            return;
+
+        auto* e = gate->engine;
+
+        if (e == nullptr || e->halted.load() || e->image == nullptr || e->generation.load() != expectedGeneration)
+        {
+            gate->releaseLocked();
+            return;
+        }
+
+        e->runningThread = thisThread;
+        engine = e;
+    }
+
+    // The flag is held: the engine cannot go or load meanwhile.
+    void start (juce::uint32 expectedGeneration, const void* thisThread)
+    {
+        auto* e = gate->engine;
+
+        if (e == nullptr || e->halted.load() || e->image == nullptr || e->generation.load() != expectedGeneration)
+        {
+            gate->release();
+            return;
+        }
+
+        e->runningThread = thisThread;
+        engine = e;
+    }
+
     const std::shared_ptr<RunGate>& gate;
     RuntimeEngine* engine = nullptr;
 };
 
 /*  Holds the engine for a load or for its destruction: waits until no run is in
-    progress, whether the engine is stopped or not. */
+    progress, whether the engine is stopped or not, and holds the mutex and the flag. */
 class RuntimeEngine::ScopedExclusiveAccess
 {
 public:
     explicit ScopedExclusiveAccess (RuntimeEngine& e) : gate (*e.gate), l (gate.lock)
     {
-        gate.waitUntil (l, [this] { return ! gate.busy; });
+        gate.waitUntil (l, [this] { return gate.tryClaim(); });
+    }
+
+    ~ScopedExclusiveAccess()
+    {
+        gate.releaseLocked();
     }
 
 private:
@@ -362,16 +445,18 @@ void RuntimeEngine::resetEngine()
 
     std::lock_guard<std::mutex> l (gate->lock);
 
-    if (gate->busy)
-        resetPending = true;
-    else
-        clearUnlocked();
+    // A run in progress does it when it frees the gate (it sees the flag set before it
+    // frees, or this sees the gate free after).
+    gate->resetPending = true;
+
+    if (gate->tryClaim())
+        gate->releaseLocked();
 }
 
 void RuntimeEngine::clearUnlocked()
 {
     ++generation;
-    resetPending = false;
+    gate->resetPending = false;
     halted = true;
     VirtualMachine::reset();
     stringConstantBytes.clear();
@@ -704,10 +789,9 @@ void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::
     e.runFrom (address);
 }
 
-void RuntimeEngine::runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juce::uint32 expectedGeneration, int address,
-                                       const juce::MidiMessage& message)
+void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
 {
-    ScopedRun run (gate, expectedGeneration);
+    ScopedRun run (job.gate, job.generation);
 
     if (! run)
         return;
@@ -717,7 +801,12 @@ void RuntimeEngine::runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juc
     try
     {
         e.sp = e.stackBase;
-        e.pushMidiMessage (message);
+
+        if (job.longMessage != nullptr)
+            e.pushMidiMessage (*job.longMessage);
+        else
+            e.pushShortMidiValue (job.bytes, job.numBytes, job.timeStamp);
+
         e.pushInt (-1);
     }
     catch (...)
@@ -726,7 +815,7 @@ void RuntimeEngine::runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juc
         throw;
     }
 
-    e.runFrom (address);
+    e.runFrom (job.address);
 }
 
 void RuntimeEngine::startGeneratorTimer()

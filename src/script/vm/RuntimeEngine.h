@@ -66,6 +66,8 @@ class FunctionGenerator;
 */
 class RuntimeEngine : public VirtualMachine
 {
+    struct RunGate;
+
 public:
     /** A system function: pops its arguments (the last one first), pushes its result,
         and reports a failure by throwing KVScriptSystemFunctionRuntimeException. */
@@ -232,6 +234,42 @@ public:
         arguments): the form of the note and controller callbacks, made once per
         event. */
     Job makeMidiMessageJob (int address, const juce::MidiMessage& message);
+
+    /** The job of one MIDI message's callback as a record of fixed size, not a
+        std::function: the engine's run gate, the program it was made for, the
+        callback's address and the message (up to 8 bytes inline; a longer one in a
+        shared copy), with the time stamp it was given (no clock is read). Calling it
+        does what a job of makeMidiMessageJob does. Making, copying and running one for
+        a message of up to 8 bytes allocate nothing; the script callback thread queues
+        it as it is (ScriptCallbackScheduler::enqueue). */
+    class MidiEventJob
+    {
+    public:
+        MidiEventJob() = default;
+
+        /** Runs the callback, unless the engine is gone, stopped or holds another
+            program by now (then it does nothing). */
+        void operator()() const;
+
+        /** False for a job made for no message (an empty record). */
+        explicit operator bool() const noexcept     { return gate != nullptr; }
+
+    private:
+        friend class RuntimeEngine;
+
+        std::shared_ptr<RunGate> gate;
+        std::shared_ptr<const juce::MidiMessage> longMessage;   // a message longer than 8 bytes
+        double timeStamp = 0.0;
+        juce::uint32 generation = 0;
+        int address = -1;
+        int numBytes = 0;
+        std::uint8_t bytes[8] {};
+    };
+
+    /** The record of a MIDI message's callback: the message's bytes (numBytes of
+        them) and its time stamp. */
+    MidiEventJob makeMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const;
+    MidiEventJob makeMidiEventJob (int address, const juce::MidiMessage& message) const;
 
     /** Queue jobs on the script callback thread: no arguments; two ints; a MIDI
         message; a sysex message. */
@@ -435,7 +473,6 @@ public:
 
 private:
     //==============================================================================
-    struct RunGate;
     class ScopedRun;
     class ScopedExclusiveAccess;
 
@@ -451,8 +488,7 @@ private:
     void reportStoppedByWatchdog (int address);
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
-    static void runMidiMessageJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
-                                   const juce::MidiMessage& message);
+    static void runMidiEventJob (const MidiEventJob& job);
     void clearUnlocked();
     juce::String getSourceLocation() const;
 
@@ -519,6 +555,7 @@ private:
     void writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal);
     juce::MidiMessage readMidiValue (const std::uint8_t* source);
     void popMidiValue (std::uint8_t* dest);
+    void pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp);
     void pushMidiValue (const std::uint8_t* source);
 
     void addObject (KVSRTBaseObject* object, bool global, std::size_t textBytes = 0);
@@ -644,7 +681,6 @@ private:
 
     std::atomic<bool> halted { true };
     std::atomic<juce::uint32> generation { 0 };
-    bool resetPending = false;
     std::atomic<const void*> runningThread { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RuntimeEngine)

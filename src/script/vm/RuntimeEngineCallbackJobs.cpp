@@ -21,10 +21,44 @@ RuntimeEngine::Job RuntimeEngine::makeCallbackJob (int address, std::vector<Call
 
 RuntimeEngine::Job RuntimeEngine::makeMidiMessageJob (int address, const juce::MidiMessage& message)
 {
-    return [gate = gate, expected = generation.load(), address, message]
+    return makeMidiEventJob (address, message);
+}
+
+RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::uint8* data, int numBytes,
+                                                             double timeStamp) const
+{
+    MidiEventJob job;
+    job.gate = gate;
+    job.generation = generation.load();
+    job.address = address;
+    job.timeStamp = timeStamp;
+
+    if (numBytes > (int) sizeof (job.bytes))
     {
-        runMidiMessageJob (gate, expected, address, message);
-    };
+        job.longMessage = std::make_shared<const juce::MidiMessage> (data, numBytes, timeStamp);
+        job.numBytes = numBytes;
+    }
+    else if (numBytes > 0 && data != nullptr)
+    {
+        // Byte by byte: the usual message has three, and a call to copy them costs more.
+        for (int i = 0; i < numBytes; ++i)
+            job.bytes[i] = data[i];
+
+        job.numBytes = numBytes;
+    }
+
+    return job;
+}
+
+RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::MidiMessage& message) const
+{
+    return makeMidiEventJob (address, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
+
+void RuntimeEngine::MidiEventJob::operator()() const
+{
+    if (gate != nullptr)
+        runMidiEventJob (*this);
 }
 
 RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)
@@ -48,7 +82,7 @@ void RuntimeEngine::executeAsyncWithArgs (int address, int first, int second, st
 
 void RuntimeEngine::executeAsyncWithMidiMessage (int address, const juce::MidiMessage& message)
 {
-    scheduleScriptCallback (makeMidiMessageJob (address, message));
+    scheduleScriptCallback (makeMidiEventJob (address, message));
 }
 
 void RuntimeEngine::executeAsyncWithSysex (int address, const juce::MidiMessage& message)

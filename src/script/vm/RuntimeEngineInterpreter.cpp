@@ -894,7 +894,16 @@ void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage&
     std::memcpy (dest, &value, sizeof (value));
 }
 
-juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
+namespace
+{
+    // The MIDI message values that are not channel messages of one to three bytes:
+    // readMidiValue's rare part, out of its line so that the common part is small
+    // enough to go inline where a system function pops its message.
+    juce::MidiMessage readOtherMidiValue (RuntimeEngine& engine, const MidiValue& value);
+}
+
+// Only this file reads values: inline where a system function pops its message.
+forcedinline juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
 {
     MidiValue value;
     std::memcpy (&value, source, sizeof (value));
@@ -906,9 +915,14 @@ juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
         case 3:  return juce::MidiMessage (value.data[0], value.data[1], value.data[2], value.timeStamp);
         case 2:  return juce::MidiMessage (value.data[0], value.data[1], value.timeStamp);
         case 1:  return juce::MidiMessage (value.data[0], value.timeStamp);
-        default: break;
+        default: return readOtherMidiValue (*this, value);
     }
+}
 
+namespace
+{
+juce::MidiMessage readOtherMidiValue (RuntimeEngine& engine, const MidiValue& value)
+{
     if (value.size > 0 && value.size <= (int) sizeof (value.data))
         return juce::MidiMessage (value.data, value.size, value.timeStamp);
 
@@ -922,7 +936,8 @@ juce::MidiMessage RuntimeEngine::readMidiValue (const std::uint8_t* source)
                 return juce::MidiMessage (data->message, value.timeStamp);
     }
 
-    raiseRuntimeError ("Invalid MIDI message value");
+    engine.raiseRuntimeError ("Invalid MIDI message value");
+}
 }
 
 void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
@@ -931,6 +946,25 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
         raiseStackOverflow();
 
     writeMidiValue (image.get() + sp, message, false);
+    sp += 24;
+}
+
+// The bytes are a MIDI event job's eight: those from numBytes on are zero, so they go
+// to the value as they are, in one copy.
+void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp)
+{
+    // The value writeMidiValue makes of a message of these bytes, without the message.
+    jassert (numBytes >= 0 && numBytes <= 8);
+
+    if (sp > imageSize - 24)
+        raiseStackOverflow();
+
+    MidiValue value;
+    std::memcpy (value.data, bytes, sizeof (value.data));
+    value.timeStamp = timeStamp;
+    value.size = juce::jlimit (0, 8, numBytes);
+    value.reserved = 0;
+    std::memcpy (image.get() + sp, &value, sizeof (value));
     sp += 24;
 }
 

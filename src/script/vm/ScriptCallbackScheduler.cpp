@@ -36,7 +36,7 @@ ScriptCallbackScheduler::~ScriptCallbackScheduler()
     {
         // Never held: a posted change may still be on its way.
         const juce::ScopedLock sl (lock);
-        stopJobs.push_back ([] { throw ExitRequest(); });
+        stopJobs.push_back (Job ([] { throw ExitRequest(); }));
     }
 
     signalThreadShouldExit();
@@ -70,9 +70,15 @@ void scheduleScriptCallback (ScriptCallbackScheduler::Job job)
         scheduler->enqueue (std::move (job));
 }
 
-bool ScriptCallbackScheduler::addJob (Job&& job)
+void scheduleScriptCallback (RuntimeEngine::MidiEventJob job)
 {
-    if (job == nullptr || rejecting)
+    if (auto* scheduler = ScriptCallbackScheduler::getInstance())
+        scheduler->enqueue (std::move (job));
+}
+
+bool ScriptCallbackScheduler::addJob (QueuedJob&& job)
+{
+    if (! job || rejecting)
         return false;
 
     const bool held = holding || postedChangeHolds > 0;
@@ -81,6 +87,16 @@ bool ScriptCallbackScheduler::addJob (Job&& job)
 }
 
 void ScriptCallbackScheduler::enqueue (Job job)
+{
+    enqueueJob (std::move (job));
+}
+
+void ScriptCallbackScheduler::enqueue (RuntimeEngine::MidiEventJob job)
+{
+    enqueueJob (std::move (job));
+}
+
+void ScriptCallbackScheduler::enqueueJob (QueuedJob&& job)
 {
     bool waitsToRun;
 
@@ -137,9 +153,9 @@ void ScriptCallbackScheduler::releaseHeldJobs()
     notify();
 }
 
-void ScriptCallbackScheduler::dropHeldJobs (std::deque<Job>& dropped)
+void ScriptCallbackScheduler::dropHeldJobs (std::vector<QueuedJob>& dropped)
 {
-    dropped.swap (heldJobs);
+    heldJobs.moveAllTo (dropped);
     holding = false;
 
     if (auto* observer = getObserver())
@@ -150,7 +166,7 @@ void ScriptCallbackScheduler::clearQueues (bool stop)
 {
     // The jobs are destroyed outside the lock: destroying one may free objects that
     // take locks of their own.
-    std::deque<Job> droppedActive, droppedHeld;
+    std::vector<QueuedJob> droppedActive, droppedHeld;
 
     {
         const juce::ScopedLock sl (lock);
@@ -158,7 +174,7 @@ void ScriptCallbackScheduler::clearQueues (bool stop)
         if (stop)
             rejecting = true;
 
-        droppedActive.swap (activeJobs);
+        activeJobs.moveAllTo (droppedActive);
         dropHeldJobs (droppedHeld);
     }
 }
@@ -233,7 +249,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     auto state = std::make_shared<StopState>();
     auto ownerLifeline = owner.getLifeline();
-    std::deque<Job> droppedActive, droppedHeld;
+    std::vector<QueuedJob> droppedActive, droppedHeld;
 
     {
         const juce::ScopedLock sl (lock);
@@ -246,7 +262,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     {
         const juce::ScopedLock sl (lock);
-        droppedActive.swap (activeJobs);
+        activeJobs.moveAllTo (droppedActive);
         dropHeldJobs (droppedHeld);
         owner.getRuntimeEngine().requestStop();
     }
@@ -256,7 +272,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
 
     {
         const juce::ScopedLock sl (lock);
-        stopJobs.push_back ([this, state, ownerLifeline, keepEnabled]
+        stopJobs.push_back (Job ([this, state, ownerLifeline, keepEnabled]
         {
             ownerLifeline->call ([] (ScriptOwner& o)
             {
@@ -273,7 +289,7 @@ bool ScriptCallbackScheduler::stopScriptSync (ScriptOwner& owner, bool keepEnabl
             }
 
             state->done.signal();
-        });
+        }));
     }
 
     {
@@ -302,7 +318,7 @@ void ScriptCallbackScheduler::run()
 
     while (! threadShouldExit())
     {
-        Job job;
+        QueuedJob job;
 
         {
             const juce::ScopedLock sl (lock);
@@ -332,7 +348,7 @@ void ScriptCallbackScheduler::run()
     }
 }
 
-void ScriptCallbackScheduler::runJob (Job& job)
+void ScriptCallbackScheduler::runJob (QueuedJob& job)
 {
     try
     {
@@ -355,5 +371,5 @@ void ScriptCallbackScheduler::runJob (Job& job)
     }
 
     // The job and what it owns go now, on this thread.
-    job = nullptr;
+    job = {};
 }

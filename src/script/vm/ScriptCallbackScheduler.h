@@ -1,8 +1,9 @@
 #pragma once
 
 #include "script/vm/ScriptRunWatchdog.h"
+#include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptJobRing.h"
 #include <juce_core/juce_core.h>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,10 @@ public:
 
     /** Queues a job: dropped while rejecting, held while holding, else run in turn. */
     void enqueue (Job job);
+
+    /** Queues a MIDI message's callback record as enqueue queues a job, in the same
+        order with the other jobs, as the record itself (no callable is made of it). */
+    void enqueue (RuntimeEngine::MidiEventJob job);
 
     /** Queues an owner's callback: nothing while the owners' callbacks are stopped;
         otherwise the observer (when there is one) is given the line, and the job (when
@@ -129,16 +134,40 @@ public:
     void run() override;
 
 private:
-    void runJob (Job& job);
+    /** A queued job: a callable, or the record of a MIDI message's callback. */
+    struct QueuedJob
+    {
+        QueuedJob() = default;
+        QueuedJob (Job&& f) noexcept : function (std::move (f)) {}
+        QueuedJob (RuntimeEngine::MidiEventJob&& e) noexcept : midiEvent (std::move (e)) {}
+
+        explicit operator bool() const noexcept     { return (bool) midiEvent || function != nullptr; }
+
+        void operator()() const
+        {
+            if (midiEvent)
+                midiEvent();
+            else
+                function();
+        }
+
+        Job function;
+        RuntimeEngine::MidiEventJob midiEvent;
+    };
+
+    void runJob (QueuedJob& job);
 
     /** Puts a job on the held or the waiting side (nothing for an empty job or while
         rejecting); true when it waits to run. Under the lock. */
-    bool addJob (Job&& job);
-    void dropHeldJobs (std::deque<Job>& dropped);
+    bool addJob (QueuedJob&& job);
+    void enqueueJob (QueuedJob&& job);
+    void dropHeldJobs (std::vector<QueuedJob>& dropped);
 
     // The stop jobs of stopScriptSync run first and are never held: the message thread
-    // waits for them, and it may be the thread that ends a posted-change hold.
-    std::deque<Job> stopJobs, activeJobs, heldJobs;
+    // waits for them, and it may be the thread that ends a posted-change hold. The
+    // rings are made large enough for the usual bursts of MIDI callbacks at once, so
+    // that queueing one allocates nothing.
+    ScriptJobRing<QueuedJob> stopJobs { 16 }, activeJobs { 512 }, heldJobs { 512 };
     ScriptRunWatchdog watchdog;     // watches the runs of "KVScriptRT"
     bool holding = false, rejecting = false, ownerCallbacksStopped = false;
     int postedChangeHolds = 0;
@@ -149,3 +178,4 @@ private:
 
 /** Hands a job to the process's script callback thread (dropped when there is none). */
 void scheduleScriptCallback (ScriptCallbackScheduler::Job job);
+void scheduleScriptCallback (RuntimeEngine::MidiEventJob job);

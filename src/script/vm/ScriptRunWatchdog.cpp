@@ -8,12 +8,13 @@ namespace
     // The watchdog the calling thread is attached to.
     thread_local ScriptRunWatchdog* attachedWatchdog = nullptr;
 
-    /** How often the watchdog looks: a tenth of the limit, within 5 and 250 ms, so a
-        run is stopped at most a tenth late and an idle watchdog wakes a few times a
-        second only. */
+    /** How often the watchdog looks: a twentieth of the limit, within 5 and 125 ms. A
+        run's start is the first look that sees it (at most one look after it began),
+        so a run is stopped at most a tenth late, and an idle watchdog wakes a few times
+        a second only. */
     std::chrono::milliseconds lookInterval() noexcept
     {
-        return std::chrono::milliseconds (juce::jlimit (5, 250, runLimitMs.load() / 10));
+        return std::chrono::milliseconds (juce::jlimit (5, 125, runLimitMs.load() / 20));
     }
 }
 
@@ -51,17 +52,33 @@ void ScriptRunWatchdog::watch()
     {
         wake.wait_for (l, lookInterval());
 
-        if (exiting || depth == 0 || current == nullptr || current == stopped)
+        if (exiting)
             continue;
 
-        if (Clock::now() - started < std::chrono::milliseconds (getLimitMs()))
-            continue;
+        // While this looks, a run that ends waits for the lock (it sees the flag), so
+        // the engine looked at is still there; a run that ended before the flag was
+        // set is not seen (its end cleared `current` first).
+        inspecting.store (true);
+        auto* engine = current.load();
+        const auto run = runNumber.load();
 
-        // The run cannot end meanwhile: its end waits for this lock, so the engine
-        // is still there.
-        current->requestStop();
-        stopped = current;
-        ++numStopped;
+        // A run seen for the first time starts counting now: the runs themselves read
+        // no clock.
+        if (engine != nullptr && run != seenRun)
+        {
+            seenRun = run;
+            seenAt = Clock::now();
+        }
+        else if (engine != nullptr && engine != stopped.load()
+                  && Clock::now() - seenAt >= std::chrono::milliseconds (getLimitMs()))
+        {
+            // Marked before the stop request: the run that sees the request finds it.
+            stopped.store (engine);
+            engine->requestStop();
+            ++numStopped;
+        }
+
+        inspecting.store (false);
     }
 }
 
@@ -84,16 +101,16 @@ ScriptRunWatchdog::ScopedRunWatch::ScopedRunWatch (RuntimeEngine& e)
     if (watchdog == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> l (watchdog->lock);
-
+    // Only this thread changes the run state; the watchdog reads it. The run's number
+    // comes before the engine, so a look that sees the engine sees its number.
     if (watchdog->depth++ == 0)
     {
-        watchdog->started = Clock::now();
-        watchdog->stopped = nullptr;
+        watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
     }
 
-    outer = watchdog->current;
-    watchdog->current = &engine;
+    outer = watchdog->current.load (std::memory_order_relaxed);
+    watchdog->current.store (&engine, std::memory_order_release);
 }
 
 ScriptRunWatchdog::ScopedRunWatch::~ScopedRunWatch()
@@ -107,12 +124,18 @@ bool ScriptRunWatchdog::ScopedRunWatch::end()
         return false;
 
     ended = true;
-    const std::lock_guard<std::mutex> l (watchdog->lock);
-    const bool wasStopped = watchdog->stopped == &engine;
-    watchdog->current = outer;
+    watchdog->current.store (outer);
+
+    // A look in progress may hold this engine: wait for it to end.
+    if (watchdog->inspecting.load())
+    {
+        const std::lock_guard<std::mutex> l (watchdog->lock);
+    }
+
+    const bool wasStopped = watchdog->stopped.load() == &engine;
 
     if (--watchdog->depth == 0)
-        watchdog->stopped = nullptr;
+        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
 
     return wasStopped;
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,7 +12,8 @@ class RuntimeEngine;
 
 /**
     Bounds the script runs made on the threads attached to it: a thread of its own
-    looks at the run in progress a few times per limit; a run older than the limit is
+    looks at the run in progress several times per limit (a run is timed from the first
+    look that sees it, so the runs read no clock); a run older than the limit is
     asked to stop through its engine's stop request (the halt flag the interpreter
     already polls at every jump, call and return, so watching costs the interpreter
     nothing). The engine then refuses further runs until a program is loaded again,
@@ -26,9 +28,11 @@ class RuntimeEngine;
     (defaultLimitMs unless changed).
 
     Threads: the watched runs begin and end on the attached threads; the watchdog's
-    thread makes the stop requests. The watch lock is taken around a run's beginning
-    and end and by the watchdog's look; the stop request takes the engine's run gate
-    inside it (the runs never hold the gate while they take the watch lock).
+    thread makes the stop requests. A run's beginning and end take no lock: they
+    publish the run's engine and start in atomics. The watchdog looks under the watch
+    lock with its looking flag set, and a run that ends while the flag is set waits for
+    the lock, so the engine looked at stays there; the stop request takes the engine's
+    run gate inside it (the runs never hold the gate while they take the watch lock).
 */
 class ScriptRunWatchdog
 {
@@ -98,11 +102,16 @@ private:
     std::condition_variable wake;
     bool exiting = false;
 
-    // The runs on the attached thread (under the lock).
-    RuntimeEngine* current = nullptr;       // the innermost run's engine
-    RuntimeEngine* stopped = nullptr;       // the last engine stopped in this outermost run
-    int depth = 0;
-    Clock::time_point started;
+    // The runs on the attached thread: written by that thread, read by the look.
+    std::atomic<RuntimeEngine*> current { nullptr };    // the innermost run's engine
+    std::atomic<RuntimeEngine*> stopped { nullptr };    // the last engine stopped in this outermost run
+    std::atomic<std::uint64_t> runNumber { 0 };         // outermost runs begun so far
+    int depth = 0;                                      // the attached thread's only
+    std::atomic<bool> inspecting { false };             // the watchdog is looking (under the lock)
+
+    // The look's own (under the lock): the run it saw last and when it first saw it.
+    std::uint64_t seenRun = 0;
+    Clock::time_point seenAt;
 
     std::atomic<int> numStopped { 0 };
     std::thread thread;

@@ -5,6 +5,8 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/SysexMessageManager.h"
 
+#include <thread>
+
 using namespace kvtest;
 
 namespace
@@ -290,11 +292,13 @@ TEST (CallbackJobs, MidiMessageJobsHandTheScriptTheMessageOfEverySize)
         juce::MidiMessage (longSysex, (int) sizeof (longSysex)),
     };
 
+    // 0: the message job, 1: the general job, 2: the record made of the message's bytes.
     for (auto& message : messages)
     {
-        for (bool general : { false, true })
+        for (int kind : { 0, 1, 2 })
         {
-            SCOPED_TRACE (message.getDescription() + (general ? " (general job)" : ""));
+            const bool general = kind == 1;
+            SCOPED_TRACE (message.getDescription() + (general ? " (general job)" : kind == 2 ? " (record of its bytes)" : ""));
             ScriptHarness h;
             juce::MidiMessage seen;
             int calls = 0;
@@ -310,9 +314,12 @@ TEST (CallbackJobs, MidiMessageJobsHandTheScriptTheMessageOfEverySize)
             a.emit (KVOpcode::Stop);
             h.run();
 
-            auto job = general ? h.engine.makeCallbackJob (callback, { Arg::midiMessage (message) })
-                               : h.engine.makeMidiMessageJob (callback, message);
-            job();
+            if (kind == 2)
+                h.engine.makeMidiEventJob (callback, message.getRawData(), message.getRawDataSize(), message.getTimeStamp())();
+            else if (general)
+                h.engine.makeCallbackJob (callback, { Arg::midiMessage (message) })();
+            else
+                h.engine.makeMidiMessageJob (callback, message)();
 
             EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
             ASSERT_EQ (calls, 1);
@@ -326,6 +333,193 @@ TEST (CallbackJobs, MidiMessageJobsHandTheScriptTheMessageOfEverySize)
             h.engine.resetEngine();
             stale();
             EXPECT_EQ (calls, 1);
+        }
+    }
+}
+
+namespace
+{
+    /** A note callback that checks the message it is handed with "Read" (note on, note
+        number n, velocity n + 1: a mismatch is counted) and then adds 1 to global 0 a
+        hundred times through a load-add-store sequence, counting in global 4: two runs
+        overlapping would lose additions or mix their counters. Address 0 clears both. */
+    struct NoteCountingHarness : ScriptHarness
+    {
+        NoteCountingHarness()
+        {
+            addSystemFunction ("Read", [this] (RuntimeEngine& e)
+            {
+                const auto m = e.popMidiMessage();
+                const auto* d = m.getRawData();
+
+                if (m.getRawDataSize() != 3 || d[0] != 0x90 || d[2] != d[1] + 1)
+                    ++mismatches;
+            });
+
+            auto& a = program;
+            for (int offset : { 0, 4 })
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+                a.emit (KVOpcode::PushInt, { 0 });
+                a.emit (KVOpcode::StoreIntValue);
+            }
+            a.emit (KVOpcode::Stop);
+
+            callback = a.here();
+            auto loop = a.newLabel(), done = a.newLabel();
+            a.emit (KVOpcode::Enter, { 0 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { -32 });
+            a.emit (KVOpcode::DerefMidiMessageValue);
+            a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Read") });
+            a.emit (KVOpcode::PushGlobalVariableAddress, { 4 });
+            a.emit (KVOpcode::PushInt, { 0 });
+            a.emit (KVOpcode::StoreIntValue);
+            a.place (loop);
+            a.emit (KVOpcode::PushGlobalVariableAddress, { 4 });
+            a.emit (KVOpcode::DerefIntSizeValue);
+            a.emit (KVOpcode::PushInt, { 100 });
+            a.emit (KVOpcode::CompareLT_Integer);
+            a.emitJump (KVOpcode::JumpFalse, done);
+            for (int offset : { 0, 4 })
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+                a.emit (KVOpcode::PushGlobalVariableAddress, { offset });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }
+            a.emitJump (KVOpcode::Jump, loop);
+            a.place (done);
+            a.emit (KVOpcode::Leave, { 0 });
+            a.emit (KVOpcode::Stop);
+            run();
+        }
+
+        RuntimeEngine::MidiEventJob note (int n, double timeStamp = 0.0)
+        {
+            const juce::uint8 bytes[] = { 0x90, (juce::uint8) n, (juce::uint8) (n + 1) };
+            return engine.makeMidiEventJob (callback, bytes, 3, timeStamp);
+        }
+
+        int callback = -1;
+        std::atomic<int> mismatches { 0 };
+    };
+}
+
+TEST (CallbackJobs, MidiEventRecordsFromSeveralThreadsRunWholeOneAtATime)
+{
+    // Runs that find the engine free take it without waiting, the others wait for it:
+    // in both cases each run is whole and alone, whatever thread makes and runs it.
+    NoteCountingHarness h;
+    ASSERT_EQ (h.globalInt (0), 0);
+
+    constexpr int numThreads = 4, jobsPerThread = 300;
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&h, t] { for (int i = 0; i < jobsPerThread; ++i) h.note ((t * 31 + i) % 120)(); });
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (h.globalInt (0), numThreads * jobsPerThread * 100);
+    EXPECT_EQ (h.mismatches.load(), 0);
+    EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+    EXPECT_FALSE (h.engine.isRunningOnAnotherThread());
+}
+
+TEST (CallbackJobs, AProgramReplacedOrResetDuringARunIsNeverRunHalfWay)
+{
+    // A note callback holds in a system function while another thread loads the program
+    // again or resets the engine: the load waits for the run to end, the reset is done
+    // when it ends; the rest of the run works on the program it started with; and a
+    // record made for the old program runs nothing afterwards.
+    for (bool reset : { false, true })
+    {
+        SCOPED_TRACE (reset ? "reset" : "load");
+        ScriptHarness h;
+        juce::WaitableEvent inside, release;
+        std::atomic<bool> changeStarted { false }, changeDone { false }, doneDuringRun { true };
+        std::atomic<int> holds { 0 };
+
+        h.addSystemFunction ("Hold", [&] (RuntimeEngine&)
+        {
+            ++holds;
+            inside.signal();
+            release.wait (10000);
+            doneDuringRun = reset ? false : changeDone.load();
+        });
+
+        auto& a = h.program;
+        a.emit (KVOpcode::Stop);
+        const int callback = a.here();
+        a.emit (KVOpcode::Enter, { 0 });
+        a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Hold") });
+        a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+        a.emit (KVOpcode::PushInt, { 7 });
+        a.emit (KVOpcode::StoreIntValue);
+        a.emit (KVOpcode::Leave, { 0 });
+        a.emit (KVOpcode::Stop);
+        h.run();
+        const auto compiled = CompiledProgram::fromImage (h.program, h.program.getExternalFunctionNames());
+
+        const juce::uint8 bytes[] = { 0x90, 60, 100 };
+        const auto job = h.engine.makeMidiEventJob (callback, bytes, 3, 0.0);
+        std::thread runner ([&] { job(); });
+        ASSERT_TRUE (inside.wait (5000));
+
+        std::thread changer ([&]
+        {
+            changeStarted = true;
+
+            if (reset)
+                h.engine.resetEngine();
+            else
+                h.engine.loadProgram (compiled);
+
+            changeDone = true;
+        });
+
+        while (! changeStarted)
+            std::this_thread::yield();
+
+        if (reset)
+        {
+            // The reset returns at once but waits for the run to end to be done.
+            changer.join();
+            EXPECT_TRUE (h.engine.hasProgram());
+            EXPECT_FALSE (h.engine.isRunnable());
+        }
+
+        release.signal();
+        runner.join();
+
+        if (! reset)
+            changer.join();
+
+        EXPECT_FALSE (doneDuringRun.load());
+        EXPECT_TRUE (changeDone.load());
+        EXPECT_EQ (h.engine.hasProgram(), ! reset);
+        EXPECT_EQ (h.engine.isRunnable(), ! reset);
+        EXPECT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+
+        if (! reset)
+        {
+            EXPECT_EQ (h.globalInt (0), -1);   // the new program's globals, untouched
+        }
+
+        // The record of the old program runs nothing now; one of the new program does.
+        job();
+        EXPECT_EQ (holds.load(), 1);
+
+        if (! reset)
+        {
+            release.reset();
+            release.signal();
+            h.engine.makeMidiEventJob (callback, bytes, 3, 0.0)();
+            EXPECT_EQ (holds.load(), 2);
+            EXPECT_EQ (h.globalInt (0), 7);
         }
     }
 }

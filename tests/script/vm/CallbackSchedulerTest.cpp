@@ -141,6 +141,64 @@ TEST (CallbackScheduler, HeldJobsRunAfterTheJobsWaitingAtTheirRelease)
     EXPECT_EQ (busy.record.getOrder(), juce::StringArray ({ "waiting", "variation changed", "value 1", "value 2" }));
 }
 
+TEST (CallbackScheduler, MidiEventRecordsTakeTheirTurnAmongTheOtherJobs)
+{
+    // A MIDI message's callback is queued as a record, not as a callable: it runs in
+    // queue order with the other jobs, is held and released with them, and is dropped
+    // with them (leaving its engine free to go).
+    BusyScheduler busy;
+    ASSERT_TRUE (busy.started);
+    auto& scheduler = busy.scheduler;
+
+    auto h = std::make_unique<ScriptHarness>();
+    h->addSystemFunction ("Note", [&busy] (RuntimeEngine& e)
+    {
+        busy.record.ran ("note " + juce::String (e.popMidiMessage().getNoteNumber()));
+    });
+    auto& a = h->program;
+    a.emit (KVOpcode::Stop);
+    const int callback = a.here();
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::PushLocalVariableAddress, { -32 });
+    a.emit (KVOpcode::DerefMidiMessageValue);
+    a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Note") });
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Stop);
+    h->run();
+
+    auto note = [&] (int n) { h->engine.executeAsyncWithMidiMessage (callback, juce::MidiMessage::noteOn (1, n, (juce::uint8) 100)); };
+
+    busy.enqueue ("a");
+    note (60);
+    busy.enqueue ("b");
+    scheduler.setHolding (true);
+    note (61);
+    busy.enqueue ("c");
+    note (62);
+    EXPECT_EQ (scheduler.getNumQueuedJobs(), 3);
+    EXPECT_EQ (scheduler.getNumHeldJobs(), 3);
+
+    busy.blocker.release.signal();
+    ASSERT_TRUE (waitFor ([&] { return busy.record.getOrder().size() == 3; }));
+    scheduler.setHolding (false);
+    scheduler.releaseHeldJobs();
+    ASSERT_TRUE (waitFor ([&] { return busy.record.getOrder().size() == 6; }));
+    EXPECT_EQ (busy.record.getOrder(), juce::StringArray ({ "a", "note 60", "b", "note 61", "c", "note 62" }));
+
+    // Dropped unrun, with the engine's run gate they held.
+    Blocker second;
+    scheduler.enqueue (second.job());
+    ASSERT_TRUE (second.started.wait (5000));
+    note (63);
+    EXPECT_EQ (scheduler.getNumQueuedJobs(), 1);
+    scheduler.clearQueues (false);
+    EXPECT_EQ (scheduler.getNumQueuedJobs(), 0);
+    h.reset();
+    second.release.signal();
+    EXPECT_FALSE (busy.record.overlapped);
+    EXPECT_EQ (busy.record.getOrder().size(), 6);
+}
+
 TEST (CallbackScheduler, APostedChangeHoldsTheJobsAfterItUntilItIsMade)
 {
     // The running callback posts a view switch, twice; a job was already waiting.
