@@ -133,15 +133,19 @@ TEST_F (JackMidiProcess, NotesAreHeardAProgramChangeSwitchesAndTheMidiOutBlockSe
 
     // Program change 2 on channel 1 selects the second rackspace (no rackspace has numbers
     // of its own): its MIDI Out block selects bank and program on its channel, then the
-    // notes reach the JACK MIDI output on channel 2. The gaps leave time for the switch.
+    // notes reach the JACK MIDI output on channel 2. The note is sent once the switch's
+    // first three messages have come out (a loaded machine can take longer to switch
+    // than any fixed gap).
+    const auto switched = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
+                                      "--expect", "3", "--listen", "15000", "c001" });
+    ASSERT_EQ (switched.exitCode, 0) << switched.output;
     const auto result = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
-                                    "--gap", "1500", "--listen", "1500",
-                                    "c001", "903c64", "803c00" });
+                                    "--gap", "300", "--listen", "1500", "903c64", "803c00" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     // The MIDI In block of the rackspace that activates sends All Notes Off on each
     // channel, which the MIDI Out block moves to its own channel too.
-    auto lines = linesOf (result.output);
+    auto lines = linesOf (switched.output + "\n" + result.output);
     const auto all = lines.joinIntoString (" ");
     lines.removeString ("b17b00");
     EXPECT_EQ (lines.joinIntoString (" "), "b10002 b12003 c105 913c64 813c00") << all;
