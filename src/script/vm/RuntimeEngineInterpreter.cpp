@@ -2265,6 +2265,9 @@ void RuntimeEngine::runLoop()
     // then the step and the test as that entry runs them, leaving above the stack what
     // all of them leave. The step needs no checks of its own: its local is the index,
     // which the statement checked, and the stack room the statement checked is more.
+    // Two variables that share no byte.
+   #define KV_APART(address, numBytes, other, otherBytes) \
+        ((std::int64_t) (address) + (numBytes) <= (other) || (std::int64_t) (other) + (otherBytes) <= (address))
    #define KV_INT_ADDRESS_LOCAL_ELEMENT_STEP(name, expression) \
     KV_LABEL (name): \
     { \
@@ -2277,12 +2280,52 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + indexAddress, &counter, 4); \
         const DecodedWord* const test = code + step[8].b; \
         const std::int32_t bound = test[3].a; \
-        const std::int32_t holds = counter < bound ? 1 : 0; \
+        std::int32_t holds = counter < bound ? 1 : 0; \
+        std::int32_t lastIndex = index; \
+        if (holds != 0 && step->b == (int) (pc - code) && first == destination \
+             && KV_APART (destination, 4, indexAddress, 4) && KV_APART (destination, 4, arrayAddress, 8) \
+             && KV_APART (indexAddress, 4, arrayAddress, 8)) \
+        { \
+            /* The loop's body is this statement alone and it adds into its own variable: \
+               the next rounds run here with the variable and the index in registers. \
+               Nothing else runs meanwhile, so the array and its length stay as they \
+               are; a stop request or an index outside the array first writes back what \
+               the rounds so far have left, as running them one entry at a time would. */ \
+            std::int32_t sum = result; \
+            const auto limit = (std::uint32_t) juce::jmin (array->getLength(), (int) KVSDynamicArray::capacity); \
+            for (;;) \
+            { \
+                if (halted.load (std::memory_order_relaxed) || (std::uint32_t) counter >= limit) \
+                { \
+                    std::memcpy (memory + destination, &sum, 4); \
+                    std::memcpy (memory + indexAddress, &counter, 4); \
+                    std::memcpy (memory + SP, &holds, 4); \
+                    std::memcpy (memory + SP + 4, &bound, 4); \
+                    std::memcpy (memory + SP + 8, &increment, 4); \
+                    std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
+                    std::memcpy (memory + SP + 16, &lastIndex, 4); \
+                    if (halted.load (std::memory_order_relaxed)) \
+                        goto haltedStop; \
+                    goto op_PushLocalVariableAddress; \
+                } \
+                { \
+                    const std::int32_t left = sum, right = array->elements[counter]; \
+                    sum = (expression); \
+                } \
+                lastIndex = counter; \
+                counter = wrapAdd (counter, increment); \
+                if (counter >= bound) \
+                    break; \
+            } \
+            std::memcpy (memory + destination, &sum, 4); \
+            std::memcpy (memory + indexAddress, &counter, 4); \
+            holds = 0; \
+        } \
         std::memcpy (memory + SP, &holds, 4); \
         std::memcpy (memory + SP + 4, &bound, 4); \
         std::memcpy (memory + SP + 8, &increment, 4); \
         std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
-        std::memcpy (memory + SP + 16, &index, 4); \
+        std::memcpy (memory + SP + 16, &lastIndex, 4); \
         if (holds != 0) \
             KV_JUMP_TO_ENTRY (step->b); \
         pc = test + 6; \
@@ -2294,6 +2337,7 @@ void RuntimeEngine::runLoop()
 
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT_STEP, KV_DECODED_OP_ELEMENT_STEP_NAME)
    #undef KV_INT_ADDRESS_LOCAL_ELEMENT_STEP
+   #undef KV_APART
    #undef KV_INT_ADDRESS_LOCAL_ELEMENT_READ
 
     // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at

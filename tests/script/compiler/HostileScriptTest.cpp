@@ -270,29 +270,37 @@ TEST (HostileScripts, ModestTemporariesStayBelowTheCap)
 
 TEST (HostileScripts, EndlessLoopIsHaltedByItsOwnerAndNamed)
 {
-    LogCapture log;
-    CoreScriptHost host (ScriptOwnerKind::rackspace);
-    auto result = host.compileAndLoad ("var x : Integer\nInitialization\n While true Do x = x + 1 End\nEnd\n");
-    ASSERT_TRUE (result.succeeded()) << result.message;
+    // A loop of plain steps, and a loop whose body is a sum over an array's elements that
+    // the interpreter runs round by round in one go (its step of 0 never ends it).
+    for (auto script : { "var x : Integer\nInitialization\n While true Do x = x + 1 End\nEnd\n",
+                         "Initialization\n var a : Integer Array\n var i, s : Integer\n a = [1, 2]\n"
+                         " For i = 0; i < 2; i = i + 0 Do s = s + a[i] End\nEnd\n" })
+    {
+        SCOPED_TRACE (script);
+        LogCapture log;
+        CoreScriptHost host (ScriptOwnerKind::rackspace);
+        auto result = host.compileAndLoad (script);
+        ASSERT_TRUE (result.succeeded()) << result.message;
 
-    std::thread runner ([&] { host.runner.runInitialization(); });
+        std::thread runner ([&] { host.runner.runInitialization(); });
 
-    auto& engine = host.owner.getRuntimeEngine();
+        auto& engine = host.owner.getRuntimeEngine();
 
-    while (! engine.isRunningOnAnotherThread())
-        std::this_thread::yield();
+        while (! engine.isRunningOnAnotherThread())
+            std::this_thread::yield();
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE (engine.haltRunInProgress());
-    const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
-    runner.join();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE (engine.haltRunInProgress());
+        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+        runner.join();
 
-    std::cout << "halted after " << ms << " ms" << std::endl;
-    EXPECT_FALSE (engine.isRunningOnAnotherThread());
-    EXPECT_FALSE (engine.haltRunInProgress()) << "nothing left to halt";
-    EXPECT_TRUE (log.getPosted().joinIntoString ("|").contains (prefixOf (ScriptOwnerKind::rackspace)
-                                                                 + "Script stopped while a callback was running"))
-        << log.getPosted().joinIntoString ("|");
+        std::cout << "halted after " << ms << " ms" << std::endl;
+        EXPECT_FALSE (engine.isRunningOnAnotherThread());
+        EXPECT_FALSE (engine.haltRunInProgress()) << "nothing left to halt";
+        EXPECT_TRUE (log.getPosted().joinIntoString ("|").contains (prefixOf (ScriptOwnerKind::rackspace)
+                                                                     + "Script stopped while a callback was running"))
+            << log.getPosted().joinIntoString ("|");
+    }
 }

@@ -122,6 +122,15 @@ TEST (StatementRun, ElementStoresAndLoopsAgainstABoundGiveTheirResultsAndErrors)
         { "For i = 0; i < 3; i = i + 1 Do i = i + a[i] End Print(i)", "24" },
         { "g = [4, 5, 6]\n For i = 0; i < 3; i = i + 2 Do s = s - g[i] End Print(\"\" + s + \",\" + i)", "-10,4" },
         { "i = 1\n For x = 0; x < 3; x = x + 1 Do s = s + a[i] End Print(\"\" + s + \",\" + x)", "33,3" },
+        // The same when the statement is the whole body and adds into its own variable (the
+        // rounds run together): other operations, a step past the bound, and a loop that
+        // ends before the index leaves the array.
+        { "s = 1\n For i = 0; i < 3; i = i + 1 Do s = s * a[i] End Print(\"\" + s + \",\" + i)", "231,3" },
+        { "s = 10000\n For i = 0; i < 3; i = i + 1 Do s = s / a[i] End Print(\"\" + s + \",\" + i)", "43,3" },
+        { "s = 1000\n For i = 1; i < 3; i = i + 1 Do s = s % a[i] End Print(\"\" + s + \",\" + i)", "10,3" },
+        { "s = 2147483647\n For i = 1; i < 3; i = i + 1 Do s = s + a[i] End Print(\"\" + s + \",\" + i)", "-2147483617,3" },
+        { "For i = 0; i < 2; i = i + 5 Do s = s + a[i] End Print(\"\" + s + \",\" + i)", "1,5" },
+        { "For i = 0; i < 2; i = i + 1 Do s = s + a[i] End Print(\"\" + s + \",\" + i)", "12,2" },
     };
 
     for (auto [body, expected] : cases)
@@ -135,6 +144,7 @@ TEST (StatementRun, ElementStoresAndLoopsAgainstABoundGiveTheirResultsAndErrors)
         { "i = 2\n x = 0\n a[x] = a[i + 1]", 3 },
         { "i = 4\n x = 0\n a[i] = a[x]", 4 },
         { "For i = 0; i < 5; i = i + 1 Do s = s + a[i] End", 3 },
+        { "For i = 2; i < 3; i = i + -1 Do s = s + a[i] End", -1 },
     };
 
     for (auto [statement, index] : past)
