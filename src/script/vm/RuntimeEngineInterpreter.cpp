@@ -1103,7 +1103,15 @@ void RuntimeEngine::runLoop()
     const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
     const int codeWords = (int) decoded.size() - 1;
     const DecodedWord* const code = decoded.data();
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    // The entry being run in a register of its own: left to itself, the allocator of this
+    // one large function keeps it in memory, and every dispatch then waits for a store and
+    // a reload of it. (Only a hint: the variable behaves as any other, and nothing here
+    // may take its address.)
+    register const DecodedWord* pc asm ("rbx") = nullptr;
+   #else
     const DecodedWord* pc = nullptr;
+   #endif
     int SP = sp, FP = fp;
     const void* knownArray = nullptr;
     // For each kind of element step, the entry whose variables and stack room passed their
@@ -3022,7 +3030,7 @@ void RuntimeEngine::runLoop()
             KV_FRAME_PASSED (frame);
         }
 
-        auto local = [&] (int entry)
+        auto local = [memory, FP, pc] (int entry)
         {
             double value;
             std::memcpy (&value, memory + wrapAdd (FP, pc[entry].a), 8);
