@@ -90,7 +90,8 @@
     X (StoreLocalToElement) X (StoreLocalToElementPlusConst) \
     X (CopyElementLocalLocal) X (CopyElementLocalLocalPlusConst) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_STEP_NAME) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME) \
+    X (CallInternalEnter) X (LocalAddressAndRoom) X (GlobalAddressAndRoom)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

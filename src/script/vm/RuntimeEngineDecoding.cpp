@@ -352,6 +352,14 @@ namespace
             if (const auto fused = withLocalBoundAndJump (ops[i + 9]); fused != D::Rare)
                 return fused;
 
+        // The address a statement stores a function's result to, then the room for the
+        // result that the call fills.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::IncrementSP } }))
+            return D::LocalAddressAndRoom;
+
+        if (matches ({ { 0, D::PushGlobalVariableAddress }, { 2, D::IncrementSP } }))
+            return D::GlobalAddressAndRoom;
+
         for (auto [address, load, increment] : { std::tuple<D, D, D> { D::PushLocalVariableAddress, D::LoadLocalInt, D::IncrementLocalInt },
                                                   std::tuple<D, D, D> { D::PushGlobalVariableAddress, D::LoadGlobalInt, D::IncrementGlobalInt } })
         {
@@ -697,6 +705,17 @@ void RuntimeEngine::predecode()
              && decoded[(size_t) next].op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep
              && decoded[(size_t) next].a == decoded[(size_t) i + 8].a)
             entry.op = (std::uint16_t) fused;
+    }
+
+    // A call of a function whose code starts with its Enter runs the Enter too (the Enter's
+    // entry keeps its own operation).
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        if (entry.op == (std::uint16_t) KVDecodedOp::CallInternal && entry.b >= 0 && entry.b < codeWords
+             && decoded[(size_t) entry.b].op == (std::uint16_t) KVDecodedOp::Enter)
+            entry.op = (std::uint16_t) KVDecodedOp::CallInternalEnter;
     }
 
     // Past the last word: the fetch there fails.

@@ -1300,6 +1300,25 @@ void RuntimeEngine::runLoop()
         target = pc->a;
         goto transfer;
 
+    // CallInternal into the function's Enter: the call and the Enter as one step when the
+    // stack has room for both (else the call runs alone, and the Enter after it).
+    op_CallInternalEnter:
+    {
+        const DecodedWord* const enter = code + pc->b;
+        const std::int64_t newSP = (std::int64_t) SP + 8 + enter->a;
+
+        if (SP > memoryEnd - 8 || newSP < stackStart || newSP > memoryEnd || halted.load (std::memory_order_relaxed))
+            goto op_CallInternal;
+
+        const std::int32_t returnAddress = KV_OFFSET_OF (pc) + 8;
+        std::memcpy (memory + SP, &returnAddress, 4);
+        std::memcpy (memory + SP + 4, &FP, 4);
+        FP = SP + 8;
+        SP = (int) newSP;
+        pc = enter;
+        KV_NEXT (2);
+    }
+
     op_CallExternal:
         KV_SYNC_OUT();
         codePosition = KV_OFFSET_OF (pc) + 8;
@@ -1626,6 +1645,24 @@ void RuntimeEngine::runLoop()
     op_PushLocalVariableAddress:
         KV_PUSH32 (wrapAdd (FP, pc->a));
         KV_NEXT (2);
+
+    // PushLocal/GlobalVariableAddress x; IncrementSP n: the address a function's result
+    // is stored to and the room for the result.
+   #define KV_ADDRESS_AND_ROOM(name, base, firstOp) \
+    op_##name: \
+    { \
+        const std::int64_t newSP = (std::int64_t) SP + 4 + pc[2].a; \
+        if (SP > memoryEnd - 4 || newSP < stackStart || newSP > memoryEnd) \
+            goto op_##firstOp; \
+        const std::int32_t address = wrapAdd (base, pc->a); \
+        std::memcpy (memory + SP, &address, 4); \
+        SP = (int) newSP; \
+        KV_NEXT (4); \
+    }
+
+    KV_ADDRESS_AND_ROOM (LocalAddressAndRoom, FP, PushLocalVariableAddress)
+    KV_ADDRESS_AND_ROOM (GlobalAddressAndRoom, dataStart, PushGlobalVariableAddress)
+   #undef KV_ADDRESS_AND_ROOM
 
     op_DerefIntSizeValue:
     {

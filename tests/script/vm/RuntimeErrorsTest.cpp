@@ -422,6 +422,20 @@ TEST (RuntimeErrors, DamagedProgramsBecomeRunTimeErrors)
         { "Stack underflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::IntPlus); } },
         { "Stack underflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Leave, { 0 }); } },
         { "Stack overflow", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Enter, { 20000 }); } },
+        { "Stack overflow", [] (KVScriptAssembler& a)
+            {
+                auto main = a.newLabel(), function = a.newLabel();
+                a.emitJump (KVOpcode::Jump, main);
+                a.place (function);
+                a.emit (KVOpcode::Enter, { 20000 });
+                a.place (main);
+                a.emitJump (KVOpcode::CallInternalFunction, function);
+            } },
+        { "Stack underflow", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::IncrementSP, { -100 });
+            } },
         { "Instruction pointer outside the code: 100000", [] (KVScriptAssembler& a) { a.emit (KVOpcode::Jump, { 100000 }); } },
         { "Instruction pointer outside the code: 4", [] (KVScriptAssembler& a) { a.emitRaw ((int) KVOpcode::PushInt); } },
         { "Instruction pointer outside the code: 8", [] (KVScriptAssembler& a) { a.emit (KVOpcode::NOP); a.emit (KVOpcode::NOP); } },
@@ -1095,6 +1109,36 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::AllocateAndPushIntegerArray, { 1 });
                 a.emit (KVOpcode::StringConcat);
             }, 6 },
+        // A call runs the function's Enter with it, and a result's address its room: the
+        // Enter or the room that does not fit fails, not the call or the address.
+        { "call into a function whose locals pass the stack's end", [] (KVScriptAssembler& a)
+            {
+                auto main = a.newLabel(), function = a.newLabel();
+                a.emitJump (KVOpcode::Jump, main);
+                a.place (function);
+                a.emit (KVOpcode::Enter, { 20000 });
+                a.place (main);
+                a.emitJump (KVOpcode::CallInternalFunction, function);
+            }, 1 },
+        { "call into a function whose frame ends below the stack", [] (KVScriptAssembler& a)
+            {
+                auto main = a.newLabel(), function = a.newLabel();
+                a.emitJump (KVOpcode::Jump, main);
+                a.place (function);
+                a.emit (KVOpcode::Enter, { -100 });
+                a.place (main);
+                a.emitJump (KVOpcode::CallInternalFunction, function);
+            }, 1 },
+        { "room for a result past the stack's end", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::IncrementSP, { 20000 });
+            }, 1 },
+        { "room for a result below the stack", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
+                a.emit (KVOpcode::IncrementSP, { -100 });
+            }, 1 },
     };
 
     for (auto& c : cases)
