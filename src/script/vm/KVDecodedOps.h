@@ -91,7 +91,8 @@
     X (CopyElementLocalLocal) X (CopyElementLocalLocalPlusConst) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_STEP_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME) \
-    X (CallInternalEnter) X (LocalAddressAndRoom) X (GlobalAddressAndRoom)
+    X (CallInternalEnter) X (LocalAddressAndRoom) X (GlobalAddressAndRoom) \
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_STORE_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
@@ -164,6 +165,9 @@
 // The same as op##AddressLocalElement, and the loop step and test i < n on the element's
 // index that its statement goes on to: s = s + a[i] as a loop's last statement.
 #define KV_DECODED_OP_ELEMENT_STEP_NAME(op) op##AddressLocalElementStep
+// Fused with the load of a local before it and the StoreIntValue after it: the end of a
+// statement x = ... op y for a local y.
+#define KV_DECODED_OP_LOCAL_STORE_NAME(op) op##LocalStore
 // A comparison of a local with a bound k + y or k - y (k a constant, y a local), fused
 // with the loads before it and the JumpFalse after it: the loop test j < 255 - i.
 #define KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME(op) op##LocalBoundJumpFalse

@@ -82,6 +82,7 @@ namespace
    #define KV_FUSED_FORM_CASE_ConstJumpFalse(name, ...)        case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstJumpFalse);
    #define KV_FUSED_FORM_CASE_Local(name, ...)                 case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Local);
    #define KV_FUSED_FORM_CASE_ConstStore(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstStore);
+   #define KV_FUSED_FORM_CASE_LocalStore(name, ...)            case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalStore);
    #define KV_FUSED_FORM_CASE_LocalConstJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse);
    #define KV_FUSED_FORM_CASE_JumpFalse(name, ...)             case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, JumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocals(name, ...)         case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocals);
@@ -107,6 +108,9 @@ namespace
 
     /** An integer operation with a PushInt before it and a StoreIntValue after it. */
     KV_FUSED_FORM (withConstantOperandAndStore, KV_INT_BINARY_OP_LIST, ConstStore)
+
+    /** An integer operation with the load of a local before it and a StoreIntValue after it. */
+    KV_FUSED_FORM (withLocalOperandAndStore, KV_INT_BINARY_OP_LIST, LocalStore)
 
     /** An integer comparison with a local load and a PushInt before it and a JumpFalse
         after it. */
@@ -406,6 +410,10 @@ namespace
                     if (ops[i + 3] == D::RecallIntArrayValue)
                         return D::RecallIntArrayLocalIndex;
 
+                    if (i + 4 < ops.size() && ops[i + 4] == D::StoreIntValue)
+                        if (const auto fused = withLocalOperandAndStore (ops[i + 3]); fused != D::Rare)
+                            return fused;
+
                     if (const auto fused = withLocalOperand (ops[i + 3]); fused != D::Rare)
                         return fused;
                 }
@@ -617,6 +625,9 @@ void RuntimeEngine::predecode()
            #define KV_STORE_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 4; break;
             KV_INT_BINARY_OP_LIST (KV_STORE_LENGTH_CASE, KV_DECODED_OP_CONST_STORE_NAME)
            #undef KV_STORE_LENGTH_CASE
+           #define KV_LOCAL_STORE_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 5; break;
+            KV_INT_BINARY_OP_LIST (KV_LOCAL_STORE_LENGTH_CASE, KV_DECODED_OP_LOCAL_STORE_NAME)
+           #undef KV_LOCAL_STORE_LENGTH_CASE
            #define KV_LOCAL_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 8; break;
             KV_INT_COMPARE_OP_LIST (KV_LOCAL_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_JUMP_NAME)
            #undef KV_LOCAL_JUMP_LENGTH_CASE

@@ -2072,6 +2072,32 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL, KV_DECODED_OP_LOCAL_NAME)
    #undef KV_INT_BINARY_LOCAL
 
+    // The same with the StoreIntValue after it: the end of a statement x = ... op y. The
+    // store's address must lie in the data (else the load runs alone, and the store fails
+    // on its own); the scratch above the stack is left as the four instructions leave it.
+   #define KV_INT_BINARY_LOCAL_STORE(name, expression) \
+    KV_LABEL (name): \
+    { \
+        const std::int32_t address = wrapAdd (FP, pc->a); \
+        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_BELOW_STACK (address, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::int32_t left, right, destination; \
+        std::memcpy (&destination, memory + SP - 8, 4); \
+        if (! KV_IN_DATA (destination, 4)) \
+            goto op_PushLocalVariableAddress; \
+        std::memcpy (&right, memory + address, 4); \
+        std::memcpy (&left, memory + SP - 4, 4); \
+        std::memcpy (memory + SP, &right, 4); \
+        const std::int32_t result = (expression); \
+        std::memcpy (memory + SP - 4, &result, 4); \
+        std::memcpy (memory + destination, &result, 4); \
+        SP -= 8; \
+        KV_JUMP_TO_ENTRY (pc->b); \
+    }
+
+    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL_STORE, KV_DECODED_OP_LOCAL_STORE_NAME)
+   #undef KV_INT_BINARY_LOCAL_STORE
+
     // <integer comparison>; JumpFalse target: the comparison's result is left above the
     // stack as the two would leave it; a true one continues at the entry after the
     // JumpFalse (or where a Jump there leads).

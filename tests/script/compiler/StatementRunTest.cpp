@@ -73,6 +73,11 @@ TEST (StatementRun, StatementsOnLocalsGiveTheirResultsAndErrors)
         { "i = 2\n s = 10 - i\n t = 7 / i\n x = 100 % i\n i = 0\n y = 7 / i\n Print(\"\" + s + \",\" + t + \",\" + x + \",\" + y)",
           "8,3,0,2147483647" },
         { "For i = 0; i < 2; i = i + 1 Do For s = 0; s < 2 - i; s = s + 1 Do t = t + 1 End End Print(t)", "3" },
+        // A statement that ends with a local operand, stored to a local or a global: other
+        // operations, a division by zero and a wrap.
+        { "s = 7\n t = 5\n x = s * 2 - t\n y = (s + 1) / t\n i = (s + 3) % t\n g[0] = 1\n Print(\"\" + x + \",\" + y + \",\" + i)", "9,1,0" },
+        { "s = 7\n t = 0\n y = (s + 1) / t\n x = 2147483647\n x = x * 1 + s\n Print(\"\" + y + \",\" + x)", "2147483647,-2147483642" },
+        { "s = 3\n t = 4\n x = s * s + t * t\n y = s * 2 - s\n Print(\"\" + x + \",\" + y)", "25,3" },
     };
 
     for (auto [body, expected] : cases)

@@ -1139,6 +1139,16 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::PushGlobalVariableAddress, { 0 });
                 a.emit (KVOpcode::IncrementSP, { -100 });
             }, 1 },
+        { "store of a sum with a local to an address outside the data", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 4 });
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushInt, { 1 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 6 },
     };
 
     for (auto& c : cases)
