@@ -2331,14 +2331,15 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT, KV_DECODED_OP_ELEMENT_NAME)
    #undef KV_INT_ADDRESS_LOCAL_ELEMENT
 
+    // Two variables that share no byte.
+   #define KV_APART(address, numBytes, other, otherBytes) \
+        ((std::int64_t) (address) + (numBytes) <= (other) || (std::int64_t) (other) + (otherBytes) <= (address))
+
     // The same statement whose end goes on to the loop step i = i + k with the test i < n
     // on its own index (CompareLT_IntegerLocalStep on the index's local): the statement,
     // then the step and the test as that entry runs them, leaving above the stack what
     // all of them leave. The step needs no checks of its own: its local is the index,
     // which the statement checked, and the stack room the statement checked is more.
-    // Two variables that share no byte.
-   #define KV_APART(address, numBytes, other, otherBytes) \
-        ((std::int64_t) (address) + (numBytes) <= (other) || (std::int64_t) (other) + (otherBytes) <= (address))
    #define KV_INT_ADDRESS_LOCAL_ELEMENT_STEP(name, expression) \
     KV_LABEL (name): \
     { \
