@@ -6,10 +6,13 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <atomic>
 
 /** What a rackspace's player reads in every block, kept together at the start of
     the player (after the hub's view of it) so that a block reaches the player's own
     state in a cache line or two. */
+class IOAudioProcessor;
+
 struct RackSpacePlayerDuties
 {
     explicit RackSpacePlayerDuties (RackSpace& o) noexcept : owner (o) {}
@@ -29,6 +32,20 @@ struct RackSpacePlayerDuties
     /** The graph is left out while the rackspace rests after its fade-out reached
         silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
     bool restsWhenFaded = true;
+
+    /** Every block of the graph may rest when faded (RackSpace::graphTopologyChanged,
+        message thread); read by the audio thread. */
+    std::atomic<bool> graphMayRest { false };
+
+    /** The rackspace's audio output block, whose fade decides the rest (set when the
+        rackspace makes its audio blocks, before the player is registered; the block
+        outlives the player). */
+    IOAudioProcessor* outputBlock = nullptr;
+
+    /** True while the rackspace rests after its fade (RackSpace::isRestingAfterFade),
+        from the player's own state and the output block's fade: nothing else of the
+        rackspace is read. Any thread. */
+    bool isRestingAfterFade() const noexcept;
 
 protected:
     // The graph's channels as handed to it (the few a rackspace has lie here), the
