@@ -182,7 +182,11 @@ private:
 
     static BusesProperties makeBuses (int ioType, int numChannels);
 
-    void smoothChannel (juce::AudioBuffer<float>& buffer, int channel, float target, int numSamples);
+    // The gains a channel's block runs from and to: its gain smoothed towards the
+    // target, or the fade. Advances the channel's state by a block. Audio thread.
+    struct BlockGains { float start, end; };
+    BlockGains nextGains (int channel, float target) noexcept;
+
     void applyFadeRequest() noexcept;
 
     enum FadeRequest { noFadeRequest, startFadeRequest, resetFadeRequest, resetFromSilenceRequest };
