@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <sys/mman.h>
@@ -31,6 +32,7 @@ namespace
         uintptr_t excludedStart[4], excludedEnd[4];
         int numExcluded;
         uintptr_t touched[65536];
+        uintptr_t touchedBy[65536];   // the instruction that first touched each page
         int numTouched;
         bool overflow;
         char message[160];
@@ -66,7 +68,12 @@ namespace
                 rawSyscall3 (SYS_mprotect, (long) page, (long) pageSize, state.regions[i].prot);
 
                 if (state.numTouched < (int) (sizeof (state.touched) / sizeof (state.touched[0])))
+                {
+                   #if defined (__x86_64__)
+                    state.touchedBy[state.numTouched] = (uintptr_t) static_cast<ucontext_t*> (context)->uc_mcontext.gregs[REG_RIP];
+                   #endif
                     state.touched[state.numTouched++] = page;
+                }
                 else
                     state.overflow = true;
 
@@ -165,9 +172,57 @@ namespace
     }
 }
 
+namespace
+{
+    // Where an address lies: the file of its mapping and the offset from that file's
+    // base (what addr2line takes), or the mapping's own name.
+    std::string describeAddress (uintptr_t address)
+    {
+        Dl_info info {};
+
+        if (dladdr (reinterpret_cast<void*> (address), &info) != 0 && info.dli_fname != nullptr)
+        {
+            char text[512];
+            std::snprintf (text, sizeof (text), "%s+0x%lx%s%s", info.dli_fname,
+                           (unsigned long) (address - reinterpret_cast<uintptr_t> (info.dli_fbase)),
+                           info.dli_sname != nullptr ? " " : "", info.dli_sname != nullptr ? info.dli_sname : "");
+            return text;
+        }
+
+        std::ifstream maps ("/proc/self/maps");
+        std::string line;
+
+        while (std::getline (maps, line))
+        {
+            unsigned long start = 0, end = 0;
+
+            if (std::sscanf (line.c_str(), "%lx-%lx", &start, &end) == 2 && address >= start && address < end)
+            {
+                const auto slash = line.find_first_of ("/[");
+                return slash != std::string::npos ? line.substr (slash) : std::string ("anonymous");
+            }
+        }
+
+        return "unmapped";
+    }
+
+    // Each page one piece of work touched, with the instruction that first touched it.
+    void writePageList (const char* file, size_t work, const std::vector<uintptr_t>& pages, const std::vector<uintptr_t>& by)
+    {
+        if (auto* f = std::fopen (file, work == 0 ? "w" : "a"))
+        {
+            for (size_t k = 0; k < pages.size(); ++k)
+                std::fprintf (f, "%zu %lx [%s] by %s\n", work, (unsigned long) pages[k], describeAddress (pages[k]).c_str(),
+                              describeAddress (by[k]).c_str());
+
+            std::fclose (f);
+        }
+    }
+}
+
 extern "C" char __start_kvfootprint_text[], __stop_kvfootprint_text[];
 
-std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std::function<void()>>& work)
+std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std::function<void()>>& work, const char* listFile)
 {
     std::vector<Result> results (work.size());
     int fds[2];
@@ -238,6 +293,7 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
 
             // Everything below runs after the count was taken.
             pages.assign (state.touched, state.touched + n);
+            const std::vector<uintptr_t> touchedBy (state.touchedBy, state.touchedBy + n);
             Result r;
             r.pages = overflow ? -1 : n;
 
@@ -255,6 +311,15 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
 
             r.pageTables = (int) stretches.size();
             found[i] = r;
+
+            if (listFile != nullptr)
+            {
+                // The kernel reads the file's name and the text from pages of ours.
+                for (int k = 0; k < state.numRegions; ++k)
+                    mprotect (reinterpret_cast<void*> (state.regions[k].start), state.regions[k].end - state.regions[k].start, state.regions[k].prot);
+
+                writePageList (listFile, i, pages, touchedBy);
+            }
         }
 
         const auto bytes = (ssize_t) (found.size() * sizeof (Result));

@@ -31,6 +31,8 @@ public:
         int pageTables = 0;      // distinct 2 MB stretches, each needing a page table of its own
     };
 
-    /** Runs each piece of work once in a child process and returns what each touched. */
-    static std::vector<Result> measure (const std::vector<std::function<void()>>& work);
+    /** Runs each piece of work once in a child process and returns what each touched.
+        With a list file, the child also writes there each page each piece touched (its
+        number, the page, its mapping, the instruction that first touched it). */
+    static std::vector<Result> measure (const std::vector<std::function<void()>>& work, const char* listFile = nullptr);
 };

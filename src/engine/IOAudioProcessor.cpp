@@ -7,6 +7,7 @@
 
 #include "engine/AudioBlockEditor.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/BlockGainRamp.h"
 #include "engine/BlockPeak.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineHost.h"
@@ -167,46 +168,41 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 }
 
 //==============================================================================
-KV_AUDIO_THREAD_CODE void IOAudioProcessor::smoothChannel (juce::AudioBuffer<float>& buffer, int c, float target, int n)
+KV_AUDIO_THREAD_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
 {
-    const float a = channels[(size_t) c].applied;
+    auto& channel = channels[(size_t) c];
+    const float a = channel.applied;
 
     if (target != a)
     {
+        // The gain moves towards its target by at most rampStep per block.
         if (target - a > rampStep)
         {
-            buffer.applyGainRamp (c, 0, n, a, a + rampStep);
-            channels[(size_t) c].applied = a + rampStep;
+            channel.applied = a + rampStep;
+            return { a, a + rampStep };
         }
-        else if (target - a < -rampStep)
-        {
-            buffer.applyGainRamp (c, 0, n, a, a - rampStep);
-            channels[(size_t) c].applied = a - rampStep;
-        }
-        else
-        {
-            channels[(size_t) c].applied = target;
 
-            if (ioType == audioOutput)
-                buffer.applyGainRamp (c, 0, n, a, target);
-            else
-                buffer.applyGain (c, 0, n, target);
+        if (target - a < -rampStep)
+        {
+            channel.applied = a - rampStep;
+            return { a, a - rampStep };
         }
+
+        // The last step: the output block ramps into it, the input block takes it.
+        channel.applied = target;
+        return { ioType == audioOutput ? a : target, target };
     }
-    else
+
+    const float fg = fadeGain.load (std::memory_order_relaxed);
+
+    if (fg != 1.0f)
     {
-        const float fg = fadeGain.load (std::memory_order_relaxed);
-
-        if (fg != 1.0f)
-        {
-            buffer.applyGainRamp (c, 0, n, channels[(size_t) c].fadeStart, fg * target);
-            channels[(size_t) c].fadeStart = fg * target;
-        }
-        else
-        {
-            buffer.applyGain (c, 0, n, target);
-        }
+        const float from = channel.fadeStart;
+        channel.fadeStart = fg * target;
+        return { from, fg * target };
     }
+
+    return { target, target };
 }
 
 KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -262,21 +258,18 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
                     destination = out->getWritePointer (juce::jmin (bufferChannels, outChannels) < 2 ? 0 : c % 2);
             }
 
+            // The gain (settled, smoothed or fading), the mix and the meter in one pass.
+            float* samples = buffer.getWritePointer (c);
             float level = 0.0f;
 
             if (! fadeMoves && channels[(size_t) c].applied == target)
             {
-                // The gain has reached its target and no fade moves it: the gain, the mix
-                // and the meter in one pass.
-                level = BlockPeak::scaleAndAdd (buffer.getWritePointer (c), target, destination, n);
+                level = BlockPeak::scaleAndAdd (samples, target, destination, n);
             }
             else
             {
-                smoothChannel (buffer, c, target, n);
-                level = BlockPeak::of (buffer.getReadPointer (c), n);
-
-                if (destination != nullptr)
-                    juce::FloatVectorOperations::add (destination, buffer.getReadPointer (c), n);
+                const auto gains = nextGains (c, target);
+                level = BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, n);
             }
 
             largest = juce::jmax (largest, level);
@@ -293,21 +286,51 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
     const int graphInputs = graph != nullptr ? graph->getNumDeviceInputs() : 0;
     const int top = juce::jmin (buffer.getNumChannels(), graphInputs);
     const bool loudestOnly = loudestChannelOnly.load (std::memory_order_relaxed);
+    const bool hasInput = in != nullptr && ! in->hasBeenCleared();
+    const int inputChannels = in != nullptr ? in->getNumChannels() : 0;
     int loudest = 0;
     float loudestPeak = 0.0f;
 
     for (int c = top; --c >= 0;)
     {
-        if (in != nullptr && c < in->getNumChannels() && ! in->hasBeenCleared())
-            buffer.copyFrom (c, 0, *in, c, 0, n);
-        else
-            buffer.clear (c, 0, n);
-
         if (in != nullptr)
             if (auto* recorder = inputRecorders[c])
                 recorder->addBlock (*in, c);
 
-        smoothChannel (buffer, c, channels[(size_t) c].gain.load (std::memory_order_relaxed), n);
+        const float target = channels[(size_t) c].gain.load (std::memory_order_relaxed);
+        const bool silenced = channels[(size_t) c].muted.load (std::memory_order_relaxed)
+                               || channels[(size_t) c].connections.load (std::memory_order_relaxed) <= 0;
+
+        // A channel nobody hears is only cleared; its gain still moves on. (Passing the
+        // loudest channel only compares every channel first, heard or not.)
+        if (silenced && ! loudestOnly)
+        {
+            nextGains (c, target);
+            buffer.clear (c, 0, n);
+            continue;
+        }
+
+        if (hasInput && c < inputChannels)
+        {
+            // The copy and a settled gain in one pass.
+            const auto gains = nextGains (c, target);
+            float* samples = buffer.getWritePointer (c);
+
+            if (gains.start == 1.0f && gains.end == 1.0f)
+                juce::FloatVectorOperations::copy (samples, in->getReadPointer (c), n);
+            else if (gains.start == gains.end)
+                juce::FloatVectorOperations::copyWithMultiply (samples, in->getReadPointer (c), gains.start, n);
+            else
+            {
+                juce::FloatVectorOperations::copy (samples, in->getReadPointer (c), n);
+                BlockGainRamp::apply (samples, gains.start, gains.end, n);
+            }
+        }
+        else
+        {
+            nextGains (c, target);
+            buffer.clear (c, 0, n);
+        }
 
         if (loudestOnly)
         {
@@ -320,8 +343,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
             }
         }
 
-        if (channels[(size_t) c].muted.load (std::memory_order_relaxed)
-             || channels[(size_t) c].connections.load (std::memory_order_relaxed) <= 0)
+        if (silenced)
             buffer.clear (c, 0, n);
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/AudioRecorder.h"
 #include "engine/InternalPlugin.h"
+#include "engine/OnePageObject.h"
 #include "engine/RackSpace.h"
 
 #include <array>
@@ -25,11 +26,14 @@
     Parameters (N channels): 0 "Number of channels"; 1..N the channel gains; N+1..2N
     the device levels; 2N+1 the overall level; 2N+2..3N+1 the channel mutes.
 
+    The block lies within one page (OnePageObject): the graph reads it in every block.
+
     Threads: processBlock on the audio thread; gains and mutes are written on the
     message thread (single atomics); the fades are started and reset on the thread
     that switches rackspaces; the recorders are exchanged under the callback lock.
 */
-class IOAudioProcessor : public InternalPlugin
+class IOAudioProcessor : public InternalPlugin,
+                         public OnePageObject
 {
 public:
     enum IOType
@@ -182,7 +186,11 @@ private:
 
     static BusesProperties makeBuses (int ioType, int numChannels);
 
-    void smoothChannel (juce::AudioBuffer<float>& buffer, int channel, float target, int numSamples);
+    // The gains a channel's block runs from and to: its gain smoothed towards the
+    // target, or the fade. Advances the channel's state by a block. Audio thread.
+    struct BlockGains { float start, end; };
+    BlockGains nextGains (int channel, float target) noexcept;
+
     void applyFadeRequest() noexcept;
 
     enum FadeRequest { noFadeRequest, startFadeRequest, resetFadeRequest, resetFromSilenceRequest };

@@ -230,6 +230,11 @@ void RackSpace::createAudioBlocks()
         state->setAudioOutputBlock (out, node->nodeID.uid);
         setNodeName (node.get(), out->getName());
         out->setOwningRackSpace (this);
+
+        // The player reads the output block's fade in every block without going
+        // through the rackspace.
+        if (auto* player = playback->getPlayer())
+            player->outputBlock = out;
     }
 }
 

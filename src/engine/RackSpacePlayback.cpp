@@ -61,11 +61,15 @@ bool RackSpacePlayback::countQuietTick (float outputLevel) noexcept
     return --silenceCountdown <= 0;
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpacePlayback::isRestingAfterFade() const noexcept
+void RackSpacePlayback::setGraphMayRest (bool mayRest) noexcept
 {
-    auto* output = state.getAudioOutputBlock();
-    return output != nullptr && output->hasFadedToSilence()
-            && graphMayRest.load (std::memory_order_relaxed);
+    if (player != nullptr)
+        player->graphMayRest.store (mayRest);
+}
+
+bool RackSpacePlayback::isRestingAfterFade() const noexcept
+{
+    return player != nullptr && player->isRestingAfterFade();
 }
 
 void RackSpacePlayback::timerCallback()

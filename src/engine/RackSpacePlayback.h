@@ -77,8 +77,9 @@ public:
     int getSilenceCountdown() const noexcept   { return silenceCountdown; }
     void setBlocksStillActive (bool stillActive) noexcept   { blocksStillActive = stillActive; }
 
-    /** Notes whether every block of the graph may rest when faded. */
-    void setGraphMayRest (bool mayRest) noexcept   { graphMayRest.store (mayRest); }
+    /** Notes whether every block of the graph may rest when faded (in the player,
+        where the audio thread reads it). */
+    void setGraphMayRest (bool mayRest) noexcept;
 
     /** See RackSpace::isRestingAfterFade. */
     bool isRestingAfterFade() const noexcept;
@@ -102,9 +103,6 @@ private:
     std::atomic<bool> applyingVariation { false };
     bool blocksStillActive = false;
     int silenceCountdown = 0;
-
-    // Every block of the graph may rest when faded (RackSpace::graphTopologyChanged).
-    std::atomic<bool> graphMayRest { false };
 
     JUCE_DECLARE_NON_COPYABLE (RackSpacePlayback)
 };

@@ -7,6 +7,11 @@
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpaceGraph.h"
 
+KV_AUDIO_THREAD_CODE bool RackSpacePlayerDuties::isRestingAfterFade() const noexcept
+{
+    return outputBlock != nullptr && outputBlock->hasFadedToSilence() && graphMayRest.load (std::memory_order_relaxed);
+}
+
 RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
     : RackSpacePlayerDuties (o)
 {
@@ -76,12 +81,11 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
     {
         const auto checkStart = restCheckStarts();
 
-        if (owner.isRestingAfterFade())
+        if (isRestingAfterFade())
         {
-            auto* output = owner.getState().getAudioOutputBlock();
-            output->measureSilentBlock();
+            outputBlock->measureSilentBlock();
 
-            if (output->outputLevel.load (std::memory_order_relaxed) == 0.0f)
+            if (outputBlock->outputLevel.load (std::memory_order_relaxed) == 0.0f)
                 noteResting (checkStart);
 
             return false;

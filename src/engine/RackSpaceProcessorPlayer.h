@@ -1,15 +1,19 @@
 #pragma once
 
 #include "engine/AudioCallbackHub.h"
+#include "engine/OnePageObject.h"
 #include "engine/RackSpace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <atomic>
 
 /** What a rackspace's player reads in every block, kept together at the start of
     the player (after the hub's view of it) so that a block reaches the player's own
     state in a cache line or two. */
+class IOAudioProcessor;
+
 struct RackSpacePlayerDuties
 {
     explicit RackSpacePlayerDuties (RackSpace& o) noexcept : owner (o) {}
@@ -30,6 +34,20 @@ struct RackSpacePlayerDuties
         silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
     bool restsWhenFaded = true;
 
+    /** Every block of the graph may rest when faded (RackSpace::graphTopologyChanged,
+        message thread); read by the audio thread. */
+    std::atomic<bool> graphMayRest { false };
+
+    /** The rackspace's audio output block, whose fade decides the rest (set when the
+        rackspace makes its audio blocks, before the player is registered; the block
+        outlives the player). */
+    IOAudioProcessor* outputBlock = nullptr;
+
+    /** True while the rackspace rests after its fade (RackSpace::isRestingAfterFade),
+        from the player's own state and the output block's fade: nothing else of the
+        rackspace is read. Any thread. */
+    bool isRestingAfterFade() const noexcept;
+
 protected:
     // The graph's channels as handed to it (the few a rackspace has lie here), the
     // samples the graph's own channels hold, and the block's MIDI.
@@ -49,11 +67,14 @@ protected:
     the finished block only, so that a reader who takes them early (a sound server
     after a late cycle) finds the last block or this one, never the inputs.
 
+    The player lies within one page (OnePageObject): the hub reaches it in every block.
+
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
 class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
                                             public RackSpacePlayerDuties,
-                                            public juce::AudioProcessorPlayer
+                                            public juce::AudioProcessorPlayer,
+                                            public OnePageObject
 {
 public:
     explicit RackSpaceProcessorPlayer (RackSpace& owner);

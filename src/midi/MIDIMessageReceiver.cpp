@@ -507,7 +507,9 @@ void MIDIMessageReceiver::receiveMidiMessage (const juce::MidiMessage& message, 
 bool MIDIMessageReceiver::pushTimed (const juce::MidiMessage& message, double dueMs, bool runsInputPath)
 {
     const juce::SpinLock::ScopedLockType l (timedLock);
-    return timedQueue.push (message, dueMs, runsInputPath);
+    const bool pushed = timedQueue.push (message, dueMs, runsInputPath);
+    numTimed.store (timedQueue.size(), std::memory_order_release);
+    return pushed;
 }
 
 int MIDIMessageReceiver::getNumTimedMessages() const
@@ -685,7 +687,7 @@ KV_AUDIO_THREAD_CODE void MIDIMessageReceiver::processBlock (juce::AudioBuffer<f
     midi.ensureSize (midiBufferBytes);   // allocates only when neither grew it
     collector.processMergeInputAndFillBlock (midi, buffer.getNumSamples());
 
-    if (pendingBypass.exchange (false))
+    if (pendingBypass.load (std::memory_order_relaxed) && pendingBypass.exchange (false))
     {
         suspendProcessing (true);
         triggerAsyncUpdate();
@@ -714,6 +716,7 @@ void MIDIMessageReceiver::reset()
     {
         const juce::SpinLock::ScopedLockType l (timedLock);
         timedQueue.clear();
+        numTimed.store (0, std::memory_order_relaxed);
     }
 
     if (! restoring.load())

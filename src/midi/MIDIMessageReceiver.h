@@ -132,15 +132,20 @@ public:
     template <typename Function>
     void drainDueTimed (double nowMs, Function&& f)
     {
-        for (;;)
+        while (hasTimedMessages())
         {
             const juce::SpinLock::ScopedTryLockType l (timedLock);
             if (! l.isLocked() || ! timedQueue.hasDueEntry (nowMs))
                 return;
             const auto& e = timedQueue.pop();
+            numTimed.store (timedQueue.size(), std::memory_order_relaxed);
             f (e);
         }
     }
+
+    /** True while the timed queue holds a message (no lock: the audio thread asks
+        before it tries the queue's lock). */
+    bool hasTimedMessages() const noexcept   { return numTimed.load (std::memory_order_acquire) > 0; }
     int getNumTimedMessages() const;
 
     /** The rackspace script's callbacks "From" this block, and their engine. */
@@ -320,6 +325,7 @@ private:
     // Read by every block beside the start of the collector (processBlock).
     std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
     juce::SpinLock timedLock;
+    std::atomic<int> numTimed { 0 };   // the queue's size, stored under its lock
     MidiMessagePriorityQueue timedQueue;
 
     MyMidiMessageCollector collector;

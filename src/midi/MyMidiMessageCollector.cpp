@@ -104,7 +104,8 @@ void MyMidiMessageCollector::reset (double rate)
     const juce::SpinLock::ScopedLockType l (pendingLock);
     sampleRate = rate > 0.0 ? rate : 44100.0;
     pending.clear();
-    lastCallbackMs = nowMs();
+    pendingWaiting.store (false, std::memory_order_relaxed);
+    lastCallbackMs.store (nowMs(), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -462,7 +463,8 @@ void MyMidiMessageCollector::addToPendingBuffer (const juce::MidiMessage& messag
 
 void MyMidiMessageCollector::addToPendingLocked (const juce::uint8* data, int numBytes, double timeStampSeconds)
 {
-    const int position = juce::jmax (0, juce::roundToInt ((timeStampSeconds - lastCallbackMs * 0.001) * sampleRate));
+    const double last = lastCallbackMs.load (std::memory_order_relaxed);
+    const int position = juce::jmax (0, juce::roundToInt ((timeStampSeconds - last * 0.001) * sampleRate));
 
     // Nobody took the block's output for more than a second (the audio stopped):
     // what waits is stale. (Cleared in place: the reserve is kept.)
@@ -470,6 +472,7 @@ void MyMidiMessageCollector::addToPendingLocked (const juce::uint8* data, int nu
         pending.clear();
 
     addWithinCapacity (pending, data, numBytes, position);
+    pendingWaiting.store (! pending.isEmpty(), std::memory_order_release);
 }
 
 //==============================================================================
@@ -500,15 +503,25 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::processMergeInputAndFillBlock 
     buffer.clear();
     removeNextBlockOfMessages (buffer, numSamples);
 
-    // Notes that found the state lock taken run again in the next block.
-    mergeBacklog.swapWith (mergeRetry);
-    mergeRetry.clear();
+    // Notes that found the state lock taken run again in the next block (the backlog
+    // has run and is empty here).
+    if (! mergeRetry.isEmpty())
+    {
+        mergeBacklog.swapWith (mergeRetry);
+        mergeRetry.clear();
+    }
 }
 
 KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples)
 {
     const double now = nowMs();
 
+    if (! pendingWaiting.load (std::memory_order_acquire) && ! owner.hasTimedMessages())
+    {
+        // Nothing waits: the time moves on and no lock is taken.
+        lastCallbackMs.store (now, std::memory_order_relaxed);
+    }
+    else
     {
         const juce::SpinLock::ScopedTryLockType l (pendingLock);
 
@@ -531,8 +544,8 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
                 inAudioMerge = wasMerging;
             });
 
-            const double elapsedMs = now - lastCallbackMs;
-            lastCallbackMs = now;
+            const double elapsedMs = now - lastCallbackMs.load (std::memory_order_relaxed);
+            lastCallbackMs.store (now, std::memory_order_relaxed);
 
             if (! pending.isEmpty() && numSamples > 0)
             {
@@ -559,6 +572,8 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
 
                 pending.clear();
             }
+
+            pendingWaiting.store (! pending.isEmpty(), std::memory_order_relaxed);
         }
     }
 

@@ -30,9 +30,11 @@ class MIDIMessageReceiver;
     - the state lock (a spin lock) guards the per-source trackers and the two mono
       handlers, held only while one message updates them (never while a parameter
       listener runs: follower values are set after it is released);
-    - the audio thread only ever tries these locks. Its merge input that finds the
-      state lock taken waits in a fixed backlog for the next block; a block whose
-      pending lock is taken outputs its messages in the next block. Messages the
+    - the audio thread only ever tries these locks, and only when something waits
+      (a flag each lock's writer raises). Its merge input that finds the state lock
+      taken waits in a fixed backlog for the next block; a block whose pending lock
+      is taken outputs its messages in the next block, and so does a message added
+      while a block with nothing waiting moved the last-callback time on. Messages the
       audio thread forwards go into an output staging buffer of its own.
     - Nothing here allocates once constructed, but for system exclusive messages
       longer than the slots: the buffers are reserved once and a message that finds
@@ -140,7 +142,14 @@ private:
     juce::SpinLock pendingLock;
     juce::MidiBuffer pending;
     double sampleRate = 44100.0;
-    double lastCallbackMs = 0.0;
+
+    // The start of the last block: written by the audio thread (without the lock while
+    // nothing waits), read under the pending lock by whoever adds a message.
+    std::atomic<double> lastCallbackMs { 0.0 };
+
+    // Raised under the pending lock while the pending buffer holds messages: a block
+    // that finds it down and no timed message waiting takes no lock.
+    std::atomic<bool> pendingWaiting { false };
     juce::MidiBuffer mergeBacklog, mergeRetry, audioStaging;   ///< the audio thread's own
 
     // A table without callbacks: the audio thread's merge input applies the blocking

@@ -331,6 +331,38 @@ TEST_F (MidiIn, ATimedMessageLeavesInTheFirstBlockAfterItsTime)
     EXPECT_EQ (block->getNumTimedMessages(), 0);
 }
 
+TEST_F (MidiIn, ANoteAfterIdleBlocksLandsWhereItsTimeFallsInTheNextBlock)
+{
+    // Blocks with nothing waiting take no lock, but the time still moves on with each:
+    // after a second and a half of them a note played a quarter of the way into the
+    // time since the last block lands a quarter of the way into the next one (were the
+    // time left behind, the note would be thrown away as stale or squeezed elsewhere).
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE (run().isEmpty());
+
+    struct Case { double afterBlockMs; int expectedPosition; };
+    const Case cases[] = { { 2.5, 120 }, { 0.0, 0 }, { 9.0, 432 } };
+
+    int note = 60;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.afterBlockMs << " ms after the last block");
+        const double lastBlock = clock();
+        clock() = lastBlock + c.afterBlockMs;
+        play (on (1, note++));
+        clock() = lastBlock + blockSize * 1000.0 / sampleRate;
+
+        juce::AudioBuffer<float> audio (0, blockSize);
+        juce::MidiBuffer midi;
+        block->processBlock (audio, midi);
+
+        ASSERT_EQ (midi.getNumEvents(), 1);
+        EXPECT_EQ ((*midi.begin()).samplePosition, c.expectedPosition);
+        EXPECT_TRUE (run().isEmpty()) << "the note goes out once";
+    }
+}
+
 TEST_F (MidiIn, TheMergeInputRunsThePathWhenMergingIsOn)
 {
     juce::MidiBuffer in;
