@@ -2,7 +2,6 @@
 
 #include "engine/AudioRecorder.h"
 #include "engine/InternalPlugin.h"
-#include "engine/OnePageObject.h"
 #include "engine/RackSpace.h"
 
 #include <array>
@@ -26,14 +25,11 @@
     Parameters (N channels): 0 "Number of channels"; 1..N the channel gains; N+1..2N
     the device levels; 2N+1 the overall level; 2N+2..3N+1 the channel mutes.
 
-    The block lies within one page (OnePageObject): the graph reads it in every block.
-
     Threads: processBlock on the audio thread; gains and mutes are written on the
     message thread (single atomics); the fades are started and reset on the thread
     that switches rackspaces; the recorders are exchanged under the callback lock.
 */
-class IOAudioProcessor : public InternalPlugin,
-                         public OnePageObject
+class IOAudioProcessor : public InternalPlugin
 {
 public:
     enum IOType

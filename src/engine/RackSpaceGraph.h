@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/OnePageObject.h"
 #include "engine/RackSpace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,13 +13,9 @@
     input block reads the buffer the graph was given, the output block adds into
     the graph's output mix, which becomes the graph's output.
 
-    The graph object lies within one page (OnePageObject): its player reads it in
-    every block.
-
     Threads: processBlock on the audio thread, under the graph's callback lock (the
     player takes it); the node and connection operations on the message thread. */
-class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph,
-                                 public OnePageObject
+class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph
 {
 public:
     explicit RackSpaceGraph (RackSpace& owner);

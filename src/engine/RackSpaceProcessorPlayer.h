@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/AudioCallbackHub.h"
-#include "engine/OnePageObject.h"
 #include "engine/RackSpace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -67,14 +66,11 @@ protected:
     the finished block only, so that a reader who takes them early (a sound server
     after a late cycle) finds the last block or this one, never the inputs.
 
-    The player lies within one page (OnePageObject): the hub reaches it in every block.
-
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
 class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
                                             public RackSpacePlayerDuties,
-                                            public juce::AudioProcessorPlayer,
-                                            public OnePageObject
+                                            public juce::AudioProcessorPlayer
 {
 public:
     explicit RackSpaceProcessorPlayer (RackSpace& owner);
