@@ -172,37 +172,34 @@ KV_AUDIO_THREAD_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (i
 {
     auto& channel = channels[(size_t) c];
     const float a = channel.applied;
+    BlockGains gains { target, target };
 
     if (target != a)
     {
         // The gain moves towards its target by at most rampStep per block.
         if (target - a > rampStep)
-        {
-            channel.applied = a + rampStep;
-            return { a, a + rampStep };
-        }
+            gains = { a, a + rampStep };
+        else if (target - a < -rampStep)
+            gains = { a, a - rampStep };
+        else
+            // The last step: the output block ramps into it, the input block takes it.
+            gains = { ioType == audioOutput ? a : target, target };
 
-        if (target - a < -rampStep)
-        {
-            channel.applied = a - rampStep;
-            return { a, a - rampStep };
-        }
-
-        // The last step: the output block ramps into it, the input block takes it.
-        channel.applied = target;
-        return { ioType == audioOutput ? a : target, target };
+        channel.applied = gains.end;
     }
 
+    // A fade scales whatever the gain is doing: a gain that moves while the rackspace
+    // fades out still fades with it.
     const float fg = fadeGain.load (std::memory_order_relaxed);
 
     if (fg != 1.0f)
     {
         const float from = channel.fadeStart;
-        channel.fadeStart = fg * target;
-        return { from, fg * target };
+        channel.fadeStart = fg * gains.end;
+        return { from, channel.fadeStart };
     }
 
-    return { target, target };
+    return gains;
 }
 
 KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -676,12 +673,14 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::applyFadeRequest() noexcept
     {
         case startFadeRequest:
         {
-            const float master = ioType == audioOutput ? context.state().masterGain.load() : 1.0f;
             fadeStep = requestedFadeStep.load();
             fadeGain = 1.0f;
 
+            // The fade starts from the gain the last block ended on, which is the set
+            // gain unless it was still moving.
+
             for (int c = 0; c < numChannels; ++c)
-                channels[(size_t) c].fadeStart = channels[(size_t) c].gain.load() * master;
+                channels[(size_t) c].fadeStart = channels[(size_t) c].applied;
 
             fading = true;
             break;

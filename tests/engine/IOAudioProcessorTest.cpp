@@ -252,6 +252,57 @@ TEST (IOAudioProcessor, AHalfSecondFadeAt48kWith512SampleBlocksLasts47Blocks)
     EXPECT_NEAR (runOutputBlock (out, 1.0f), 1.0f, 1.0e-6f);
 }
 
+TEST (IOAudioProcessor, AGainThatMovesDuringAFadeStillFadesWithIt)
+{
+    // Gains set while the rackspace fades out (a fader moved, or one still on its way
+    // when the switch came): the block keeps falling with the fade and never jumps back.
+    struct Case { float gainBefore, gainDuringFade; };
+    const Case cases[] = { { 1.0f, 0.5f }, { 0.5f, 1.0f }, { 0.0f, 1.0f } };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (juce::String (tc.gainBefore) + " -> " + juce::String (tc.gainDuringFade));
+        kvtest::EngineTestEnvironment env (48000.0, 512);
+        IOAudioProcessor out (env.context(), IOAudioProcessor::audioOutput, nullptr);
+        out.prepareToPlay (48000.0, 512);
+        out.setRateAndBufferSizeDetails (48000.0, 512);
+
+        out.setChannelGain (0, tc.gainBefore);
+        for (int i = 0; i < 10; ++i)
+            runOutputBlock (out, 1.0f);
+
+        // The gain moves in the fade's first block; the fade takes 0.1 s (about ten blocks).
+        out.startFadeOut (0.1f);
+        out.setChannelGain (0, tc.gainDuringFade);
+
+        float previousEnd = tc.gainBefore;
+
+        for (int block = 0; block < 15; ++block)
+        {
+            juce::AudioBuffer<float> buffer (out.getNumChannels(), 512);
+            juce::MidiBuffer midi;
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 512);
+
+            out.processBlock (buffer, midi);
+
+            // Each block starts where the last ended (or is the fade's silent end) and stays
+            // under the fade's envelope of the louder of the two gains.
+            if (buffer.getMagnitude (0, 0, 512) > 0.0f)
+                EXPECT_NEAR (buffer.getSample (0, 0), previousEnd, 1.0e-3f) << "block " << block;
+            else
+                EXPECT_LT (previousEnd, 2.0f * out.getFadeStep()) << "block " << block;
+
+            const float envelope = juce::jmax (0.0f, 1.0f - (float) block * out.getFadeStep())
+                                     * juce::jmax (tc.gainBefore, tc.gainDuringFade);
+            EXPECT_LE (buffer.getMagnitude (0, 0, 512), envelope + 1.0e-3f) << "block " << block;
+            previousEnd = buffer.getSample (0, 511);
+        }
+
+        EXPECT_EQ (previousEnd, 0.0f);
+    }
+}
+
 TEST (IOAudioProcessor, KeepsGainsAndMutesInItsState)
 {
     kvtest::EngineTestEnvironment env;
