@@ -53,9 +53,22 @@ namespace
 {
     std::atomic<bool> prefixLogEntriesWithOwnerName { false };
 
+    // The address of a variable of the calling thread's own: no call.
+    thread_local const char threadToken = 0;
+
     const void* currentThreadToken() noexcept
     {
-        return juce::Thread::getCurrentThreadId();
+        return &threadToken;
+    }
+
+    // Program generations are unique in the process (never 0), so that a job made for
+    // one engine never matches another that took over its run gate.
+    std::atomic<juce::uint32> lastProgramGeneration { 0 };
+
+    juce::uint32 nextProgramGeneration() noexcept
+    {
+        auto next = lastProgramGeneration.fetch_add (1, std::memory_order_relaxed) + 1;
+        return next != 0 ? next : lastProgramGeneration.fetch_add (1, std::memory_order_relaxed) + 1;
     }
 }
 
@@ -79,7 +92,12 @@ void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcep
     waits, so no wake-up is lost. A load holds both the mutex and the flag, so that the
     readers of the program's tables (under the mutex) never see a load half-way.
     A reset asked for during a run is done by whoever frees the flag next. The gate is
-    shared, so that callback jobs can outlive the engine safely. */
+    shared, so that callback jobs can outlive the engine safely: the engine and the
+    general jobs hold it shared, and when the last of them lets it go it goes back to a
+    pool for the next engine instead of being freed. So a gate's memory lasts as long as
+    the process, and a MIDI event's job holds its gate by a plain pointer (no count to
+    change per event); a job that outlives its engine finds the gate empty or another
+    engine there, whose program generation differs from the job's. */
 struct RuntimeEngine::RunGate
 {
     std::mutex lock;
@@ -88,6 +106,51 @@ struct RuntimeEngine::RunGate
     std::atomic<bool> busy { false };
     std::atomic<bool> resetPending { false };
     std::atomic<int> waiters { 0 };     // threads inside a wait on `changed`
+
+    // A gate for a new engine: one from the pool when there is one.
+    static std::shared_ptr<RunGate> take()
+    {
+        auto& pool = getPool();
+        RunGate* gate = nullptr;
+
+        {
+            const std::lock_guard<std::mutex> l (pool.lock);
+
+            if (! pool.gates.empty())
+            {
+                gate = pool.gates.back();
+                pool.gates.pop_back();
+            }
+        }
+
+        if (gate == nullptr)
+            gate = new RunGate();
+
+        return std::shared_ptr<RunGate> (gate, [] (RunGate* unused) { getPool().giveBack (unused); });
+    }
+
+private:
+    // The gates that no engine or job holds. Never destroyed: a job may still look at a
+    // gate after the process began to end.
+    struct Pool
+    {
+        std::mutex lock;
+        std::vector<RunGate*> gates;
+
+        void giveBack (RunGate* gate)
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            gates.push_back (gate);
+        }
+    };
+
+    static Pool& getPool()
+    {
+        static Pool* const pool = new Pool();
+        return *pool;
+    }
+
+public:
 
     bool tryClaim() noexcept
     {
@@ -148,12 +211,11 @@ struct RuntimeEngine::RunGate
 class RuntimeEngine::ScopedRun
 {
 public:
-    explicit ScopedRun (RuntimeEngine& e) : ScopedRun (e.gate, e.generation.load()) {}
+    explicit ScopedRun (RuntimeEngine& e) : ScopedRun (*e.gate, e.generation.load()) {}
 
     /** A run for a job: only while the engine exists and still holds the program the
-        job was made for. The caller keeps the gate alive for the run's length (the
-        engine or the job holds it). */
-    ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
+        job was made for (a gate's memory is never freed, see RunGate). */
+    ScopedRun (RunGate& g, juce::uint32 expectedGeneration) : gate (&g)
     {
         const auto* thisThread = currentThreadToken();
 
@@ -170,7 +232,9 @@ public:
         if (engine == nullptr)
             return;
 
-        engine->runningThread = nullptr;
+        // Ordered by the release of the flag after it (the readers of runningThread look
+        // without the flag and take no decision that a late store could make wrong).
+        engine->runningThread.store (nullptr, std::memory_order_release);
         gate->release();
     }
 
@@ -208,7 +272,7 @@ private:
             return;
         }
 
-        e->runningThread = thisThread;
+        e->runningThread.store (thisThread, std::memory_order_release);
         engine = e;
     }
 
@@ -223,11 +287,11 @@ private:
             return;
         }
 
-        e->runningThread = thisThread;
+        e->runningThread.store (thisThread, std::memory_order_release);
         engine = e;
     }
 
-    const std::shared_ptr<RunGate>& gate;
+    RunGate* const gate;
     RuntimeEngine* engine = nullptr;
 };
 
@@ -253,9 +317,18 @@ private:
 
 //==============================================================================
 RuntimeEngine::RuntimeEngine (ScriptOwner* ownerToUse)
-    : owner (ownerToUse), gate (std::make_shared<RunGate>())
+    : owner (ownerToUse), gate (RunGate::take())
 {
-    gate->engine = this;
+    // A gate from the pool may be held for a moment by a job of the engine it served
+    // (which then finds this engine's generation and does nothing).
+    {
+        std::unique_lock<std::mutex> l (gate->lock);
+        gate->waitUntil (l, [this] { return gate->tryClaim(); });
+        gate->resetPending = false;
+        gate->engine = this;
+        gate->releaseLocked();
+    }
+
     spareTexts.reserve (maxSpareTexts);
 }
 
@@ -343,6 +416,7 @@ bool RuntimeEngine::loadCompiledScript (const juce::String& xmlText)
 bool RuntimeEngine::bindExternalFunctions (const CompiledProgram& program, juce::String& missingName)
 {
     externalFunctions.clear();
+    externalReaders.clear();
     externalFunctions.resize ((size_t) juce::jmax (0, program.numExternalFunctions));
 
     for (auto& function : program.externalFunctions)
@@ -361,6 +435,12 @@ bool RuntimeEngine::bindExternalFunctions (const CompiledProgram& program, juce:
             externalFunctions[(size_t) function.index] = found->second;
     }
 
+    externalReaders.resize (externalFunctions.size());
+
+    for (size_t i = 0; i < externalFunctions.size(); ++i)
+        externalReaders[i] = messageReaderOf (externalFunctions[i]);
+
+    fuseMessageReaders();
     return true;
 }
 
@@ -428,7 +508,7 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     if (code != nullptr && numCodeBytes > 0)
         std::memcpy (image.get(), code, (size_t) numCodeBytes);
 
-    ++generation;
+    generation = nextProgramGeneration();
     codeSize = numCodeBytes;
     globalSpaceSize = dataSize;
     globalBase = numCodeBytes;
@@ -436,7 +516,14 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     sp = stackBase;
     fp = 0;
     codePosition = 0;
+    clearFrameChecks();
     predecode();
+}
+
+void RuntimeEngine::clearFrameChecks() noexcept
+{
+    for (auto& check : sumOfProductsChecks)  check = {};
+    for (auto& check : copyPairChecks)       check = {};
 }
 
 void RuntimeEngine::resetEngine()
@@ -455,13 +542,15 @@ void RuntimeEngine::resetEngine()
 
 void RuntimeEngine::clearUnlocked()
 {
-    ++generation;
+    generation = nextProgramGeneration();
     gate->resetPending = false;
     halted = true;
     VirtualMachine::reset();
     stringConstantBytes.clear();
     externalFunctions.clear();
+    externalReaders.clear();
     decoded.clear();
+    clearFrameChecks();
     keystrokeDescriptions.clear();
     deleteObjects (temporaryObjects);
     sourceLines.clear();
@@ -749,7 +838,7 @@ void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
 void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 expectedGeneration, int address,
                                     const std::vector<CallbackArgument>& arguments)
 {
-    ScopedRun run (gate, expectedGeneration);
+    ScopedRun run (*gate, expectedGeneration);
 
     if (! run)
         return;
@@ -791,7 +880,7 @@ void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::
 
 void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
 {
-    ScopedRun run (job.gate, job.generation);
+    ScopedRun run (*job.gate, job.generation);
 
     if (! run)
         return;
@@ -803,11 +892,14 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
         e.sp = e.stackBase;
 
         if (job.longMessage != nullptr)
+        {
             e.pushMidiMessage (*job.longMessage);
+            e.pushInt (-1);
+        }
         else
+        {
             e.pushShortMidiValue (job.bytes, job.numBytes, job.timeStamp);
-
-        e.pushInt (-1);
+        }
     }
     catch (...)
     {

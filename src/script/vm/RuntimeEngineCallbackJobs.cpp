@@ -27,20 +27,24 @@ RuntimeEngine::Job RuntimeEngine::makeMidiMessageJob (int address, const juce::M
 RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::uint8* data, int numBytes,
                                                              double timeStamp) const
 {
-    MidiEventJob job;
-    job.gate = gate;
-    job.generation = generation.load();
-    job.address = address;
-    job.timeStamp = timeStamp;
+    // Made in place: the bytes past the message's stay zero, nothing else is written twice.
+    MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
 
-    if (numBytes > (int) sizeof (job.bytes))
+    if (numBytes == 3 && data != nullptr)
+    {
+        // The usual message, without a loop.
+        job.bytes[0] = data[0];
+        job.bytes[1] = data[1];
+        job.bytes[2] = data[2];
+        job.numBytes = 3;
+    }
+    else if (numBytes > (int) sizeof (job.bytes))
     {
         job.longMessage = std::make_shared<const juce::MidiMessage> (data, numBytes, timeStamp);
         job.numBytes = numBytes;
     }
     else if (numBytes > 0 && data != nullptr)
     {
-        // Byte by byte: the usual message has three, and a call to copy them costs more.
         for (int i = 0; i < numBytes; ++i)
             job.bytes[i] = data[i];
 

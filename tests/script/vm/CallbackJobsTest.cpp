@@ -5,6 +5,7 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/SysexMessageManager.h"
 
+#include <optional>
 #include <thread>
 
 using namespace kvtest;
@@ -522,4 +523,32 @@ TEST (CallbackJobs, AProgramReplacedOrResetDuringARunIsNeverRunHalfWay)
             EXPECT_EQ (h.globalInt (0), 7);
         }
     }
+}
+
+TEST (CallbackJobs, AMidiEventRecordOutlivingItsEngineRunsNothingInTheEngineAfterIt)
+{
+    // The record keeps the engine's run gate, which the next engine made takes over: the
+    // same program loaded there as often is another program for the record.
+    std::optional<RuntimeEngine::MidiEventJob> stale;
+    int callback = -1;
+
+    {
+        NoteCountingHarness first;
+        callback = first.callback;
+        stale = first.note (60);
+        (*stale)();
+        EXPECT_EQ (first.globalInt (0), 100);
+        stale = first.note (61);
+    }
+
+    NoteCountingHarness next;
+    ASSERT_EQ (next.callback, callback);
+    (*stale)();
+    EXPECT_EQ (next.globalInt (0), 0);
+    EXPECT_EQ (next.mismatches.load(), 0);
+
+    // Its own records run.
+    next.note (62)();
+    EXPECT_EQ (next.globalInt (0), 100);
+    EXPECT_TRUE (next.log.posted.isEmpty()) << next.log.posted.joinIntoString ("\n");
 }
