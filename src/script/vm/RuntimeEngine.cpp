@@ -180,27 +180,36 @@ public:
 
     // Frees the flag without the mutex unless somebody waits or a reset is due. Only
     // the gate is touched once the flag is free: the engine may be gone at once.
-    void release()
+    // Inline: the usual case is an exchange and two loads.
+    forcedinline void release()
     {
         if (resetPending.load())
         {
-            std::lock_guard<std::mutex> l (lock);
-            releaseLocked();
+            releaseWithReset();
             return;
         }
 
         busy.store (false);
 
         if (waiters.load() > 0 || resetPending.load())
-        {
-            std::lock_guard<std::mutex> l (lock);
+            wakeAfterRelease();
+    }
 
-            // A reset asked for just now, while this run still held the flag.
-            if (resetPending.load() && tryClaim())
-                releaseLocked();
-            else
-                changed.notify_all();
-        }
+    void releaseWithReset()
+    {
+        std::lock_guard<std::mutex> l (lock);
+        releaseLocked();
+    }
+
+    void wakeAfterRelease()
+    {
+        std::lock_guard<std::mutex> l (lock);
+
+        // A reset asked for just now, while this run still held the flag.
+        if (resetPending.load() && tryClaim())
+            releaseLocked();
+        else
+            changed.notify_all();
     }
 };
 

@@ -250,7 +250,11 @@ public:
 
         /** Runs the callback, unless the engine is gone, stopped or holds another
             program by now (then it does nothing). */
-        void operator()() const;
+        void operator()() const
+        {
+            if (gate != nullptr)
+                runMidiEventJob (*this);
+        }
 
         /** False for a job made for no message (an empty record). */
         explicit operator bool() const noexcept     { return gate != nullptr; }
@@ -272,7 +276,20 @@ public:
 
     /** The record of a MIDI message's callback: the message's bytes (numBytes of
         them) and its time stamp. */
-    MidiEventJob makeMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const;
+    MidiEventJob makeMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const
+    {
+        // The usual message of three bytes made in place, without a call or a loop.
+        if (numBytes != 3 || data == nullptr)
+            return makeOtherMidiEventJob (address, data, numBytes, timeStamp);
+
+        MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
+        job.bytes[0] = data[0];
+        job.bytes[1] = data[1];
+        job.bytes[2] = data[2];
+        job.numBytes = 3;
+        return job;
+    }
+
     MidiEventJob makeMidiEventJob (int address, const juce::MidiMessage& message) const;
 
     /** Queue jobs on the script callback thread: no arguments; two ints; a MIDI
@@ -517,6 +534,7 @@ private:
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
     static void runMidiEventJob (const MidiEventJob& job);
+    MidiEventJob makeOtherMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const;
     void clearUnlocked();
     juce::String getSourceLocation() const;
 

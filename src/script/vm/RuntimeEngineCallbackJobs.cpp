@@ -24,21 +24,14 @@ RuntimeEngine::Job RuntimeEngine::makeMidiMessageJob (int address, const juce::M
     return makeMidiEventJob (address, message);
 }
 
-RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::uint8* data, int numBytes,
-                                                             double timeStamp) const
+// The records of messages other than the usual three bytes (makeMidiEventJob makes those).
+RuntimeEngine::MidiEventJob RuntimeEngine::makeOtherMidiEventJob (int address, const juce::uint8* data, int numBytes,
+                                                                  double timeStamp) const
 {
     // Made in place: the bytes past the message's stay zero, nothing else is written twice.
     MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
 
-    if (numBytes == 3 && data != nullptr)
-    {
-        // The usual message, without a loop.
-        job.bytes[0] = data[0];
-        job.bytes[1] = data[1];
-        job.bytes[2] = data[2];
-        job.numBytes = 3;
-    }
-    else if (numBytes > (int) sizeof (job.bytes))
+    if (numBytes > (int) sizeof (job.bytes) && data != nullptr)
     {
         job.longMessage = std::make_shared<const juce::MidiMessage> (data, numBytes, timeStamp);
         job.numBytes = numBytes;
@@ -57,12 +50,6 @@ RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const 
 RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::MidiMessage& message) const
 {
     return makeMidiEventJob (address, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
-}
-
-void RuntimeEngine::MidiEventJob::operator()() const
-{
-    if (gate != nullptr)
-        runMidiEventJob (*this);
 }
 
 RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)

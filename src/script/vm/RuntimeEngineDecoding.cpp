@@ -466,6 +466,10 @@ namespace
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))
             return D::LeaveReturn;
 
+        // The end of a callback.
+        if (matches ({ { 0, D::Leave }, { 2, D::Stop } }))
+            return D::LeaveStop;
+
         if (i + 1 < ops.size() && ops[i + 1] == D::StoreIntValue)
             return withStore (ops[i]);
 

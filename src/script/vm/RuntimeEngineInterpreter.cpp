@@ -1991,8 +1991,12 @@ void RuntimeEngine::runLoop()
         if (isTrue (result))
             KV_NEXT (2);
 
+        // (The stop request was looked at just now.)
         if (pc->b >= 0)
-            KV_JUMP_TO_ENTRY (pc->b);
+        {
+            pc = code + pc->b;
+            KV_DISPATCH();
+        }
 
         target = pc->a;
         goto transfer;
@@ -2139,6 +2143,13 @@ void RuntimeEngine::runLoop()
         target = returnAddress;
         goto transfer;
     }
+
+    // Leave; Stop: the end of a callback.
+    op_LeaveStop:
+        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
+        KV_READ32 (SP, FP);
+        codePosition = -1;
+        goto finish;
 
    #define KV_IN_DATA(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
