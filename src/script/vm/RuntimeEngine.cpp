@@ -256,14 +256,18 @@ private:
     {
         std::unique_lock<std::mutex> l (gate->lock);
 
-        if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
-            return;   // gone, or the interpreter would re-enter itself
+        // Gone, holding another program (this gate may serve another engine by now:
+        // such a job never waits for its runs), or the interpreter would re-enter itself.
+        // The generation changes only under the mutex.
+        if (gate->engine == nullptr || gate->engine->generation.load() != expectedGeneration
+             || gate->engine->runningThread.load() == thisThread)
+            return;
 
         bool claimed = false;
 
-        gate->waitUntil (l, [this, &claimed]
+        gate->waitUntil (l, [this, &claimed, expectedGeneration]
         {
-            if (gate->engine == nullptr || gate->engine->halted.load())
+            if (gate->engine == nullptr || gate->engine->halted.load() || gate->engine->generation.load() != expectedGeneration)
                 return true;
 
             claimed = gate->tryClaim();

@@ -552,3 +552,40 @@ TEST (CallbackJobs, AMidiEventRecordOutlivingItsEngineRunsNothingInTheEngineAfte
     EXPECT_EQ (next.globalInt (0), 100);
     EXPECT_TRUE (next.log.posted.isEmpty()) << next.log.posted.joinIntoString ("\n");
 }
+
+TEST (CallbackJobs, AStaleMidiEventRecordNeverWaitsForTheRunOfTheEngineAfterIt)
+{
+    // The next engine, which took over the gate, is in a callback that holds: the stale
+    // record gives up at once instead of waiting for that run to end.
+    std::optional<RuntimeEngine::MidiEventJob> stale;
+
+    {
+        NoteCountingHarness first;
+        stale = first.note (60);
+    }
+
+    ScriptHarness next;
+    juce::WaitableEvent inside, release, staleDone;
+    next.addSystemFunction ("Hold", [&] (RuntimeEngine&) { inside.signal(); release.wait (10000); });
+    auto& a = next.program;
+    a.emit (KVOpcode::Stop);
+    const int callback = a.here();
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Hold") });
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Stop);
+    next.run();
+
+    const juce::uint8 bytes[] = { 0x90, 60, 100 };
+    std::thread runner ([&] { next.engine.makeMidiEventJob (callback, bytes, 3, 0.0)(); });
+    ASSERT_TRUE (inside.wait (5000));
+
+    std::thread other ([&] { (*stale)(); staleDone.signal(); });
+    EXPECT_TRUE (staleDone.wait (5000));
+    EXPECT_TRUE (next.engine.isRunningOnAnotherThread());   // still holding
+
+    release.signal();
+    runner.join();
+    other.join();
+    EXPECT_TRUE (next.log.posted.isEmpty()) << next.log.posted.joinIntoString ("\n");
+}
