@@ -236,7 +236,7 @@ public:
             waitForTurn (expectedGeneration, thisThread);
     }
 
-    ~ScopedRun()
+    forcedinline ~ScopedRun()
     {
         if (engine == nullptr)
             return;
