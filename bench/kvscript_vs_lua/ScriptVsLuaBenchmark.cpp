@@ -360,8 +360,8 @@ double threadSeconds()
 
 // The few system functions the programs use beyond the development prelude, written
 // as the host's own are: SplitText makes a new string array for every call through
-// the engine (as the host's text-splitting functions do), the three note readers read
-// the message.
+// the engine (as the host's text-splitting functions do), the three note readers are
+// the engine's own, as the host's are.
 const char* const extraDeclarations =
     "function SplitText(s : String, separator : String) Returns String Array system\n"
     "function GetNoteNumber(m : NoteMessage) returns int system\n"
@@ -386,15 +386,10 @@ void registerExtraFunctions (RuntimeEngine& engine)
         e.pushNewObject (array.release());
     };
 
-    functions["GetNoteNumber"] = [] (RuntimeEngine& e)     { e.pushInt (e.popMidiMessage().getRawData()[1]); };
-
-    functions["GetVelocity"] = [] (RuntimeEngine& e)
-    {
-        const auto m = e.popMidiMessage();
-        e.pushInt (m.isNoteOn() ? m.getRawData()[2] : 0);
-    };
-
-    functions["IsNoteOn"] = [] (RuntimeEngine& e)          { e.pushInt (e.popMidiMessage().isNoteOn() ? 1 : 0); };
+    // The host binds these names to the engine's own readers.
+    functions["GetNoteNumber"] = &RuntimeEngine::pushMessageByte1;
+    functions["GetVelocity"] = &RuntimeEngine::pushNoteOnVelocity;
+    functions["IsNoteOn"] = &RuntimeEngine::pushIsNoteOn;
 }
 
 // One program compiled once, run as often as asked.

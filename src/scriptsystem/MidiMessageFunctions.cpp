@@ -72,7 +72,8 @@ namespace
         t[{ G::midiMessages, "IsPitchBend" }] = kindTest (0xE);
         t[{ G::midiMessages, "IsProgramChange" }] = kindTest (0xC);
 
-        t[{ G::midiMessages, "IsNoteOn" }] = [] (RuntimeEngine& e)    { e.pushInt (isNoteOn (e.popMidiMessage()) ? 1 : 0); };
+        // The engine's own reader: a call of it on a message variable runs without a call.
+        t[{ G::midiMessages, "IsNoteOn" }] = &RuntimeEngine::pushIsNoteOn;
         t[{ G::midiMessages, "IsNoteOff" }] = [] (RuntimeEngine& e)   { e.pushInt (isNoteOff (e.popMidiMessage()) ? 1 : 0); };
 
         t[{ G::midiMessages, "IsNote" }] = [] (RuntimeEngine& e)
@@ -84,16 +85,14 @@ namespace
 
     void addReaders (Table& t)
     {
-        auto byteReader = [] (int index)
-        {
-            return [index] (RuntimeEngine& e) { e.pushInt (byteOf (e.popMidiMessage(), index)); };
-        };
-
+        // The byte readers and GetVelocity are the engine's own: a call of one of them on
+        // a message variable runs without a call (the same result: the byte, 0 when the
+        // message has none).
         for (auto* name : { "GetAfterTouchValue", "GetCCNumber", "GetProgramChangeNumber", "GetPolyTouchNoteNumber", "GetNoteNumber" })
-            t[{ G::midiMessages, name }] = byteReader (1);
+            t[{ G::midiMessages, name }] = &RuntimeEngine::pushMessageByte1;
 
         for (auto* name : { "GetCCValue", "GetPolyTouchNotePressure" })
-            t[{ G::midiMessages, name }] = byteReader (2);
+            t[{ G::midiMessages, name }] = &RuntimeEngine::pushMessageByte2;
 
         t[{ G::midiMessages, "GetByte" }] = [] (RuntimeEngine& e)
         {
@@ -118,11 +117,7 @@ namespace
             e.pushInt (e.popMidiMessage().getRawDataSize());
         };
 
-        t[{ G::midiMessages, "GetVelocity" }] = [] (RuntimeEngine& e)
-        {
-            const auto m = e.popMidiMessage();
-            e.pushInt (isNoteOn (m) ? byteOf (m, 2) : 0);
-        };
+        t[{ G::midiMessages, "GetVelocity" }] = &RuntimeEngine::pushNoteOnVelocity;
 
         t[{ G::midiMessages, "GetReleaseVelocity" }] = [] (RuntimeEngine& e)
         {

@@ -77,6 +77,7 @@
     X (DoubleSumOfProductsStore) \
     X (StringConcatConstant) X (StringConcatInt) \
     X (BooleanAndJumpFalse) X (BooleanOrJumpFalse) X (LoadLocalMidiMessage) \
+    X (ReadLocalMidiMessage) X (StoreReadLocalMidiMessage) X (LeaveStop) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_CONST_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_NAME) \
     X (CopyLocalIntPair) X (CopyLocalDoublePair) \

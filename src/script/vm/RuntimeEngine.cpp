@@ -53,9 +53,22 @@ namespace
 {
     std::atomic<bool> prefixLogEntriesWithOwnerName { false };
 
+    // The address of a variable of the calling thread's own: no call.
+    thread_local const char threadToken = 0;
+
     const void* currentThreadToken() noexcept
     {
-        return juce::Thread::getCurrentThreadId();
+        return &threadToken;
+    }
+
+    // Program generations are unique in the process (never 0), so that a job made for
+    // one engine never matches another that took over its run gate.
+    std::atomic<juce::uint32> lastProgramGeneration { 0 };
+
+    juce::uint32 nextProgramGeneration() noexcept
+    {
+        auto next = lastProgramGeneration.fetch_add (1, std::memory_order_relaxed) + 1;
+        return next != 0 ? next : lastProgramGeneration.fetch_add (1, std::memory_order_relaxed) + 1;
     }
 }
 
@@ -79,7 +92,12 @@ void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcep
     waits, so no wake-up is lost. A load holds both the mutex and the flag, so that the
     readers of the program's tables (under the mutex) never see a load half-way.
     A reset asked for during a run is done by whoever frees the flag next. The gate is
-    shared, so that callback jobs can outlive the engine safely. */
+    shared, so that callback jobs can outlive the engine safely: the engine and the
+    general jobs hold it shared, and when the last of them lets it go it goes back to a
+    pool for the next engine instead of being freed. So a gate's memory lasts as long as
+    the process, and a MIDI event's job holds its gate by a plain pointer (no count to
+    change per event); a job that outlives its engine finds the gate empty or another
+    engine there, whose program generation differs from the job's. */
 struct RuntimeEngine::RunGate
 {
     std::mutex lock;
@@ -88,6 +106,51 @@ struct RuntimeEngine::RunGate
     std::atomic<bool> busy { false };
     std::atomic<bool> resetPending { false };
     std::atomic<int> waiters { 0 };     // threads inside a wait on `changed`
+
+    // A gate for a new engine: one from the pool when there is one.
+    static std::shared_ptr<RunGate> take()
+    {
+        auto& pool = getPool();
+        RunGate* gate = nullptr;
+
+        {
+            const std::lock_guard<std::mutex> l (pool.lock);
+
+            if (! pool.gates.empty())
+            {
+                gate = pool.gates.back();
+                pool.gates.pop_back();
+            }
+        }
+
+        if (gate == nullptr)
+            gate = new RunGate();
+
+        return std::shared_ptr<RunGate> (gate, [] (RunGate* unused) { getPool().giveBack (unused); });
+    }
+
+private:
+    // The gates that no engine or job holds. Never destroyed: a job may still look at a
+    // gate after the process began to end.
+    struct Pool
+    {
+        std::mutex lock;
+        std::vector<RunGate*> gates;
+
+        void giveBack (RunGate* gate)
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            gates.push_back (gate);
+        }
+    };
+
+    static Pool& getPool()
+    {
+        static Pool* const pool = new Pool();
+        return *pool;
+    }
+
+public:
 
     bool tryClaim() noexcept
     {
@@ -117,27 +180,36 @@ struct RuntimeEngine::RunGate
 
     // Frees the flag without the mutex unless somebody waits or a reset is due. Only
     // the gate is touched once the flag is free: the engine may be gone at once.
-    void release()
+    // Inline: the usual case is an exchange and two loads.
+    forcedinline void release()
     {
         if (resetPending.load())
         {
-            std::lock_guard<std::mutex> l (lock);
-            releaseLocked();
+            releaseWithReset();
             return;
         }
 
         busy.store (false);
 
         if (waiters.load() > 0 || resetPending.load())
-        {
-            std::lock_guard<std::mutex> l (lock);
+            wakeAfterRelease();
+    }
 
-            // A reset asked for just now, while this run still held the flag.
-            if (resetPending.load() && tryClaim())
-                releaseLocked();
-            else
-                changed.notify_all();
-        }
+    void releaseWithReset()
+    {
+        std::lock_guard<std::mutex> l (lock);
+        releaseLocked();
+    }
+
+    void wakeAfterRelease()
+    {
+        std::lock_guard<std::mutex> l (lock);
+
+        // A reset asked for just now, while this run still held the flag.
+        if (resetPending.load() && tryClaim())
+            releaseLocked();
+        else
+            changed.notify_all();
     }
 };
 
@@ -148,12 +220,11 @@ struct RuntimeEngine::RunGate
 class RuntimeEngine::ScopedRun
 {
 public:
-    explicit ScopedRun (RuntimeEngine& e) : ScopedRun (e.gate, e.generation.load()) {}
+    explicit ScopedRun (RuntimeEngine& e) : ScopedRun (*e.gate, e.generation.load()) {}
 
     /** A run for a job: only while the engine exists and still holds the program the
-        job was made for. The caller keeps the gate alive for the run's length (the
-        engine or the job holds it). */
-    ScopedRun (const std::shared_ptr<RunGate>& g, juce::uint32 expectedGeneration) : gate (g)
+        job was made for (a gate's memory is never freed, see RunGate). */
+    ScopedRun (RunGate& g, juce::uint32 expectedGeneration) : gate (&g)
     {
         const auto* thisThread = currentThreadToken();
 
@@ -165,12 +236,14 @@ public:
             waitForTurn (expectedGeneration, thisThread);
     }
 
-    ~ScopedRun()
+    forcedinline ~ScopedRun()
     {
         if (engine == nullptr)
             return;
 
-        engine->runningThread = nullptr;
+        // Ordered by the release of the flag after it (the readers of runningThread look
+        // without the flag and take no decision that a late store could make wrong).
+        engine->runningThread.store (nullptr, std::memory_order_release);
         gate->release();
     }
 
@@ -183,14 +256,18 @@ private:
     {
         std::unique_lock<std::mutex> l (gate->lock);
 
-        if (gate->engine == nullptr || gate->engine->runningThread.load() == thisThread)
-            return;   // gone, or the interpreter would re-enter itself
+        // Gone, holding another program (this gate may serve another engine by now:
+        // such a job never waits for its runs), or the interpreter would re-enter itself.
+        // The generation changes only under the mutex.
+        if (gate->engine == nullptr || gate->engine->generation.load() != expectedGeneration
+             || gate->engine->runningThread.load() == thisThread)
+            return;
 
         bool claimed = false;
 
-        gate->waitUntil (l, [this, &claimed]
+        gate->waitUntil (l, [this, &claimed, expectedGeneration]
         {
-            if (gate->engine == nullptr || gate->engine->halted.load())
+            if (gate->engine == nullptr || gate->engine->halted.load() || gate->engine->generation.load() != expectedGeneration)
                 return true;
 
             claimed = gate->tryClaim();
@@ -208,7 +285,7 @@ private:
             return;
         }
 
-        e->runningThread = thisThread;
+        e->runningThread.store (thisThread, std::memory_order_release);
         engine = e;
     }
 
@@ -223,11 +300,11 @@ private:
             return;
         }
 
-        e->runningThread = thisThread;
+        e->runningThread.store (thisThread, std::memory_order_release);
         engine = e;
     }
 
-    const std::shared_ptr<RunGate>& gate;
+    RunGate* const gate;
     RuntimeEngine* engine = nullptr;
 };
 
@@ -253,9 +330,18 @@ private:
 
 //==============================================================================
 RuntimeEngine::RuntimeEngine (ScriptOwner* ownerToUse)
-    : owner (ownerToUse), gate (std::make_shared<RunGate>())
+    : owner (ownerToUse), gate (RunGate::take())
 {
-    gate->engine = this;
+    // A gate from the pool may be held for a moment by a job of the engine it served
+    // (which then finds this engine's generation and does nothing).
+    {
+        std::unique_lock<std::mutex> l (gate->lock);
+        gate->waitUntil (l, [this] { return gate->tryClaim(); });
+        gate->resetPending = false;
+        gate->engine = this;
+        gate->releaseLocked();
+    }
+
     spareTexts.reserve (maxSpareTexts);
 }
 
@@ -343,6 +429,7 @@ bool RuntimeEngine::loadCompiledScript (const juce::String& xmlText)
 bool RuntimeEngine::bindExternalFunctions (const CompiledProgram& program, juce::String& missingName)
 {
     externalFunctions.clear();
+    externalReaders.clear();
     externalFunctions.resize ((size_t) juce::jmax (0, program.numExternalFunctions));
 
     for (auto& function : program.externalFunctions)
@@ -361,6 +448,12 @@ bool RuntimeEngine::bindExternalFunctions (const CompiledProgram& program, juce:
             externalFunctions[(size_t) function.index] = found->second;
     }
 
+    externalReaders.resize (externalFunctions.size());
+
+    for (size_t i = 0; i < externalFunctions.size(); ++i)
+        externalReaders[i] = messageReaderOf (externalFunctions[i]);
+
+    fuseMessageReaders();
     return true;
 }
 
@@ -428,7 +521,7 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     if (code != nullptr && numCodeBytes > 0)
         std::memcpy (image.get(), code, (size_t) numCodeBytes);
 
-    ++generation;
+    generation = nextProgramGeneration();
     codeSize = numCodeBytes;
     globalSpaceSize = dataSize;
     globalBase = numCodeBytes;
@@ -436,7 +529,14 @@ void RuntimeEngine::installProgram (const void* code, int numCodeBytes, int data
     sp = stackBase;
     fp = 0;
     codePosition = 0;
+    clearFrameChecks();
     predecode();
+}
+
+void RuntimeEngine::clearFrameChecks() noexcept
+{
+    for (auto& check : sumOfProductsChecks)  check = {};
+    for (auto& check : copyPairChecks)       check = {};
 }
 
 void RuntimeEngine::resetEngine()
@@ -455,13 +555,15 @@ void RuntimeEngine::resetEngine()
 
 void RuntimeEngine::clearUnlocked()
 {
-    ++generation;
+    generation = nextProgramGeneration();
     gate->resetPending = false;
     halted = true;
     VirtualMachine::reset();
     stringConstantBytes.clear();
     externalFunctions.clear();
+    externalReaders.clear();
     decoded.clear();
+    clearFrameChecks();
     keystrokeDescriptions.clear();
     deleteObjects (temporaryObjects);
     sourceLines.clear();
@@ -749,7 +851,7 @@ void RuntimeEngine::deleteObjects (juce::Array<KVSRTBaseObject*>& list) noexcept
 void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 expectedGeneration, int address,
                                     const std::vector<CallbackArgument>& arguments)
 {
-    ScopedRun run (gate, expectedGeneration);
+    ScopedRun run (*gate, expectedGeneration);
 
     if (! run)
         return;
@@ -791,7 +893,7 @@ void RuntimeEngine::runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::
 
 void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
 {
-    ScopedRun run (job.gate, job.generation);
+    ScopedRun run (*job.gate, job.generation);
 
     if (! run)
         return;
@@ -803,11 +905,14 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
         e.sp = e.stackBase;
 
         if (job.longMessage != nullptr)
+        {
             e.pushMidiMessage (*job.longMessage);
+            e.pushInt (-1);
+        }
         else
+        {
             e.pushShortMidiValue (job.bytes, job.numBytes, job.timeStamp);
-
-        e.pushInt (-1);
+        }
     }
     catch (...)
     {

@@ -240,8 +240,9 @@ public:
         callback's address and the message (up to 8 bytes inline; a longer one in a
         shared copy), with the time stamp it was given (no clock is read). Calling it
         does what a job of makeMidiMessageJob does. Making, copying and running one for
-        a message of up to 8 bytes allocate nothing; the script callback thread queues
-        it as it is (ScriptCallbackScheduler::enqueue). */
+        a message of up to 8 bytes allocate nothing and change no reference count (the
+        gate outlives every job, see RunGate); the script callback thread queues it as
+        it is (ScriptCallbackScheduler::enqueue). */
     class MidiEventJob
     {
     public:
@@ -249,7 +250,11 @@ public:
 
         /** Runs the callback, unless the engine is gone, stopped or holds another
             program by now (then it does nothing). */
-        void operator()() const;
+        void operator()() const
+        {
+            if (gate != nullptr)
+                runMidiEventJob (*this);
+        }
 
         /** False for a job made for no message (an empty record). */
         explicit operator bool() const noexcept     { return gate != nullptr; }
@@ -257,7 +262,10 @@ public:
     private:
         friend class RuntimeEngine;
 
-        std::shared_ptr<RunGate> gate;
+        MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, double time) noexcept
+            : gate (g), timeStamp (time), generation (generationToRun), address (addressToRun) {}
+
+        RunGate* gate = nullptr;    // never freed (see RunGate): no count to keep per job
         std::shared_ptr<const juce::MidiMessage> longMessage;   // a message longer than 8 bytes
         double timeStamp = 0.0;
         juce::uint32 generation = 0;
@@ -268,7 +276,20 @@ public:
 
     /** The record of a MIDI message's callback: the message's bytes (numBytes of
         them) and its time stamp. */
-    MidiEventJob makeMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const;
+    MidiEventJob makeMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const
+    {
+        // The usual message of three bytes made in place, without a call or a loop.
+        if (numBytes != 3 || data == nullptr)
+            return makeOtherMidiEventJob (address, data, numBytes, timeStamp);
+
+        MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
+        job.bytes[0] = data[0];
+        job.bytes[1] = data[1];
+        job.bytes[2] = data[2];
+        job.numBytes = 3;
+        return job;
+    }
+
     MidiEventJob makeMidiEventJob (int address, const juce::MidiMessage& message) const;
 
     /** Queue jobs on the script callback thread: no arguments; two ints; a MIDI
@@ -411,6 +432,30 @@ public:
     juce::MidiMessage popMidiMessage();
 
     //==============================================================================
+    // System functions of the engine's own that read the MIDI message they are given,
+    // for the host to bind its readers to. The interpreter runs a call of one of them on
+    // a message variable (a callback's message parameter, a local) in the loop itself:
+    // the same result, and for a value that holds no valid message the same call, so
+    // the same error. A function bound under such a name that is not one of these
+    // always runs as a call.
+
+    /** Pops a message and pushes its second byte, 0 when it has none (the note number
+        of a note, the number of a controller). */
+    static void pushMessageByte1 (RuntimeEngine& engine);
+
+    /** Pops a message and pushes its third byte, 0 when it has none (a controller's
+        value). */
+    static void pushMessageByte2 (RuntimeEngine& engine);
+
+    /** Pops a message and pushes its velocity when it is a note-on (status 0x9n with a
+        velocity above 0), else 0. */
+    static void pushNoteOnVelocity (RuntimeEngine& engine);
+
+    /** Pops a message and pushes 1 when it is a note-on (status 0x9n with a velocity
+        above 0), else 0. */
+    static void pushIsNoteOn (RuntimeEngine& engine);
+
+    //==============================================================================
     // Execution state.
 
     int getInstructionPointer() const noexcept      { return codePosition; }
@@ -489,6 +534,7 @@ private:
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
     static void runMidiEventJob (const MidiEventJob& job);
+    MidiEventJob makeOtherMidiEventJob (int address, const juce::uint8* data, int numBytes, double timeStamp) const;
     void clearUnlocked();
     juce::String getSourceLocation() const;
 
@@ -555,7 +601,7 @@ private:
     void writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal);
     juce::MidiMessage readMidiValue (const std::uint8_t* source);
     void popMidiValue (std::uint8_t* dest);
-    void pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp);
+    void pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp);   // and the return marker -1
     void pushMidiValue (const std::uint8_t* source);
 
     void addObject (KVSRTBaseObject* object, bool global, std::size_t textBytes = 0);
@@ -666,6 +712,12 @@ private:
     juce::HashMap<juce::String, juce::String> keystrokeDescriptions { 101 };
     juce::HashMap<juce::String, std::function<KVSRTBaseObject*()>> objectCreators { 101 };
     std::vector<SystemFunction> externalFunctions;
+    // For each bound system function, which of the message readers above it is (a
+    // MessageReader), or -1: a call of one of them on a message variable runs inline.
+    std::vector<std::int8_t> externalReaders;
+    enum MessageReader : std::int8_t { readsByte1, readsByte2, readsNoteOnVelocity, readsIsNoteOn };
+    static std::int8_t messageReaderOf (const SystemFunction& function) noexcept;
+    void fuseMessageReaders();
 
     /** One entry per code word, and one past the last: what runs when execution
         reaches the word (see KVDecodedOps.h), built when a program is loaded. */
@@ -677,6 +729,21 @@ private:
     };
 
     std::vector<DecodedWord> decoded;
+
+    /** A frame check that a step of the interpreter loop passed: the entry, with the
+        frame and stack pointers it passed with (see runLoop). */
+    struct FrameChecked
+    {
+        const DecodedWord* entry = nullptr;
+        int fp = 0, sp = 0;
+    };
+
+    // The checks that the sums of products and the pairs of double copies passed, one
+    // slot per entry index modulo their number. They depend only on the entry, the two
+    // pointers and the loaded program's layout, so they hold from one run to the next
+    // and a short callback's run clears none of them; a load or a reset does.
+    FrameChecked sumOfProductsChecks[8], copyPairChecks[8];
+    void clearFrameChecks() noexcept;
     SourceLineTable sourceLines;
 
     std::atomic<bool> halted { true };

@@ -24,23 +24,20 @@ RuntimeEngine::Job RuntimeEngine::makeMidiMessageJob (int address, const juce::M
     return makeMidiEventJob (address, message);
 }
 
-RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::uint8* data, int numBytes,
-                                                             double timeStamp) const
+// The records of messages other than the usual three bytes (makeMidiEventJob makes those).
+RuntimeEngine::MidiEventJob RuntimeEngine::makeOtherMidiEventJob (int address, const juce::uint8* data, int numBytes,
+                                                                  double timeStamp) const
 {
-    MidiEventJob job;
-    job.gate = gate;
-    job.generation = generation.load();
-    job.address = address;
-    job.timeStamp = timeStamp;
+    // Made in place: the bytes past the message's stay zero, nothing else is written twice.
+    MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
 
-    if (numBytes > (int) sizeof (job.bytes))
+    if (numBytes > (int) sizeof (job.bytes) && data != nullptr)
     {
         job.longMessage = std::make_shared<const juce::MidiMessage> (data, numBytes, timeStamp);
         job.numBytes = numBytes;
     }
     else if (numBytes > 0 && data != nullptr)
     {
-        // Byte by byte: the usual message has three, and a call to copy them costs more.
         for (int i = 0; i < numBytes; ++i)
             job.bytes[i] = data[i];
 
@@ -53,12 +50,6 @@ RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const 
 RuntimeEngine::MidiEventJob RuntimeEngine::makeMidiEventJob (int address, const juce::MidiMessage& message) const
 {
     return makeMidiEventJob (address, message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
-}
-
-void RuntimeEngine::MidiEventJob::operator()() const
-{
-    if (gate != nullptr)
-        runMidiEventJob (*this);
 }
 
 RuntimeEngine::Job RuntimeEngine::makeOSCMessageJob (int address, int addressIndex, const juce::OSCMessage& message)

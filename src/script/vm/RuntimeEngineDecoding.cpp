@@ -482,6 +482,10 @@ namespace
         if (matches ({ { 0, D::Leave }, { 2, D::Return } }))
             return D::LeaveReturn;
 
+        // The end of a callback.
+        if (matches ({ { 0, D::Leave }, { 2, D::Stop } }))
+            return D::LeaveStop;
+
         if (i + 1 < ops.size() && ops[i + 1] == D::StoreIntValue)
             return withStore (ops[i]);
 
@@ -732,4 +736,32 @@ void RuntimeEngine::predecode()
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;
     decoded[(size_t) codeWords].words = 0;
+}
+
+// A message variable handed to one of the engine's message readers (n = GetNoteNumber (m),
+// If IsNoteOn (m) Then): the load of the variable takes the reader (which the bound
+// functions tell, so this runs once they are bound) and a JumpFalse after the call;
+// the address of a local before it and the StoreIntValue after the call make the
+// statement one operation from that address.
+void RuntimeEngine::fuseMessageReaders()
+{
+    const int codeWords = (int) decoded.size() - 1;
+    auto opAt = [&] (int i) { return i >= 0 && i < codeWords ? (KVDecodedOp) decoded[(size_t) i].op : KVDecodedOp::Rare; };
+
+    for (int i = 0; i + 3 < codeWords; ++i)
+    {
+        if (opAt (i) != KVDecodedOp::LoadLocalMidiMessage || opAt (i + 3) != KVDecodedOp::CallExternal)
+            continue;
+
+        const auto index = decoded[(size_t) i + 3].a;
+
+        if (index < 0 || index >= (int) externalReaders.size() || externalReaders[(size_t) index] < 0)
+            continue;
+
+        decoded[(size_t) i].op = (std::uint16_t) KVDecodedOp::ReadLocalMidiMessage;
+        decoded[(size_t) i].b = externalReaders[(size_t) index] | (opAt (i + 5) == KVDecodedOp::JumpFalse ? 0x100 : 0);
+
+        if (opAt (i - 2) == KVDecodedOp::PushLocalVariableAddress && opAt (i + 5) == KVDecodedOp::StoreIntValue)
+            decoded[(size_t) i - 2].op = (std::uint16_t) KVDecodedOp::StoreReadLocalMidiMessage;
+    }
 }

@@ -867,6 +867,66 @@ std::uint64_t RuntimeEngine::readCopiedReference (std::int64_t address)
 //==============================================================================
 // MIDI message values.
 
+namespace
+{
+    /** What a message reader (RuntimeEngine::MessageReader) gives for a message of these
+        bytes, numBytes of them: a byte it lacks counts as 0. */
+    forcedinline std::int32_t messageField (int reader, const std::uint8_t* bytes, int numBytes) noexcept
+    {
+        const int status = numBytes > 0 ? bytes[0] : 0;
+        const int first = numBytes > 1 ? bytes[1] : 0;
+        const int second = numBytes > 2 ? bytes[2] : 0;
+        const bool noteOn = (status >> 4) == 0x9 && second != 0;
+
+        switch (reader)
+        {
+            case 0:  return first;
+            case 1:  return second;
+            case 2:  return noteOn ? second : 0;
+            default: return noteOn ? 1 : 0;
+        }
+    }
+}
+
+std::int8_t RuntimeEngine::messageReaderOf (const SystemFunction& function) noexcept
+{
+    static_assert (readsByte1 == 0 && readsByte2 == 1 && readsNoteOnVelocity == 2 && readsIsNoteOn == 3,
+                   "the readers as messageField numbers them");
+    using Reader = void (*) (RuntimeEngine&);
+    const auto* reader = function.target<Reader>();
+
+    if (reader == nullptr)                          return -1;
+    if (*reader == &pushMessageByte1)               return readsByte1;
+    if (*reader == &pushMessageByte2)               return readsByte2;
+    if (*reader == &pushNoteOnVelocity)             return readsNoteOnVelocity;
+    if (*reader == &pushIsNoteOn)                   return readsIsNoteOn;
+    return -1;
+}
+
+void RuntimeEngine::pushMessageByte1 (RuntimeEngine& e)
+{
+    const auto m = e.popMidiMessage();
+    e.pushInt (messageField (readsByte1, m.getRawData(), m.getRawDataSize()));
+}
+
+void RuntimeEngine::pushMessageByte2 (RuntimeEngine& e)
+{
+    const auto m = e.popMidiMessage();
+    e.pushInt (messageField (readsByte2, m.getRawData(), m.getRawDataSize()));
+}
+
+void RuntimeEngine::pushNoteOnVelocity (RuntimeEngine& e)
+{
+    const auto m = e.popMidiMessage();
+    e.pushInt (messageField (readsNoteOnVelocity, m.getRawData(), m.getRawDataSize()));
+}
+
+void RuntimeEngine::pushIsNoteOn (RuntimeEngine& e)
+{
+    const auto m = e.popMidiMessage();
+    e.pushInt (messageField (readsIsNoteOn, m.getRawData(), m.getRawDataSize()));
+}
+
 void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal)
 {
     MidiValue value;
@@ -950,7 +1010,7 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
 }
 
 // The bytes are a MIDI event job's eight: those from numBytes on are zero, so they go
-// to the value as they are, in one copy.
+// to the value as they are, in one copy. The callback's return marker -1 follows.
 void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp)
 {
     // The value writeMidiValue makes of a message of these bytes, without the message.
@@ -966,6 +1026,13 @@ void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes,
     value.reserved = 0;
     std::memcpy (image.get() + sp, &value, sizeof (value));
     sp += 24;
+
+    if (sp > imageSize - 4)
+        raiseStackOverflow();
+
+    const std::int32_t returnMarker = -1;
+    std::memcpy (image.get() + sp, &returnMarker, 4);
+    sp += 4;
 }
 
 juce::MidiMessage RuntimeEngine::popMidiMessage()
@@ -1117,17 +1184,12 @@ void RuntimeEngine::runLoop()
     // For each kind of element step, the entry whose variables and stack room passed their
     // checks last, with the frame and stack pointers they passed with: those checks depend
     // on nothing else, so going round a loop of such steps needs them once.
-    struct FrameChecked
-    {
-        const DecodedWord* entry = nullptr;
-        int fp = 0, sp = 0;
-    };
-
     FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
                  elementToLocalFrame, localToElementFrame, elementCopyFrame;
     // The sums of products and the pairs of double copies, of which a loop often runs
-    // several: one slot per entry index modulo their number.
-    FrameChecked sumOfProductsFrames[8], copyPairFrames[8];
+    // several: one slot per entry index modulo their number, the engine's (see there).
+    auto& sumOfProductsFrames = sumOfProductsChecks;
+    auto& copyPairFrames = copyPairChecks;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
@@ -1937,6 +1999,85 @@ void RuntimeEngine::runLoop()
         KV_NEXT (3);
     }
 
+    // The same value handed to one of the engine's message readers (CallExternalFunction
+    // after it, the reader in b): its result pushed over the value the call would have
+    // popped, without the call; with the JumpFalse after the call when b says so (If
+    // IsNoteOn (m) Then). A value that is no short message runs the plain steps, whose
+    // call reports it.
+    op_ReadLocalMidiMessage:
+    {
+        const std::int32_t address = wrapAdd (FP, pc->a);
+
+        if (SP > memoryEnd - 24 || ! KV_IN_DATA (address, 24))
+            goto op_LoadLocalMidiMessage;
+
+        MidiValue value;
+        std::memcpy (memory + SP, &address, 4);
+        std::memcpy (&value, memory + address, sizeof (value));
+
+        if (value.size < 1 || value.size > (int) sizeof (value.data))
+            goto op_LoadLocalMidiMessage;
+
+        const auto result = messageField (pc->b & 0xff, value.data, value.size);
+        std::memcpy (memory + SP, &value, sizeof (value));
+        std::memcpy (memory + SP, &result, 4);
+        SP += 4;
+
+        // A stop request ends the run after the call, as a call's does.
+        if (halted.load (std::memory_order_relaxed))
+            goto haltedStop;
+
+        if ((pc->b & 0x100) == 0)
+            KV_NEXT (5);
+
+        SP -= 4;
+        pc += 5;
+
+        if (isTrue (result))
+            KV_NEXT (2);
+
+        // (The stop request was looked at just now.)
+        if (pc->b >= 0)
+        {
+            pc = code + pc->b;
+            KV_DISPATCH();
+        }
+
+        target = pc->a;
+        goto transfer;
+    }
+
+    // PushLocalVariableAddress x; a message reader's call as above; StoreIntValue: the
+    // statement x = GetNoteNumber (m) for a local int x, on to where the store goes on.
+    op_StoreReadLocalMidiMessage:
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), address = wrapAdd (FP, pc[2].a);
+
+        if (SP > memoryEnd - 28 || ! KV_IN_DATA (address, 24) || ! KV_IN_DATA (destination, 4))
+            goto op_PushLocalVariableAddress;
+
+        MidiValue value;
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &address, 4);
+        std::memcpy (&value, memory + address, sizeof (value));
+
+        if (value.size < 1 || value.size > (int) sizeof (value.data))
+            goto op_PushLocalVariableAddress;
+
+        const auto result = messageField (pc[2].b & 0xff, value.data, value.size);
+        std::memcpy (memory + SP + 4, &value, sizeof (value));
+        std::memcpy (memory + SP + 4, &result, 4);
+
+        if (halted.load (std::memory_order_relaxed))
+        {
+            SP += 8;
+            goto haltedStop;
+        }
+
+        std::memcpy (memory + destination, &result, 4);
+        KV_JUMP_TO_ENTRY (pc[7].b);
+    }
+
     // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
     op_LoadLocalReference:
     {
@@ -2047,6 +2188,13 @@ void RuntimeEngine::runLoop()
         target = returnAddress;
         goto transfer;
     }
+
+    // Leave; Stop: the end of a callback.
+    op_LeaveStop:
+        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
+        KV_READ32 (SP, FP);
+        codePosition = -1;
+        goto finish;
 
    #define KV_IN_DATA(address, numBytes) \
         ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))

@@ -5,8 +5,6 @@ namespace
 {
     std::atomic<int> runLimitMs { ScriptRunWatchdog::defaultLimitMs };
 
-    // The watchdog the calling thread is attached to.
-    thread_local ScriptRunWatchdog* attachedWatchdog = nullptr;
 
     /** How often the watchdog looks: a twentieth of the limit, within 5 and 125 ms. A
         run's start is the first look that sees it (at most one look after it began),
@@ -17,6 +15,8 @@ namespace
         return std::chrono::milliseconds (juce::jlimit (5, 125, runLimitMs.load() / 20));
     }
 }
+
+thread_local ScriptRunWatchdog* ScriptRunWatchdog::attached = nullptr;
 
 int ScriptRunWatchdog::getLimitMs() noexcept                        { return runLimitMs.load(); }
 void ScriptRunWatchdog::setLimitMs (int milliseconds) noexcept      { runLimitMs = juce::jmax (1, milliseconds); }
@@ -84,58 +84,19 @@ void ScriptRunWatchdog::watch()
 
 //==============================================================================
 ScriptRunWatchdog::ThreadAttachment::ThreadAttachment (ScriptRunWatchdog& watchdog) noexcept
-    : previous (attachedWatchdog)
+    : previous (attached)
 {
-    attachedWatchdog = &watchdog;
+    attached = &watchdog;
 }
 
 ScriptRunWatchdog::ThreadAttachment::~ThreadAttachment()
 {
-    attachedWatchdog = previous;
+    attached = previous;
 }
 
 //==============================================================================
-ScriptRunWatchdog::ScopedRunWatch::ScopedRunWatch (RuntimeEngine& e)
-    : watchdog (attachedWatchdog), engine (e)
+// A run that ends while a look is in progress waits for it: the look may hold its engine.
+void ScriptRunWatchdog::waitForLook()
 {
-    if (watchdog == nullptr)
-        return;
-
-    // Only this thread changes the run state; the watchdog reads it. The run's number
-    // comes before the engine, so a look that sees the engine sees its number.
-    if (watchdog->depth++ == 0)
-    {
-        watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-    }
-
-    outer = watchdog->current.load (std::memory_order_relaxed);
-    watchdog->current.store (&engine, std::memory_order_release);
-}
-
-ScriptRunWatchdog::ScopedRunWatch::~ScopedRunWatch()
-{
-    end();
-}
-
-bool ScriptRunWatchdog::ScopedRunWatch::end()
-{
-    if (watchdog == nullptr || ended)
-        return false;
-
-    ended = true;
-    watchdog->current.store (outer);
-
-    // A look in progress may hold this engine: wait for it to end.
-    if (watchdog->inspecting.load())
-    {
-        const std::lock_guard<std::mutex> l (watchdog->lock);
-    }
-
-    const bool wasStopped = watchdog->stopped.load() == &engine;
-
-    if (--watchdog->depth == 0)
-        watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-
-    return wasStopped;
+    const std::lock_guard<std::mutex> l (lock);
 }

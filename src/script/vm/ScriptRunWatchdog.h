@@ -75,11 +75,49 @@ public:
     class ScopedRunWatch
     {
     public:
-        explicit ScopedRunWatch (RuntimeEngine& engine);
-        ~ScopedRunWatch();
+        // Inline: every callback's run begins and ends one, and only this thread
+        // changes the run state (the watchdog reads it).
+        explicit ScopedRunWatch (RuntimeEngine& e) noexcept
+            : watchdog (attached), engine (e)
+        {
+            if (watchdog == nullptr)
+                return;
+
+            // The run's number comes before the engine, so a look that sees the engine
+            // sees its number.
+            if (watchdog->depth++ == 0)
+            {
+                watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
+            }
+
+            outer = watchdog->current.load (std::memory_order_relaxed);
+            watchdog->current.store (&engine, std::memory_order_release);
+        }
+
+        ~ScopedRunWatch()       { end(); }
 
         /** Ends the watch; true when the watchdog stopped this run. */
-        bool end();
+        bool end()
+        {
+            if (watchdog == nullptr || ended)
+                return false;
+
+            ended = true;
+            // Before the look flag is read (a full fence): a look that began before
+            // this store may hold the engine, one after it does not see it.
+            watchdog->current.store (outer);
+
+            if (watchdog->inspecting.load())
+                watchdog->waitForLook();
+
+            const bool wasStopped = watchdog->stopped.load() == &engine;
+
+            if (--watchdog->depth == 0)
+                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
+
+            return wasStopped;
+        }
 
     private:
         ScriptRunWatchdog* const watchdog;
@@ -97,6 +135,10 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void watch();
+    void waitForLook();
+
+    // The watchdog the calling thread is attached to.
+    static thread_local ScriptRunWatchdog* attached;
 
     std::mutex lock;
     std::condition_variable wake;

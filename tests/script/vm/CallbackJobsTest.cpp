@@ -5,6 +5,7 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/SysexMessageManager.h"
 
+#include <optional>
 #include <thread>
 
 using namespace kvtest;
@@ -522,4 +523,69 @@ TEST (CallbackJobs, AProgramReplacedOrResetDuringARunIsNeverRunHalfWay)
             EXPECT_EQ (h.globalInt (0), 7);
         }
     }
+}
+
+TEST (CallbackJobs, AMidiEventRecordOutlivingItsEngineRunsNothingInTheEngineAfterIt)
+{
+    // The record keeps the engine's run gate, which the next engine made takes over: the
+    // same program loaded there as often is another program for the record.
+    std::optional<RuntimeEngine::MidiEventJob> stale;
+    int callback = -1;
+
+    {
+        NoteCountingHarness first;
+        callback = first.callback;
+        stale = first.note (60);
+        (*stale)();
+        EXPECT_EQ (first.globalInt (0), 100);
+        stale = first.note (61);
+    }
+
+    NoteCountingHarness next;
+    ASSERT_EQ (next.callback, callback);
+    (*stale)();
+    EXPECT_EQ (next.globalInt (0), 0);
+    EXPECT_EQ (next.mismatches.load(), 0);
+
+    // Its own records run.
+    next.note (62)();
+    EXPECT_EQ (next.globalInt (0), 100);
+    EXPECT_TRUE (next.log.posted.isEmpty()) << next.log.posted.joinIntoString ("\n");
+}
+
+TEST (CallbackJobs, AStaleMidiEventRecordNeverWaitsForTheRunOfTheEngineAfterIt)
+{
+    // The next engine, which took over the gate, is in a callback that holds: the stale
+    // record gives up at once instead of waiting for that run to end.
+    std::optional<RuntimeEngine::MidiEventJob> stale;
+
+    {
+        NoteCountingHarness first;
+        stale = first.note (60);
+    }
+
+    ScriptHarness next;
+    juce::WaitableEvent inside, release, staleDone;
+    next.addSystemFunction ("Hold", [&] (RuntimeEngine&) { inside.signal(); release.wait (10000); });
+    auto& a = next.program;
+    a.emit (KVOpcode::Stop);
+    const int callback = a.here();
+    a.emit (KVOpcode::Enter, { 0 });
+    a.emit (KVOpcode::CallExternalFunction, { a.externalFunction ("Hold") });
+    a.emit (KVOpcode::Leave, { 0 });
+    a.emit (KVOpcode::Stop);
+    next.run();
+
+    const juce::uint8 bytes[] = { 0x90, 60, 100 };
+    std::thread runner ([&] { next.engine.makeMidiEventJob (callback, bytes, 3, 0.0)(); });
+    ASSERT_TRUE (inside.wait (5000));
+
+    std::thread other ([&] { (*stale)(); staleDone.signal(); });
+    EXPECT_TRUE (staleDone.wait (5000));
+    EXPECT_TRUE (next.engine.isRunningOnAnotherThread());   // still holding
+
+    release.signal();
+    runner.join();
+    other.join();
+    EXPECT_TRUE (next.log.posted.isEmpty()) << next.log.posted.joinIntoString ("\n");
 }
