@@ -1,6 +1,7 @@
 #include "PageFootprint.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,7 @@ namespace
         uintptr_t excludedStart[4], excludedEnd[4];
         int numExcluded;
         uintptr_t touched[65536];
+        uintptr_t touchedBy[65536];   // the instruction that touched each page first
         int numTouched;
         bool overflow;
         char message[160];
@@ -66,7 +68,14 @@ namespace
                 rawSyscall3 (SYS_mprotect, (long) page, (long) pageSize, state.regions[i].prot);
 
                 if (state.numTouched < (int) (sizeof (state.touched) / sizeof (state.touched[0])))
+                {
+                   #if defined (__x86_64__)
+                    state.touchedBy[state.numTouched] = (uintptr_t) static_cast<ucontext_t*> (context)->uc_mcontext.gregs[REG_RIP];
+                   #else
+                    state.touchedBy[state.numTouched] = 0;
+                   #endif
                     state.touched[state.numTouched++] = page;
+                }
                 else
                     state.overflow = true;
 
@@ -165,9 +174,61 @@ namespace
     }
 }
 
+namespace
+{
+    /** Each page as its mapping and offset in it, with the instruction that touched it
+        first in the same form, one line per page: "work file+offset file+offset". */
+    void writePageList (const char* path, const std::vector<std::array<uintptr_t, 3>>& listed)
+    {
+        struct Mapping { uintptr_t start, end, offset; std::string file; };
+        std::vector<Mapping> mappings;
+        std::ifstream maps ("/proc/self/maps");
+        std::string line;
+
+        while (std::getline (maps, line))
+        {
+            unsigned long start = 0, end = 0, offset = 0;
+            char perms[5] = {};
+            int consumed = 0;
+
+            if (std::sscanf (line.c_str(), "%lx-%lx %4s %lx %*s %*s%n", &start, &end, perms, &offset, &consumed) < 4)
+                continue;
+
+            auto file = line.substr ((size_t) consumed);
+            file.erase (0, file.find_first_not_of (' '));
+            mappings.push_back ({ start, end, offset, file.empty() ? std::string ("[anon]") : file });
+        }
+
+        auto describe = [&mappings] (uintptr_t a)
+        {
+            char text[64];
+
+            for (const auto& m : mappings)
+            {
+                if (a >= m.start && a < m.end)
+                {
+                    std::snprintf (text, sizeof (text), "+0x%lx", (unsigned long) (a - m.start + m.offset));
+                    return m.file + text;
+                }
+            }
+
+            std::snprintf (text, sizeof (text), "0x%lx", (unsigned long) a);
+            return std::string (text);
+        };
+
+        if (auto* f = std::fopen (path, "w"))
+        {
+            for (const auto& [work, page, by] : listed)
+                std::fprintf (f, "%lu %s %s\n", (unsigned long) work, describe (page).c_str(), describe (by).c_str());
+
+            std::fclose (f);
+        }
+    }
+}
+
 extern "C" char __start_kvfootprint_text[], __stop_kvfootprint_text[];
 
-std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std::function<void()>>& work)
+std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std::function<void()>>& work, const char* listPath)
 {
     std::vector<Result> results (work.size());
     int fds[2];
@@ -226,7 +287,8 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
             _exit (2);
 
         std::vector<Result> found (work.size());
-        std::vector<uintptr_t> pages;
+        std::vector<uintptr_t> pages, touchedBy;
+        std::vector<std::array<uintptr_t, 3>> listed;
 
         for (size_t i = 0; i < work.size(); ++i)
         {
@@ -238,6 +300,7 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
 
             // Everything below runs after the count was taken.
             pages.assign (state.touched, state.touched + n);
+            touchedBy.assign (state.touchedBy, state.touchedBy + n);
             Result r;
             r.pages = overflow ? -1 : n;
 
@@ -255,6 +318,20 @@ std::vector<PageFootprint::Result> PageFootprint::measure (const std::vector<std
 
             r.pageTables = (int) stretches.size();
             found[i] = r;
+
+            if (listPath != nullptr)
+                for (size_t k = 0; k < pages.size(); ++k)
+                    listed.push_back ({ (uintptr_t) i, pages[k], touchedBy[k] });
+        }
+
+        // Written after every count: the kernel refuses buffers in pages still protected,
+        // so every page is given its protection back first.
+        if (listPath != nullptr)
+        {
+            for (int k = 0; k < state.numRegions; ++k)
+                rawSyscall3 (SYS_mprotect, (long) state.regions[k].start, (long) (state.regions[k].end - state.regions[k].start), state.regions[k].prot);
+
+            writePageList (listPath, listed);
         }
 
         const auto bytes = (ssize_t) (found.size() * sizeof (Result));

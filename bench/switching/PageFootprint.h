@@ -31,6 +31,9 @@ public:
         int pageTables = 0;      // distinct 2 MB stretches, each needing a page table of its own
     };
 
-    /** Runs each piece of work once in a child process and returns what each touched. */
-    static std::vector<Result> measure (const std::vector<std::function<void()>>& work);
+    /** Runs each piece of work once in a child process and returns what each touched.
+        With a list path, the child also writes each page touched there, one a line: the
+        work's index, the page and the instruction that touched it first, each as its
+        mapping's file and the offset in it (for addr2line). */
+    static std::vector<Result> measure (const std::vector<std::function<void()>>& work, const char* listPath = nullptr);
 };

@@ -70,7 +70,9 @@
 // --bare-first (the bare graphs are made before the gig's rackspaces instead of after them:
 // whether the misses follow where each side's memory lies rather than the host's code),
 // --turn-log <file> (each turn's block, participant, start and end on the monotonic clock,
-// to set beside the kernel's trace events).
+// to set beside the kernel's trace events),
+// --page-list <file> (each page one callback of each participant touches, with the
+// instruction that touched it first: which pages the host touches that the reference does not).
 
 #include "EngineTestEnvironment.h"
 #include "PageFootprint.h"
@@ -126,6 +128,7 @@ namespace
         int audioCpu = -1;               // the processor the audio thread keeps to; -1: any
         bool bareFirst = false;          // the bare graphs are made before the gig's rackspaces
         juce::String turnLog;            // where each turn's block, participant, start and end go
+        juce::String pageList;           // where the pages one callback of each touches go
 
         int numBlocks() const   { return (int) (seconds * sampleRate / blockSize); }
     };
@@ -701,13 +704,15 @@ int main (int argc, char** argv)
             settings.controlSets = juce::jlimit (1, 256, juce::String (argv[++i]).getIntValue());
         else if (arg == "--turn-log" && i + 1 < argc)
             settings.turnLog = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]).getFullPathName();
+        else if (arg == "--page-list" && i + 1 < argc)
+            settings.pageList = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]).getFullPathName();
         else if (arg == "--bare-first")
             settings.bareFirst = true;
         else if (arg == "--audio-cpu" && i + 1 < argc)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>] [--page-list <file>]\n");
             return 2;
         }
     }
@@ -1265,7 +1270,7 @@ int main (int argc, char** argv)
                                                 standInsRun[last], allTime); });
         }
 
-        footprints = PageFootprint::measure (work);
+        footprints = PageFootprint::measure (work, settings.pageList.isNotEmpty() ? settings.pageList.toRawUTF8() : nullptr);
     }
 
     const auto host = summarise (times, deadline);
