@@ -236,7 +236,7 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
     auto& next = takeSpareList();
     next.entries.assign (live.begin(), live.end());
     next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), silenceAware,
-                              silenceAware != nullptr ? &silenceAware->getRestFlags() : nullptr });
+                              silenceAware != nullptr ? &silenceAware->restFlags : nullptr });
     collectSteps (next);
     publish (next);
 }
@@ -598,9 +598,17 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
-    // A resting callback is left out without a call: only its flags in the shared table are read.
-    if (entry.restFlags != nullptr && entry.restFlags->isResting())
-        return false;
+    // A resting callback is left out without a call: only its flags in the shared table are
+    // read. A rest that a sound start ended is forgotten here (this thread notes rests), so
+    // that the callback, which lowers the flag, must note a new one to rest again.
+    if (auto* flags = entry.restFlags)
+    {
+        if (flags->isResting())
+            return false;
+
+        if (flags->soundStarting.load (std::memory_order_relaxed) && flags->restingSince.load (std::memory_order_relaxed) != 0)
+            flags->restingSince.store (0, std::memory_order_relaxed);
+    }
 
     const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;
 

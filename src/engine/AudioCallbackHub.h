@@ -120,17 +120,10 @@ public:
             until the next wake or until the sound-start flag is raised. */
         void noteResting (juce::uint32 checkStart) noexcept   { restFlags.restingSince.store (checkStart + 1, std::memory_order_release); }
 
-        /** The flag that ends a rest when raised (RestFlags::soundStarting). */
+        /** The flag that ends a rest when raised (RestFlags::soundStarting): the hub then
+            forgets the rest and calls the callback, which may lower the flag and note a
+            new rest, so lowering it never revives the old one. */
         std::atomic<bool>& getSoundStartFlag() noexcept   { return restFlags.soundStarting; }
-
-        /** Audio thread: lowers the sound-start flag before the callback looks again
-            whether it may rest; the rest noted before no longer counts (a new one is
-            noted if it still may), so lowering the flag never revives an old rest. */
-        void lowerSoundStartFlag() noexcept
-        {
-            restFlags.restingSince.store (0, std::memory_order_relaxed);
-            restFlags.soundStarting.store (false);
-        }
 
         /** Sets the callback's piece-start step (none: null). Message thread, before the
             callback is added to the hub: the hub takes it when it adds the callback. */
@@ -144,6 +137,8 @@ public:
         RestFlags& restFlags;
         PieceStartStep pieceStartStep = nullptr;
         void* pieceStartObject = nullptr;
+
+        friend class AudioCallbackHub;   // forgets a rest that a sound start ended
 
         JUCE_DECLARE_NON_COPYABLE (SilenceAwareCallback)
     };
@@ -224,7 +219,7 @@ private:
         juce::AudioIODeviceCallback* callback = nullptr;
         int maxBlockSize = 0;
         SilenceAwareCallback* silenceAware = nullptr;   ///< the same object, when it is one
-        const RestFlags* restFlags = nullptr;           ///< its rest flags, when it is one
+        RestFlags* restFlags = nullptr;                 ///< its rest flags, when it is one
     };
 
     /** A callback's piece-start step, with the largest block that callback takes. */

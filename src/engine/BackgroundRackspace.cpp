@@ -152,10 +152,7 @@ KV_AUDIO_THREAD_CODE bool BackgroundRackspace::wouldPlayOnlySilence() const noex
     // next block finds the flag up.
     if (clickMaySound->load (std::memory_order_relaxed))
     {
-        if (hubPlayer != nullptr)
-            hubPlayer->lowerSoundStartFlag();
-        else
-            clickMaySound->store (false);
+        clickMaySound->store (false);
 
         for (auto* p : { accentPlayer, beatPlayer })
         {

@@ -306,7 +306,7 @@ namespace
                                  const juce::AudioIODeviceCallbackContext&) override
         {
             ++calls;
-            lowerSoundStartFlag();
+            getSoundStartFlag().store (false);
             const auto checkStart = restCheckStarts();
 
             if (silent)
