@@ -233,8 +233,8 @@ void Globals::initialise()
 
     lastDeviceSetup = deviceManager.getAudioDeviceSetup();
     deviceConnected = true;
-    outputLevelMeter = deviceManager.getOutputLevelGetter();
-    inputLevelMeter = deviceManager.getInputLevelGetter();
+    // The device's meters are the callback hub's. The device manager meters only while
+    // someone holds its level getters (its device selector does while it shows them).
 
     loadDisabledMidiPorts();
     portListChanged = false;

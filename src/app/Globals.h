@@ -231,8 +231,6 @@ public:
     juce::AudioDeviceManager::AudioDeviceSetup& getLastDeviceSetup() noexcept { return lastDeviceSetup; }
     bool isDeviceConnected() const noexcept                                 { return deviceConnected; }
     MIDIControlListener& getMidiControlListener() noexcept                  { return midiControlListener; }
-    juce::AudioDeviceManager::LevelMeter::Ptr getOutputLevelMeter() const   { return outputLevelMeter; }
-    juce::AudioDeviceManager::LevelMeter::Ptr getInputLevelMeter() const    { return inputLevelMeter; }
     juce::OwnedArray<juce::PluginDescription>& getInternalPluginTypeList() noexcept { return internalPluginTypes; }
     juce::KnownPluginList& getKnownPlugins() noexcept                       { return knownPluginList; }
     juce::KnownPluginList::PluginTree* getPluginTree() const noexcept       { return pluginTree.get(); }
@@ -280,7 +278,6 @@ private:
     ApplicationMidiPortDirectory midiPortDirectory;
     SubsystemRackspaceAttachments rackspaceAttachments;
     std::unique_ptr<EngineContext> engineContext;
-    juce::AudioDeviceManager::LevelMeter::Ptr outputLevelMeter, inputLevelMeter;
     juce::OwnedArray<juce::PluginDescription> internalPluginTypes;
     juce::KnownPluginList knownPluginList;
     std::unique_ptr<juce::KnownPluginList::PluginTree> pluginTree;

@@ -5,10 +5,47 @@
 
 #include <thread>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // How much of its level a meter keeps per device block when the signal falls.
     constexpr float meterDecay = 0.85f;
+
+    /** Adds the source into the destination and returns the largest magnitude of the
+        sums: the mix of the last callback and the output meter in one pass. */
+    KV_AUDIO_THREAD_CODE float addAndPeak (float* destination, const float* source, int numSamples) noexcept
+    {
+        int i = 0;
+        float peak = 0.0f;
+
+       #if defined (__SSE2__)
+        const auto mask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto a = _mm_setzero_ps();
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto v = _mm_add_ps (_mm_loadu_ps (destination + i), _mm_loadu_ps (source + i));
+            _mm_storeu_ps (destination + i, v);
+            a = _mm_max_ps (a, _mm_and_ps (v, mask));
+        }
+
+        a = _mm_max_ps (a, _mm_movehl_ps (a, a));
+        a = _mm_max_ss (a, _mm_shuffle_ps (a, a, 1));
+        peak = _mm_cvtss_f32 (a);
+       #endif
+
+        for (; i < numSamples; ++i)
+        {
+            const float v = destination[i] + source[i];
+            destination[i] = v;
+            peak = std::max (peak, std::abs (v));
+        }
+
+        return peak;
+    }
 
     // The shared table of rest flags: taken and given back on the message thread (a
     // slot is claimed by an exchange, so any thread would do), never freed, so that no
@@ -32,6 +69,7 @@ namespace
                 if (! taken[i].load (std::memory_order_relaxed) && ! taken[i].exchange (true))
                 {
                     flags[i].restingSince = 0;
+                    flags[i].soundStarting = false;
                     return &flags[i];
                 }
             }
@@ -44,6 +82,7 @@ namespace
             if (&f >= flags.data() && &f < flags.data() + size)
             {
                 f.restingSince = 0;
+                f.soundStarting = false;
                 taken[(size_t) (&f - flags.data())] = false;
             }
         }
@@ -121,6 +160,26 @@ AudioCallbackHub::EntryList& AudioCallbackHub::takeSpareList()
     return *lists.back();
 }
 
+void AudioCallbackHub::collectSteps (EntryList& list)
+{
+    // Off the audio thread.
+    list.numSteps = 0;
+    list.moreSteps.clear();
+
+    for (auto& e : list.entries)
+    {
+        if (e.silenceAware == nullptr || e.silenceAware->getPieceStartStep() == nullptr)
+            continue;
+
+        const Step step { e.silenceAware->getPieceStartStep(), e.silenceAware->getPieceStartObject(), e.maxBlockSize };
+
+        if (list.numSteps < EntryList::inlineSteps)
+            list.steps[(size_t) list.numSteps++] = step;
+        else
+            list.moreSteps.push_back (step);
+    }
+}
+
 juce::uint64 AudioCallbackHub::publish (EntryList& next)
 {
     auto* old = liveList.exchange (&next);
@@ -177,7 +236,8 @@ void AudioCallbackHub::addAudioCallback (juce::AudioIODeviceCallback* callback, 
     auto& next = takeSpareList();
     next.entries.assign (live.begin(), live.end());
     next.entries.push_back ({ callback, juce::jmax (0, callbackMaxBlockSize), silenceAware,
-                              silenceAware != nullptr ? &silenceAware->getRestFlags() : nullptr });
+                              silenceAware != nullptr ? &silenceAware->restFlags : nullptr });
+    collectSteps (next);
     publish (next);
 }
 
@@ -205,6 +265,7 @@ void AudioCallbackHub::removeAudioCallback (juce::AudioIODeviceCallback* callbac
                 if (e.callback != callback)
                     next.entries.push_back (e);
 
+            collectSteps (next);
             retiredAt = publish (next);
         }
     }
@@ -374,12 +435,17 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     // callbacks is read once, between the two steps of the sequence count that tell
     // the changing threads when a list they replaced is no longer read.
     const AudioThreadMark::Scope audioThread;
-    ++deviceCallbackCount;
 
+    // Only this thread writes the count: a store, not a locked add.
+    deviceCallbackCount.store (deviceCallbackCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+    // The first step is a full barrier (the list is read after it, as a changing thread
+    // reads the count after it swapped the list); the last only needs to come after the
+    // list's last use, and this thread is the only one that writes the count.
     struct SequenceStep
     {
         explicit SequenceStep (std::atomic<juce::uint64>& c) noexcept : count (c)   { count.fetch_add (1); }
-        ~SequenceStep()                                                         { count.fetch_add (1); }
+        ~SequenceStep()   { count.store (count.load (std::memory_order_relaxed) + 1, std::memory_order_release); }
         std::atomic<juce::uint64>& count;
     } inside (callbackSequence);
 
@@ -403,7 +469,13 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
             juce::FloatVectorOperations::clear (outputChannelData[i], numSamples);
 
     meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples);
-    numMeteredInputs = deviceIns;
+
+    if (numMeteredInputs.load (std::memory_order_relaxed) != deviceIns)
+        numMeteredInputs.store (deviceIns, std::memory_order_relaxed);
+
+    // The outputs' peaks are taken while the pieces are mixed (renderPiece).
+    std::array<float, maxChannels> outputPeaks;
+    std::fill_n (outputPeaks.begin(), numOuts, 0.0f);
 
     const juce::AudioIODeviceCallbackContext laterPieces {};
 
@@ -421,43 +493,101 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
 
         const AudioThreadMark::PieceStart piece (start);
         renderPiece (list, pieceInputs, numIns, pieceOutputs, numOuts, n,
-                     start == 0 ? context : laterPieces);
+                     start == 0 ? context : laterPieces, outputPeaks.data());
     }
 
-    meter (levels, &ChannelLevels::output, outputChannelData, deviceOuts, numSamples);
-    numMeteredOutputs = deviceOuts;
+    // A device channel without a buffer meters silence, as it sounds.
+    for (int i = 0; i < deviceOuts; ++i)
+        if (outputChannelData[i] == nullptr)
+            outputPeaks[(size_t) i] = 0.0f;
+
+    meterPeaks (levels, outputPeaks.data(), deviceOuts);
+
+    if (numMeteredOutputs.load (std::memory_order_relaxed) != deviceOuts)
+        numMeteredOutputs.store (deviceOuts, std::memory_order_relaxed);
+}
+
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::runSteps (const EntryList& list, int numSamples) noexcept
+{
+    auto run = [numSamples] (const Step& s)
+    {
+        // In the pieces the step's callback is handed, as the callback would take them.
+        const int limit = s.maxBlockSize > 0 ? s.maxBlockSize : numSamples;
+
+        for (int start = 0; start < numSamples; start += limit)
+            s.step (s.object, juce::jmin (limit, numSamples - start));
+    };
+
+    for (int i = 0; i < list.numSteps; ++i)
+        run (list.steps[(size_t) i]);
+
+    for (const auto& s : list.moreSteps)
+        run (s);
 }
 
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
                                     float* const* outputs, int numOutputs, int numSamples,
-                                    const juce::AudioIODeviceCallbackContext& context)
+                                    const juce::AudioIODeviceCallbackContext& context, float* outputPeaks)
 {
     const auto& entries = list.entries;
+
+    // Before anyone plays (the play head moves on, whoever rests).
+    runSteps (list, numSamples);
+
+    // Whether the outputs' peaks were taken in the pass that last wrote them.
+    bool peaksTaken = false;
 
     if (entries.empty())
     {
         for (int i = 0; i < numOutputs; ++i)
             juce::FloatVectorOperations::clear (outputs[i], numSamples);
+
+        peaksTaken = true;
     }
     else
     {
         // A callback that leaves its block out is silence and is not mixed in; until one
         // has written, the next renders straight into the outputs (a callback that leaves
         // its block out does not touch them). Outputs nobody wrote are cleared at the end.
+        // Each mix that adds a callback's share takes the peaks of the sums on the way: the
+        // last one leaves the peaks of the finished outputs.
         bool written = runEntry (entries.front(), inputs, numInputs, outputs, numOutputs, numSamples, context);
+        float piecePeaks[maxChannels];
 
         for (size_t e = entries.size(); --e > 0;)
         {
             if (! written)
+            {
                 written = runEntry (entries[e], inputs, numInputs, outputs, numOutputs, numSamples, context);
+            }
             else if (runEntry (entries[e], inputs, numInputs, mixPointers, numOutputs, numSamples, context))
+            {
                 for (int i = 0; i < numOutputs; ++i)
-                    juce::FloatVectorOperations::add (outputs[i], mixPointers[i], numSamples);
+                    piecePeaks[i] = addAndPeak (outputs[i], mixPointers[i], numSamples);
+
+                peaksTaken = true;
+            }
         }
 
         if (! written)
+        {
             for (int i = 0; i < numOutputs; ++i)
                 juce::FloatVectorOperations::clear (outputs[i], numSamples);
+
+            peaksTaken = true;
+        }
+        else if (! peaksTaken)
+        {
+            for (int i = 0; i < numOutputs; ++i)
+                outputPeaks[i] = std::max (outputPeaks[i], BlockPeak::of (outputs[i], numSamples));
+
+            peaksTaken = true;
+        }
+        else
+        {
+            for (int i = 0; i < numOutputs; ++i)
+                outputPeaks[i] = std::max (outputPeaks[i], piecePeaks[i]);
+        }
     }
 
     if (outputTap != nullptr)
@@ -468,9 +598,17 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
                                  float* const* outputs, int numOutputs, int numSamples,
                                  const juce::AudioIODeviceCallbackContext& context)
 {
-    // A resting callback is left out without a call: only its flags in the shared table are read.
-    if (entry.restFlags != nullptr && entry.restFlags->isResting())
-        return false;
+    // A resting callback is left out without a call: only its flags in the shared table are
+    // read. A rest that a sound start ended is forgotten here (this thread notes rests), so
+    // that the callback, which lowers the flag, must note a new one to rest again.
+    if (auto* flags = entry.restFlags)
+    {
+        if (flags->isResting())
+            return false;
+
+        if (flags->soundStarting.load (std::memory_order_relaxed) && flags->restingSince.load (std::memory_order_relaxed) != 0)
+            flags->restingSince.store (0, std::memory_order_relaxed);
+    }
 
     const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;
 
@@ -501,6 +639,17 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
     }
 
     return true;
+}
+
+KV_AUDIO_THREAD_CODE void AudioCallbackHub::meterPeaks (std::array<ChannelLevels, maxChannels>& channelLevels,
+                                                        const float* peaks, int numChannels) noexcept
+{
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& level = channelLevels[(size_t) i].output;
+        const float old = level.load (std::memory_order_relaxed);
+        level.store (peaks[i] >= old ? peaks[i] : old * meterDecay, std::memory_order_relaxed);
+    }
 }
 
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<ChannelLevels, maxChannels>& channelLevels,

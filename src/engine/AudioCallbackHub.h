@@ -18,9 +18,16 @@
     rackspace registers first and the global rackspace second, so the play head is
     advanced before anyone reads it, newer rackspaces run before older ones and the
     global rackspace runs last. A callback that leaves a block out as silent (see
-    SilenceAwareCallback: a rackspace resting after its fade) costs neither a clear nor
-    a mix, and one that rests is not even called; while every callback so far left the
-    block out, the next one writes straight into the outputs.
+    SilenceAwareCallback: a rackspace resting after its fade, a background or global
+    rackspace with nothing to play) costs neither a clear nor a mix, and one that rests
+    is not even called; while every callback so far left the block out, the next one
+    writes straight into the outputs. Before any callback plays a piece, the hub runs
+    the piece-start steps its callbacks handed over (the background rackspace's moves
+    the play head on), whether they rest or not.
+
+    Meters: the device's inputs are metered in one pass before the callbacks play; the
+    outputs' peaks are taken in the pass that mixes the last callback's share in (or in
+    one pass of their own when a single callback wrote them).
 
     Block sizes: no callback is ever handed more samples than the hub's buffers hold
     or than the callback said it was prepared for; a longer device block is cut into
@@ -56,12 +63,24 @@ public:
         // last found it may rest (0: never).
         std::atomic<juce::uint32> wakeups { 0 }, restingSince { 0 };
 
+        // Raised by whatever starts to sound inside the callback's graph on the audio
+        // thread (a click player that starts): ends a rest as a wake does. The callback
+        // lowers it before it looks whether it may rest.
+        std::atomic<bool> soundStarting { false };
+
         bool isResting() const noexcept
         {
             const auto since = restingSince.load (std::memory_order_acquire);
-            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1;
+            return since != 0 && since == wakeups.load (std::memory_order_acquire) + 1
+                    && ! soundStarting.load (std::memory_order_acquire);
         }
     };
+
+    /** Something the hub does for a callback at the start of every piece, before any
+        callback plays it and whether that callback rests or not (the background
+        rackspace moves the play head on): a plain function and its object, so that
+        the hub calls it without reaching the callback. */
+    using PieceStartStep = void (*) (void* object, int numSamples) noexcept;
 
     /** A callback that can leave a block out when it would only give silence (a
         rackspace resting after its fade, a global rackspace with nothing wired): the
@@ -93,17 +112,33 @@ public:
         /** The flags the hub reads. */
         const RestFlags& getRestFlags() const noexcept   { return restFlags; }
 
-    protected:
-        /** Audio thread: read before the callback looks whether it may rest... */
+        /** Audio thread: read before the callback (or the object it plays) looks whether
+            it may rest... */
         juce::uint32 restCheckStarts() const noexcept   { return restFlags.wakeups.load (std::memory_order_acquire); }
 
         /** ...and, when it found it may, noted with what that read returned: it rests
-            until the next wake. */
+            until the next wake or until the sound-start flag is raised. */
         void noteResting (juce::uint32 checkStart) noexcept   { restFlags.restingSince.store (checkStart + 1, std::memory_order_release); }
+
+        /** The flag that ends a rest when raised (RestFlags::soundStarting): the hub then
+            forgets the rest and calls the callback, which may lower the flag and note a
+            new rest, so lowering it never revives the old one. */
+        std::atomic<bool>& getSoundStartFlag() noexcept   { return restFlags.soundStarting; }
+
+        /** Sets the callback's piece-start step (none: null). Message thread, before the
+            callback is added to the hub: the hub takes it when it adds the callback. */
+        void setPieceStartStep (PieceStartStep step, void* object) noexcept   { pieceStartStep = step; pieceStartObject = object; }
+
+        PieceStartStep getPieceStartStep() const noexcept   { return pieceStartStep; }
+        void* getPieceStartObject() const noexcept          { return pieceStartObject; }
 
     private:
         RestFlags ownFlags;   // used only when the shared table is full
         RestFlags& restFlags;
+        PieceStartStep pieceStartStep = nullptr;
+        void* pieceStartObject = nullptr;
+
+        friend class AudioCallbackHub;   // forgets a rest that a sound start ended
 
         JUCE_DECLARE_NON_COPYABLE (SilenceAwareCallback)
     };
@@ -184,7 +219,15 @@ private:
         juce::AudioIODeviceCallback* callback = nullptr;
         int maxBlockSize = 0;
         SilenceAwareCallback* silenceAware = nullptr;   ///< the same object, when it is one
-        const RestFlags* restFlags = nullptr;           ///< its rest flags, when it is one
+        RestFlags* restFlags = nullptr;                 ///< its rest flags, when it is one
+    };
+
+    /** A callback's piece-start step, with the largest block that callback takes. */
+    struct Step
+    {
+        PieceStartStep step = nullptr;
+        void* object = nullptr;
+        int maxBlockSize = 0;
     };
 
     /** One published list of callbacks. */
@@ -192,21 +235,30 @@ private:
     {
         std::vector<Entry> entries;
 
+        // The piece-start steps of the entries, in their order: the first few beside the
+        // list's other fields, any others after them.
+        static constexpr int inlineSteps = 4;
+        std::array<Step, inlineSteps> steps {};
+        int numSteps = 0;
+        std::vector<Step> moreSteps;
+
         // The callback sequence when the list stopped being the live one.
         juce::uint64 retiredAt = 0;
     };
 
     EntryList& takeSpareList();
     juce::uint64 publish (EntryList& next);
+    static void collectSteps (EntryList& list);
     bool isReleased (juce::uint64 retiredAt) const noexcept;
     void waitUntilReleased (juce::uint64 retiredAt) const;
 
     void prepareBuffers (int numInputs, int numOutputs, int blockSize);
     void renderPiece (const EntryList& list, const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                      int numSamples, const juce::AudioIODeviceCallbackContext& context);
+                      int numSamples, const juce::AudioIODeviceCallbackContext& context, float* outputPeaks);
     bool runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
                    const juce::AudioIODeviceCallbackContext& context);
+    static void runSteps (const EntryList& list, int numSamples) noexcept;
 
     struct ChannelLevels
     {
@@ -215,6 +267,7 @@ private:
 
     static void meter (std::array<ChannelLevels, maxChannels>& levels, std::atomic<float> ChannelLevels::* which,
                        const float* const* data, int numChannels, int numSamples) noexcept;
+    static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
 

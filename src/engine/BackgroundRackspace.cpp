@@ -1,6 +1,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "engine/RackSpaceState.h"
 
 #include "KvResources.h"
@@ -22,7 +23,24 @@ BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
     : RackSpace (engineContext, "Background", "/Background")
 {
     LifecycleTrace::created ("BackgroundRackspace");
-    setPlayerDuties (true, true);
+
+    // The hub moves the play head on before every piece, so the player need not, and
+    // may rest while the rackspace has nothing to play.
+    setPlayerDuties (false, true);
+
+    if (auto* player = getPlayback().getPlayer())
+    {
+        hubPlayer = player;
+        clickMaySound = &hubPlayer->getSoundStartFlag();
+        clickMaySound->store (true);
+        // The gig is attached to the context once, before its background rackspace is
+        // made, and outlives it: the step goes straight to its play head. A rackspace
+        // made outside a gig looks for one in each block.
+        if (auto* g = context.findGig())
+            gigPlayHead = &g->playHead;
+
+        hubPlayer->setPieceStartStep (&BackgroundRackspace::pieceStarts, this);
+    }
 
     accentPlayer = addPlayer (accentNodeId);
     loadMetronomeAccentSound (context.getStringOption (OptionKeys::metronomeAccentFile));
@@ -61,7 +79,7 @@ MetronomeClickPlayer* BackgroundRackspace::addPlayer (juce::uint32& nodeId)
     if (raw == nullptr)
         return nullptr;
 
-    raw->setStartFlag (&clickMaySound);
+    raw->setStartFlag (clickMaySound);
 
     player->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
     player->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
@@ -89,6 +107,36 @@ void BackgroundRackspace::graphTopologyChanged()
     });
 
     onlyOwnBlocks = own;
+    wakeFromRest();
+}
+
+KV_AUDIO_THREAD_CODE void BackgroundRackspace::pieceStarts (void* background, int numSamples) noexcept
+{
+    auto& self = *static_cast<BackgroundRackspace*> (background);
+
+    if (self.gigPlayHead != nullptr)
+        static_cast<decltype (GigManager::playHead)*> (self.gigPlayHead)->advance (numSamples);
+    else if (auto* g = self.context.findGig())
+        g->playHead.advance (numSamples);
+
+    // Inputs recorded need the graph to run: a recording that started (however it was
+    // started) ends a rest as a click that starts does.
+    if (auto* input = self.getState().getAudioInputBlock(); input != nullptr && input->isRecordingInputs())
+        if (! self.clickMaySound->load (std::memory_order_relaxed))
+            self.clickMaySound->store (true, std::memory_order_release);
+}
+
+KV_AUDIO_THREAD_CODE void BackgroundRackspace::playSilentBlock (int) noexcept
+{
+    // Right after wouldPlayOnlySilence found the block silent: looked at once more after
+    // the rest check starts, so that a change made meanwhile (and its wake) is not missed.
+    if (hubPlayer == nullptr)
+        return;
+
+    const auto checkStart = hubPlayer->restCheckStarts();
+
+    if (wouldPlayOnlySilence())
+        hubPlayer->noteResting (checkStart);
 }
 
 KV_AUDIO_THREAD_CODE bool BackgroundRackspace::wouldPlayOnlySilence() const noexcept
@@ -102,15 +150,15 @@ KV_AUDIO_THREAD_CODE bool BackgroundRackspace::wouldPlayOnlySilence() const noex
     // Lowered before the players are read: a player that starts meanwhile raises it
     // again after it has stopped being silent, so either this read sees it play or the
     // next block finds the flag up.
-    if (clickMaySound.load (std::memory_order_relaxed))
+    if (clickMaySound->load (std::memory_order_relaxed))
     {
-        clickMaySound.store (false);
+        clickMaySound->store (false);
 
         for (auto* p : { accentPlayer, beatPlayer })
         {
             if (p != nullptr && ! p->isClickSilent())
             {
-                clickMaySound.store (true);
+                clickMaySound->store (true);
                 return false;
             }
         }

@@ -2,6 +2,8 @@
 
 #include "engine/RackSpace.h"
 
+#include "engine/AudioCallbackHub.h"
+
 class MetronomeClickPlayer;
 
 /**
@@ -34,6 +36,13 @@ public:
         the graph holds only its own blocks: the play head still moves on (the player
         advances it before asking), so beats and clicks come as before. */
     bool wouldPlayOnlySilence() const noexcept override;
+
+    /** Once a block was left out, the player rests on the callback hub until the graph
+        changes, a click player starts or the inputs are recorded; the play head moves on
+        meanwhile, since the hub moves it before every piece (the player's piece-start
+        step, which also looks whether the inputs are recorded), whether the player rests
+        or not. */
+    void playSilentBlock (int numSamples) noexcept override;
     void graphTopologyChanged() override;
 
     /** Loads the accent (beat) click from a file; a missing, empty or folder path, or
@@ -98,9 +107,17 @@ private:
     // What wouldPlayOnlySilence reads of its own, side by side: the graph holds only
     // its own blocks; a click may sound, raised by a player whenever it starts and
     // lowered by the audio thread once it has found both silent, so that it reads the
-    // players only while a click plays or is about to.
+    // players only while a click plays or is about to. That flag is the player's
+    // sound-start flag on the callback hub, so that a click that starts ends a rest.
     std::atomic<bool> onlyOwnBlocks { false };
-    mutable std::atomic<bool> clickMaySound { true };
+    AudioCallbackHub::SilenceAwareCallback* hubPlayer = nullptr;
+    std::atomic<bool> ownClickFlag { true };   // used only without a player
+    std::atomic<bool>* clickMaySound = &ownClickFlag;
+
+    // The gig's play head (GigManager::playHead), which the hub moves on before every piece.
+    void* gigPlayHead = nullptr;
+
+    static void pieceStarts (void* background, int numSamples) noexcept;
 
     MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);
     void loadClickSound (MetronomeClickPlayer* player, const juce::String& path, bool accent);

@@ -1,6 +1,7 @@
 #include "engine/GlobalRackspace.h"
 #include "base/AudioThreadCode.h"
 #include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "engine/RackSpaceState.h"
 
 #include "base/LifecycleTrace.h"
@@ -57,6 +58,9 @@ GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
     if (auto* listener = (&context.getMidiControl()))
         listener->setGlobalRackspaceMaps (&getState().getMidiAssignments(), &getState().getConsumedMidiEvents());
 
+    if (auto* player = getPlayback().getPlayer())
+        InterBlock::setGlobalRestFlags (&player->getRestFlags());
+
     graphTopologyChanged();
     setChangedFlag (false);
 }
@@ -65,6 +69,10 @@ GlobalRackspace::~GlobalRackspace()
 {
     // A stop job on the script thread calls this owner's overrides: none reaches it now.
     getScriptOwner().detachLifeline();
+
+    // The player, whose flags these are, goes with the base; the senders send again.
+    if (auto* player = getPlayback().getPlayer())
+        InterBlock::clearGlobalRestFlags (&player->getRestFlags());
 
     if (auto* listener = (&context.getMidiControl()))
         if (listener->getGlobalAssignments() == &getState().getMidiAssignments())
@@ -96,11 +104,21 @@ void GlobalRackspace::graphTopologyChanged()
     });
 
     onlyFixedBlocksUnwired = fixedOnly;
+    wakeFromRest();
 }
 
 KV_AUDIO_THREAD_CODE void GlobalRackspace::playSilentBlock (int) noexcept
 {
+    // Right after wouldPlayOnlySilence found the block silent. Once the buffers are clear
+    // the player rests: nothing it would do changes until the graph does (and a change
+    // wakes it), and the rackspaces' senders send nothing meanwhile, so the buffers stay
+    // clear.
+    auto* player = getPlayback().getPlayer();
+    const auto checkStart = player != nullptr ? player->restCheckStarts() : 0u;
     InterBlock::clearSharedBuffers();
+
+    if (player != nullptr && wouldPlayOnlySilence())
+        player->noteResting (checkStart);
 }
 
 juce::uint32 GlobalRackspace::getInterRackspaceNodeId (bool isSender) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioCallbackHub.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
 
@@ -145,6 +146,13 @@ public:
             Audio thread, under the audio-callback lock. */
         static void clearSharedBuffers() noexcept;
 
+        /** The rest flags of the global rackspace's player on the callback hub: while it
+            rests (the hub does not call it, so nobody would take the sum), the senders
+            send nothing. Null: none. Message thread; the flags stay valid until they are
+            cleared (clearGlobalRestFlags, by the rackspace that set them). */
+        static void setGlobalRestFlags (const AudioCallbackHub::RestFlags* flags) noexcept;
+        static void clearGlobalRestFlags (const AudioCallbackHub::RestFlags* flags) noexcept;
+
         /** The rackspace-side blocks of a rackspace, from the registry. */
         static juce::Array<LocalGlobalInterAudioMIDIProcessor*> getBlocksOf (const RackSpace* rackspace);
 
@@ -207,7 +215,9 @@ public:
         Rackspaces", "To Rackspaces") and no wire: it would only make silence. */
     bool wouldPlayOnlySilence() const noexcept override   { return onlyFixedBlocksUnwired.load (std::memory_order_relaxed); }
 
-    /** Clears the shared buffers as the unwired fixed blocks would. */
+    /** Clears the shared buffers as the unwired fixed blocks would; the player then
+        rests on the callback hub (it is not called, and the rackspaces' senders send
+        nothing meanwhile) until the graph changes. */
     void playSilentBlock (int numSamples) noexcept override;
     void graphTopologyChanged() override;
 

@@ -25,6 +25,10 @@ namespace
         std::unique_ptr<juce::AudioBuffer<float>> toGlobal, toRackspaces;
         int blockCount = 0;
 
+        // The global rackspace's rest on the callback hub: while it rests the sum is
+        // not sent (nobody would take it out and clear it).
+        std::atomic<const AudioCallbackHub::RestFlags*> globalRest { nullptr };
+
         juce::CriticalSection registryLock;
         std::map<const RackSpace*, juce::Array<InterBlock*>> registry;
 
@@ -372,11 +376,15 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
             applyFollowGain (buffer, n, out->getFadeGain());
 
         float peak = 0.0f;
+        const auto* globalRest = s.globalRest.load (std::memory_order_acquire);
+        const bool globalTakesIt = globalRest == nullptr || ! globalRest->isResting();
 
         for (int c = 0; c < channels; ++c)
         {
             peak = juce::jmax (peak, buffer.getMagnitude (c, 0, m));
-            toGlobal->addFrom (c, 0, buffer, c, 0, m);
+
+            if (globalTakesIt)
+                toGlobal->addFrom (c, 0, buffer, c, 0, m);
         }
 
         // A rackspace fading out keeps sounding while what it sends is still loud.
@@ -412,6 +420,17 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::processBlock (juce::Au
 
         toGlobal->clear();
     }
+}
+
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setGlobalRestFlags (const AudioCallbackHub::RestFlags* flags) noexcept
+{
+    shared().globalRest.store (flags);
+}
+
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearGlobalRestFlags (const AudioCallbackHub::RestFlags* flags) noexcept
+{
+    auto* expected = flags;
+    shared().globalRest.compare_exchange_strong (expected, nullptr);
 }
 
 KV_AUDIO_THREAD_CODE void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::clearSharedBuffers() noexcept

@@ -295,3 +295,145 @@ TEST (AudioCallbackHub, ChangesDoNotWaitForARunningDeviceCallbackButARemovalRetu
     EXPECT_EQ (added.totalSamples, 64) << "the added player ran from the next block on";
     EXPECT_EQ (env.hub->getCallbacksInRunOrder(), (juce::Array<juce::AudioIODeviceCallback*> { &added }));
 }
+
+namespace
+{
+    // A callback that writes a constant unless it is told to leave its blocks out; once
+    // it has left one out it rests on the hub. It counts the blocks it was asked for.
+    struct RestingCallback : public juce::AudioIODeviceCallback, public AudioCallbackHub::SilenceAwareCallback
+    {
+        bool renderUnlessSilent (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                 const juce::AudioIODeviceCallbackContext&) override
+        {
+            ++calls;
+            getSoundStartFlag().store (false);
+            const auto checkStart = restCheckStarts();
+
+            if (silent)
+            {
+                noteResting (checkStart);
+                return false;
+            }
+
+            for (int c = 0; c < numOutputs; ++c)
+                juce::FloatVectorOperations::fill (outputs[c], value, numSamples);
+
+            return true;
+        }
+
+        // As a rackspace's player: a block left out is silence.
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
+                                               const juce::AudioIODeviceCallbackContext& context) override
+        {
+            if (! renderUnlessSilent (in, numIn, out, numOut, n, context))
+                for (int c = 0; c < numOut; ++c)
+                    juce::FloatVectorOperations::clear (out[c], n);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        bool silent = true;
+        float value = 1.0f;
+        int calls = 0;
+    };
+
+    // Notes each piece-start step: its length, and how many blocks the callback had been
+    // asked for when it ran.
+    struct StepJournal
+    {
+        RestingCallback* callback = nullptr;
+        std::vector<std::pair<int, int>> steps;
+
+        static void step (void* journal, int numSamples) noexcept
+        {
+            auto& j = *static_cast<StepJournal*> (journal);
+            j.steps.push_back ({ numSamples, j.callback->calls });
+        }
+    };
+}
+
+TEST (AudioCallbackHub, PieceStartStepsRunBeforeEveryPieceWhileTheirCallbackRestsUntilASoundStartEndsTheRest)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    ConstantCallback first (0.5f, nullptr);
+    RestingCallback resting;
+    StepJournal journal;
+    journal.callback = &resting;
+    resting.setPieceStartStep (&StepJournal::step, &journal);
+
+    env.hub->addAudioCallback (&first);
+    env.hub->addAudioCallback (&resting, 100);
+
+    // The first block asks the callback (it rests from then on); the step ran before it,
+    // in the pieces the callback takes.
+    ASSERT_TRUE (env.process (256));
+    EXPECT_EQ (resting.calls, 3);
+    EXPECT_TRUE (resting.isResting());
+    EXPECT_EQ (journal.steps, (std::vector<std::pair<int, int>> { { 100, 0 }, { 100, 0 }, { 56, 0 } }));
+
+    // Resting, it is not asked, but its step runs in every block.
+    journal.steps.clear();
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (env.process (256));
+
+    EXPECT_EQ (resting.calls, 3);
+    EXPECT_EQ (journal.steps.size(), 9u);
+
+    // The sound-start flag raised on the audio side ends the rest: it plays in the next block.
+    resting.silent = false;
+    resting.value = 0.25f;
+    resting.getSoundStartFlag().store (true);
+    EXPECT_FALSE (resting.isResting());
+    ASSERT_TRUE (env.process (256));
+    EXPECT_FLOAT_EQ (env.device().getLastOutput().getSample (0, 10), 0.75f);
+    EXPECT_FALSE (resting.isResting());
+
+    // Removed, neither it nor its step runs.
+    env.hub->removeAudioCallback (&resting);
+    journal.steps.clear();
+    ASSERT_TRUE (env.process (256));
+    EXPECT_TRUE (journal.steps.empty());
+}
+
+TEST (AudioCallbackHub, TheOutputMetersReadTheFinishedMixWhoeverWroteIt)
+{
+    // The level is the peak of what the device outputs, not of any one callback's share:
+    // shares of opposite signs cancel, and a callback that leaves its block out adds
+    // nothing. (0: the callback leaves its blocks out.)
+    struct Case { std::vector<float> shares; float level; };
+    const std::vector<Case> cases {
+        { { 0.5f }, 0.5f },
+        { { 0.5f, -0.75f }, 0.25f },
+        { { 0.0f, -0.75f }, 0.75f },
+        { { 0.5f, 0.0f, 0.25f }, 0.75f },
+        { { 0.0f, 0.0f }, 0.0f },
+        { { 0.25f, 0.0f, -1.0f, 0.5f }, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        kvtest::EngineTestEnvironment env (48000.0, 64);
+        std::vector<std::unique_ptr<RestingCallback>> callbacks;
+
+        for (auto share : c.shares)
+        {
+            auto& cb = *callbacks.emplace_back (std::make_unique<RestingCallback>());
+            cb.silent = share == 0.0f;
+            cb.value = share;
+            env.hub->addAudioCallback (&cb);
+        }
+
+        // A longer device block is played in pieces: the level covers all of them.
+        ASSERT_TRUE (env.process (64));
+        ASSERT_TRUE (env.process (200));
+        const float out = env.device().getLastOutput().getMagnitude (0, 0, 200);
+        EXPECT_FLOAT_EQ (out, c.level) << c.shares.size() << " callbacks";
+        EXPECT_FLOAT_EQ (env.hub->getOutputLevel (0), c.level) << c.shares.size() << " callbacks";
+        EXPECT_FLOAT_EQ (env.hub->getOutputLevel (1), c.level) << c.shares.size() << " callbacks";
+
+        for (auto& cb : callbacks)
+            env.hub->removeAudioCallback (cb.get());
+    }
+}

@@ -9,6 +9,8 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "engine/RackSpaceState.h"
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "scripthost/GigScript.h"
@@ -371,6 +373,59 @@ TEST (Metronome, AClickPlayerStartedOtherwiseThanByABeatMakesTheBackgroundGraphP
         env.process (441);
         EXPECT_EQ (env.device().getLastOutput().getMagnitude (0, 0, 441), 0.0f);
     }
+}
+
+TEST (Metronome, TheSilentBackgroundRestsOnTheHubWhileThePlayHeadMovesOnAndABeatOrAChangeEndsTheRest)
+{
+    kvtest::EngineTestEnvironment env (44100.0, 441, 2, 4);
+    Background background (env);
+    auto* player = background.rack->getPlayback().getPlayer();
+    ASSERT_NE (player, nullptr);
+    setTempo (env, 120.0);
+
+    env.process (441);
+    EXPECT_TRUE (player->isResting());
+
+    // Not called by the hub, it still has the play head moved on in every block (from
+    // the block after the one that starts the transport).
+    startTransport (env);
+    env.process (441);
+    const auto before = env.gig->playHead.getSamplePosition();
+
+    for (int block = 0; block < 10; ++block)
+        env.process (441);
+
+    EXPECT_TRUE (player->isResting());
+    EXPECT_EQ (env.gig->playHead.getSamplePosition() - before, 10 * 441);
+
+    // A beat's click ends the rest in the block of the beat, and is heard in it.
+    env.gig->setMetronomeActive (true);
+    bool heard = false;
+
+    for (int block = 0; block < 60 && ! heard; ++block)
+    {
+        env.process (441);
+        heard = env.device().getLastOutput().getMagnitude (0, 0, 441) > 0.01f;
+        EXPECT_EQ (heard, ! player->isResting()) << "block " << block;
+    }
+
+    EXPECT_TRUE (heard);
+
+    // Quiet again, it rests; a block added to its graph wakes it at once.
+    env.gig->setMetronomeActive (false);
+
+    for (int block = 0; block < 60; ++block)
+        env.process (441);
+
+    ASSERT_TRUE (player->isResting());
+    const auto gain = background.rack->addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
+    ASSERT_GT (gain, 0);
+    EXPECT_FALSE (player->isResting());
+    env.process (441);
+    EXPECT_FALSE (player->isResting());
+    background.rack->removePlugin ((juce::uint32) gain, false);
+    env.process (441);
+    EXPECT_TRUE (player->isResting());
 }
 
 TEST (Metronome, ANewBeatCutsTheClickStillSounding)

@@ -8,6 +8,8 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
+#include "engine/RackSpaceProcessorPlayer.h"
 #include "engine/RackSpaceState.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -168,6 +170,39 @@ TEST (InterRackspace, AnUnwiredGlobalRackspaceIsLeftOutButDropsWhatIsSentAndHand
     EXPECT_FALSE (stage.global->wouldPlayOnlySilence());
     stage.global->removePlugin (gain, false);
     EXPECT_TRUE (stage.global->wouldPlayOnlySilence());
+}
+
+TEST (InterRackspace, AnUnwiredGlobalRackspaceRestsOnTheHubAndTheSendersSendNothingUntilAWireWakesIt)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    Stage stage (env);
+    setConstantInputs (env, { 0.5f });
+    auto* player = stage.global->getPlayback().getPlayer();
+    ASSERT_NE (player, nullptr);
+
+    const int index = env.gig->addNewRackspace ("Sender", true);
+    auto& rack = *env.gig->getRackspace (index);
+    const auto send = addBlock (rack, "To Global Rackspace");
+    ASSERT_TRUE (rack.addConnection (rack.getState().getAudioInputNodeId(), 0, send, 0));
+    rack.activate (true);
+
+    // Left out once, it rests: what the rackspace sends meanwhile is not kept for it.
+    for (int i = 0; i < 30; ++i)
+        env.process (256);
+
+    EXPECT_TRUE (player->isResting());
+
+    // A wire wakes it at once; it then hears one block's send, not thirty.
+    ASSERT_TRUE (stage.global->addConnection (stage.fromRackspaces, 0, stage.global->getState().getAudioOutputNodeId(), 0));
+    EXPECT_FALSE (player->isResting());
+    env.process (256);
+    EXPECT_FALSE (player->isResting());
+    EXPECT_NEAR (stage.lastOut (0, 0), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (stage.lastOut (0, 255), 0.5f, 1.0e-6f);
+
+    ASSERT_TRUE (stage.global->removeConnection (stage.fromRackspaces, 0, stage.global->getState().getAudioOutputNodeId(), 0));
+    env.process (256);
+    EXPECT_TRUE (player->isResting());
 }
 
 TEST (InterRackspace, WhatTheGlobalRackspaceHandsBackArrivesOneBlockLater)
