@@ -437,6 +437,18 @@ void MIDIControlListener::handleIncomingMidiMessage (const juce::String& device,
     const juce::String& deviceName = device.isEmpty() ? unknownDevice : device;
     auto& host = getHost();
 
+    // The message's own arrival time when it carries one on this clock (the MIDI inputs
+    // stamp every message as it comes in), else now.
+    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    const double stampMs = message.getTimeStamp() * 1000.0;
+    handledMessageTimeMs = stampMs > nowMs - 10000.0 && stampMs <= nowMs ? stampMs : nowMs;
+
+    struct ForgetTime
+    {
+        double& time;
+        ~ForgetTime() { time = 0.0; }
+    } forgetTime { handledMessageTimeMs };
+
     // 1. Lamp, monitor, Rig Manager, recorder: they see everything.
     host.lightMidiInLamp();
 
@@ -674,7 +686,15 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
 
         case 1:   if (acts) selectPrevious (services); return;
         case 2:   if (acts) services.broadcast (NotificationNames::toggleTunerView); return;
-        case 3:   if (acts) tapTempo(); return;   // stamped here, estimated on the message thread
+        case 3:   // timed from the message's arrival, estimated on the message thread
+            if (acts)
+            {
+                if (owner.handledMessageTimeMs > 0.0)
+                    tapTempoAt (owner.handledMessageTimeMs);
+                else
+                    tapTempo();
+            }
+            return;
         case 4:
             if (acts)
                 gig->setPlaying (! (gig->playHead.isPlaying() || gig->playHead.isStartPending()), false);

@@ -231,6 +231,10 @@ private:
 
     std::map<MidiAssignmentTable::InputEvent, juce::Array<MIDINoteTrackerCallback*>, MidiAssignmentTable::InputEventOrder> noteTrackerTable;
 
+    // When the message being handled arrived (ms on the high-resolution counter);
+    // written and read under the MIDI callback lock.
+    double handledMessageTimeMs = 0.0;
+
     MIDIControlListenerCallback* learnTarget = nullptr;
     bool learning = false;
     juce::String learnedIdentity;       // what the target was given (message thread and learning)

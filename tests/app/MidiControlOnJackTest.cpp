@@ -743,6 +743,24 @@ TEST_F (MidiControlOnJack, TapsOnAMidiInputSetTheGigsTempoAndASwitchStartsANewSe
     ASSERT_TRUE (gig->switchToRackspace (1, 0, false, nullptr));
     settle();
     EXPECT_TRUE (series->getIntervals().empty());
+
+    // Taps handled late (a busy machine handed over four at once) count from when they
+    // arrived, as each message is stamped: 400 ms apart, 150 bpm.
+    const double lastArrival = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto late = cc (1, 41, 127);
+        late.setTimeStamp (lastArrival - (3 - i) * 0.4);
+        send (late);
+        send (cc (1, 41, 0));
+    }
+    settle();
+    ASSERT_EQ (series->getIntervals().size(), 3u);
+    for (auto interval : series->getIntervals())
+        EXPECT_NEAR (interval, 400.0, 1.0);
+    EXPECT_NEAR (gig->getCurrentTempo(), 150.0, 0.5);
+    ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
+    settle();
     MIDIControlListenerCallback::clearAssignment (*tap);
     gig->setTempo (120.0f, false);
 }

@@ -71,7 +71,11 @@ void deleteTapTempoDetector()
 
 void tapTempo()
 {
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    tapTempoAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+void tapTempoAt (double now)
+{
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
     if (messages != nullptr && messages->isThisTheMessageThread())

@@ -84,5 +84,10 @@ void deleteTapTempoDetector();
     message thread (at once when called there). */
 void tapTempo();
 
+/** The same for a tap that arrived at a time of its own (milliseconds on
+    juce::Time::getMillisecondCounterHiRes), such as a MIDI message's arrival: a tap
+    handled late still counts from when it was played. */
+void tapTempoAt (double timeMs);
+
 /** Resets the process-wide detector, when there is one. Message thread. */
 void resetTapTempo();
