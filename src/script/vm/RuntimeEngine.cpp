@@ -279,7 +279,7 @@ private:
 
         auto* e = gate->engine;
 
-        if (e == nullptr || e->halted.load() || e->image == nullptr || e->generation.load() != expectedGeneration)
+        if (! mayRun (e, expectedGeneration))
         {
             gate->releaseLocked();
             return;
@@ -289,12 +289,19 @@ private:
         engine = e;
     }
 
+    // With the flag held: the engine is there, not stopped, holds a program, and is the
+    // one the job was made for.
+    static bool mayRun (const RuntimeEngine* e, juce::uint32 expectedGeneration) noexcept
+    {
+        return e != nullptr && ! e->halted.load() && e->image != nullptr && e->generation.load() == expectedGeneration;
+    }
+
     // The flag is held: the engine cannot go or load meanwhile.
     void start (juce::uint32 expectedGeneration, const void* thisThread)
     {
         auto* e = gate->engine;
 
-        if (e == nullptr || e->halted.load() || e->image == nullptr || e->generation.load() != expectedGeneration)
+        if (! mayRun (e, expectedGeneration))
         {
             gate->release();
             return;
