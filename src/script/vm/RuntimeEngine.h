@@ -726,7 +726,17 @@ private:
         std::uint16_t op = 0;       // a KVDecodedOp
         std::uint16_t words = 1;    // the instruction's length in words when run from here
         std::int32_t a = 0, b = 0;  // its operands; for jumps and calls the target and its entry (-1: checked at run time)
+        // What some fused operations know at load: for one on several locals, the bytes of
+        // the frame it reads and writes (frameSpanOf); for a loop step fused with its test,
+        // the test's bound.
+        std::int32_t c = 0;
     };
+
+    /** The lowest byte, relative to the frame pointer, of the locals of a fused entry,
+        and the number of bytes from there to one past the highest: all of them lie in
+        the data below the stack when that stretch does. */
+    static constexpr std::int32_t frameLowOf (std::int32_t c) noexcept       { return (std::int16_t) (std::uint16_t) ((std::uint32_t) c & 0xffffu); }
+    static constexpr std::int32_t frameSpanOf (std::int32_t c) noexcept      { return (std::int32_t) ((std::uint32_t) c >> 16); }
 
     std::vector<DecodedWord> decoded;
 

@@ -3,6 +3,8 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/KVDecodedOps.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -498,6 +500,38 @@ namespace
 
         return D::Rare;
     }
+
+    /** A local that a fused operation reads or writes: the entry (counted from the
+        operation's own) whose a is its offset in the frame, and its size. */
+    struct FrameLocal
+    {
+        int entry, bytes;
+    };
+
+    /** The locals of a fused operation that checks them as one stretch of the frame (see
+        RuntimeEngine::frameSpanOf), or none. */
+    struct FrameLocals
+    {
+        int count = 0;
+        FrameLocal locals[4] {};
+    };
+
+    FrameLocals frameLocalsOf (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+           #define KV_ADDRESS_LOCALS_CASE(name, ...) case KVDecodedOp::name:
+            KV_INT_BINARY_OP_LIST (KV_ADDRESS_LOCALS_CASE, KV_DECODED_OP_LOCALS_MODULO_NAME)
+                return { 3, { { 0, 4 }, { 2, 4 }, { 5, 4 } } };
+           #undef KV_ADDRESS_LOCALS_CASE
+
+            case KVDecodedOp::CopyLocalIntPair:
+                return { 4, { { 0, 4 }, { 2, 4 }, { 6, 4 }, { 8, 4 } } };
+
+            default:
+                return {};
+        }
+    }
 }
 
 void RuntimeEngine::predecode()
@@ -731,6 +765,54 @@ void RuntimeEngine::predecode()
         if (entry.op == (std::uint16_t) KVDecodedOp::CallInternal && entry.b >= 0 && entry.b < codeWords
              && decoded[(size_t) entry.b].op == (std::uint16_t) KVDecodedOp::Enter)
             entry.op = (std::uint16_t) KVDecodedOp::CallInternalEnter;
+    }
+
+    // The operations on several locals check the stretch of the frame that holds them
+    // all: its start relative to the frame pointer and its length, in c. Locals too far
+    // apart for that (no code generator's frame) leave the operation to its first
+    // instruction, or to the first of a pair of copies.
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+        const auto frame = frameLocalsOf ((KVDecodedOp) entry.op);
+
+        if (frame.count == 0)
+            continue;
+
+        std::int64_t low = INT64_MAX, high = INT64_MIN;
+
+        for (int k = 0; k < frame.count; ++k)
+        {
+            const auto offset = (std::int64_t) decoded[(size_t) (i + frame.locals[k].entry)].a;
+            low = std::min (low, offset);
+            high = std::max (high, offset + frame.locals[k].bytes);
+        }
+
+        // (The interpreter's compare of a stretch wraps safely in images below 2 GB less
+        // twice the largest stretch.)
+        if (low >= INT16_MIN && low <= INT16_MAX && high - low <= 0xffff && imageSize < INT_MAX - 0x20000)
+            entry.c = (std::int32_t) ((std::uint32_t) (std::uint16_t) (std::int16_t) low | ((std::uint32_t) (high - low) << 16));
+        else
+            entry.op = (std::uint16_t) (entry.op == (std::uint16_t) KVDecodedOp::CopyLocalIntPair ? KVDecodedOp::CopyLocalInt
+                                                                                                    : KVDecodedOp::PushLocalVariableAddress);
+    }
+
+    // A loop step fused with its test keeps the test's bound.
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        switch ((KVDecodedOp) entry.op)
+        {
+           #define KV_STEP_BOUND_CASE(name, ...) case KVDecodedOp::name:
+            KV_INT_COMPARE_OP_LIST (KV_STEP_BOUND_CASE, KV_DECODED_OP_STEP_NAME)
+           #undef KV_STEP_BOUND_CASE
+                entry.c = decoded[(size_t) decoded[(size_t) i + 8].b + 3].a;
+                break;
+
+            default:
+                break;
+        }
     }
 
     // Past the last word: the fetch there fails.

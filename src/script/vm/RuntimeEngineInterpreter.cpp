@@ -1250,6 +1250,15 @@ void RuntimeEngine::runLoop()
                                       if (pc->b >= 0) KV_JUMP_TO_ENTRY (pc->b); \
                                       target = pc->a; \
                                       goto transfer; } while (0)
+    // The end of a statement: on to the entry that follows it, straight into the loop step
+    // with the test i < k or i < k - j when that is what follows (the step's own end
+    // honours a stop request).
+   #define KV_ON_FROM_STATEMENT(index) \
+        do { pc = code + (index); \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
+             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
+             if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
+             KV_DISPATCH(); } while (0)
 
     try
     {
@@ -1447,7 +1456,7 @@ void RuntimeEngine::runLoop()
         KV_SYNC_OUT();
         storeStringValue();
         KV_SYNC_IN();
-        KV_JUMP_TO_ENTRY (pc->b);
+        KV_ON_FROM_STATEMENT (pc->b);
 
     op_RecallStringArrayValue:
         KV_SYNC_OUT();
@@ -1785,7 +1794,7 @@ void RuntimeEngine::runLoop()
         KV_POP32 (value);
         KV_POP32 (address);
         KV_WRITE32 (address, value);
-        KV_JUMP_TO_ENTRY (pc->b);
+        KV_ON_FROM_STATEMENT (pc->b);
     }
 
     op_Store64:
@@ -1858,7 +1867,7 @@ void RuntimeEngine::runLoop()
         array->elements[index] = convert (value); \
         if (index == length) \
             array->setLength (length + 1); \
-        KV_JUMP_TO_ENTRY (pc->b); \
+        KV_ON_FROM_STATEMENT (pc->b); \
     }
 
    #define KV_PUSH_BOOLEAN(value) KV_PUSH32 ((value) ? 1 : 0)
@@ -1894,15 +1903,13 @@ void RuntimeEngine::runLoop()
    #define KV_ROOM_BELOW_STACK()   (SP - dataStart >= 8)
    #define KV_IN_ROOM(address, numBytes) \
         ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
-    // The end of a statement: on to the entry that follows it, straight into the loop step
-    // with the test i < k or i < k - j when that is what follows (the step's own end
-    // honours a stop request).
-   #define KV_ON_FROM_STATEMENT(index) \
-        do { pc = code + (index); \
-             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
-             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
-             if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
-             KV_DISPATCH(); } while (0)
+    // All the locals of an entry that keeps the stretch of the frame holding them (see
+    // RuntimeEngine::frameSpanOf) lie in the data below the stack: that stretch does.
+    // (As KV_IN_ROOM with the stretch's start and length; decoding keeps the stretches of
+    // an image too large for the compare as one to wrap safely.)
+   #define KV_FRAME_STRETCH_BELOW_STACK() \
+        (SP - dataStart >= frameSpanOf (pc->c) \
+          && (std::uint32_t) wrapAdd (FP, frameLowOf (pc->c) - dataStart) <= (std::uint32_t) (SP - dataStart - frameSpanOf (pc->c)))
     // Whether this entry's frame checks are still to be run for the frame and stack
     // pointers (see FrameChecked), and their passing noted.
    #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
@@ -2128,7 +2135,7 @@ void RuntimeEngine::runLoop()
         KV_APPLY_CONSTANT (expression, value_) \
         std::memcpy (memory + address, &value_, 4); \
         SP -= 8; \
-        KV_JUMP_TO_ENTRY (pc->b); \
+        KV_ON_FROM_STATEMENT (pc->b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST_STORE, KV_DECODED_OP_CONST_STORE_NAME)
@@ -2240,7 +2247,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP - 4, &result, 4); \
         std::memcpy (memory + destination, &result, 4); \
         SP -= 8; \
-        KV_JUMP_TO_ENTRY (pc->b); \
+        KV_ON_FROM_STATEMENT (pc->b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL_STORE, KV_DECODED_OP_LOCAL_STORE_NAME)
@@ -2285,7 +2292,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP, &destination, 4);
         std::memcpy (memory + SP + 4, &value, 4);
         std::memcpy (memory + destination, &value, 4);
-        KV_JUMP_TO_ENTRY (pc->b);
+        KV_ON_FROM_STATEMENT (pc->b);
     }
 
     // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue;
@@ -2308,7 +2315,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP, &destination, 4);
         std::memcpy (memory + SP + 4, &value, 8);
         std::memcpy (memory + destination, &value, 8);
-        KV_JUMP_TO_ENTRY (pc->b);
+        KV_ON_FROM_STATEMENT (pc->b);
     }
 
     // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue: the
@@ -2387,8 +2394,7 @@ void RuntimeEngine::runLoop()
         const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
         const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
 
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4)
-             || ! KV_BELOW_STACK (destination, 4) || ! KV_BELOW_STACK (secondSource, 4) || ! KV_BELOW_STACK (secondDestination, 4))
+        if (SP > memoryEnd - 8 || ! KV_FRAME_STRETCH_BELOW_STACK())
             goto op_CopyLocalInt;
 
         std::int32_t value, secondValue;
@@ -2400,7 +2406,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP, &secondDestination, 4);
         std::memcpy (memory + SP + 4, &secondValue, 4);
         std::memcpy (memory + secondDestination, &secondValue, 4);
-        KV_JUMP_TO_ENTRY (pc[6].b);
+        KV_ON_FROM_STATEMENT (pc[6].b);
     }
 
     op_CopyLocalDoublePair:
@@ -2431,7 +2437,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP, &secondDestination, 4);
         std::memcpy (memory + SP + 4, &secondValue, 8);
         std::memcpy (memory + secondDestination, &secondValue, 8);
-        KV_JUMP_TO_ENTRY (pc[6].b);
+        KV_ON_FROM_STATEMENT (pc[6].b);
     }
 
     // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue; the
@@ -2634,7 +2640,7 @@ void RuntimeEngine::runLoop()
     KV_LABEL (name): \
     { \
         const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) || ! KV_BELOW_STACK (second, 4) || ! KV_BELOW_STACK (destination, 4)) \
+        if (SP > memoryEnd - 12 || ! KV_FRAME_STRETCH_BELOW_STACK()) \
             goto op_PushLocalVariableAddress; \
         std::int32_t left, right; \
         std::memcpy (&left, memory + first, 4); \
@@ -2645,7 +2651,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP + 4, &result, 4); \
         std::memcpy (memory + SP + 8, &divisor.value, 4); \
         std::memcpy (memory + destination, &result, 4); \
-        KV_JUMP_TO_ENTRY (pc[12].b); \
+        KV_ON_FROM_STATEMENT (pc[12].b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS_MODULO, KV_DECODED_OP_LOCALS_MODULO_NAME)
@@ -2710,7 +2716,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP - 8, &result, 4); \
         std::memcpy (memory + address, &result, 4); \
         SP -= 12; \
-        KV_JUMP_TO_ENTRY (pc[1].b); \
+        KV_ON_FROM_STATEMENT (pc[1].b); \
     }
 
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_STORE, KV_DECODED_OP_NAME)
@@ -2733,7 +2739,7 @@ void RuntimeEngine::runLoop()
         left = wrapAdd (left, step); \
         std::memcpy (memory + address, &left, 4); \
         const DecodedWord* const test = code + pc[8].b; \
-        const std::int32_t right = test[3].a; \
+        const std::int32_t right = pc->c;   /* test[3].a, kept at load */ \
         const std::int32_t holds = (expression); \
         std::memcpy (memory + SP, &holds, 4); \
         std::memcpy (memory + SP + 4, &right, 4); \
@@ -2858,7 +2864,7 @@ void RuntimeEngine::runLoop()
         std::memcpy (memory + SP + 12, &index, 4);
         std::memcpy (memory + SP + 4, &value, 4);
         std::memcpy (memory + destination, &value, 4);
-        KV_JUMP_TO_ENTRY (pc[9].b);
+        KV_ON_FROM_STATEMENT (pc[9].b);
     }
 
     // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; (PushInt k;
@@ -3291,6 +3297,7 @@ void RuntimeEngine::runLoop()
    #undef KV_BELOW_STACK
    #undef KV_ROOM_BELOW_STACK
    #undef KV_IN_ROOM
+   #undef KV_FRAME_STRETCH_BELOW_STACK
    #undef KV_ON_FROM_STATEMENT
    #undef KV_ELEMENT_EXISTS
    #undef KV_FRAME_UNCHECKED

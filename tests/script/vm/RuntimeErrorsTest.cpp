@@ -941,6 +941,33 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
                 a.emit (KVOpcode::DerefIntSizeValue);
                 a.emit (KVOpcode::StoreIntValue);
             }, 7 },
+        // The same two with the local outside the data near enough to the others that
+        // the statement checks all its locals as one stretch of the frame.
+        { "x = (y + z) % k, z below the data within a short stretch", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { -30000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::PushInt, { 7 });
+                a.emit (KVOpcode::IntModulo);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 5 },
+        { "two copies between locals, the second from below the data within a short stretch", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::Enter, { 8 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntValue);
+                a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+                a.emit (KVOpcode::PushLocalVariableAddress, { -30000 });
+                a.emit (KVOpcode::DerefIntSizeValue);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 7 },
         { "loop step on the same local with the stack nearly full", [] (KVScriptAssembler& a)
             {
                 // The stack pointer 8 bytes short of the end: the test's two words fit,

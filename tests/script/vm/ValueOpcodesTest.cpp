@@ -466,6 +466,59 @@ TEST (ValueOpcodes, SequencesRunInOneStepGiveTheResultsOfTheirInstructions)
     }
 }
 
+TEST (ValueOpcodes, StatementsOnLocalsGiveTheSameResultsHoweverFarApartTheLocalsLie)
+{
+    // x = (y + z) % 4, then y = z and z = x, with z in the frame and y and x further and
+    // further below it (in the globals): near, as far apart as one check of all of them
+    // covers, and further than that.
+    for (int spacing : { 4, 20000, 50000 })
+    {
+        SCOPED_TRACE (spacing);
+        const int x = -2 * spacing - 4, y = -spacing - 4, z = 0;
+        ScriptHarness h;
+        auto& a = h.program;
+        a.emit (KVOpcode::Enter, { 4 });
+
+        for (auto [offset, value] : { std::pair { y, 5 }, { z, 9 } })
+        {
+            a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+            a.emit (KVOpcode::PushInt, { value });
+            a.emit (KVOpcode::StoreIntValue);
+        }
+
+        auto load = [&a] (int offset)
+        {
+            a.emit (KVOpcode::PushLocalVariableAddress, { offset });
+            a.emit (KVOpcode::DerefIntSizeValue);
+        };
+
+        a.emit (KVOpcode::PushLocalVariableAddress, { x });
+        load (y);
+        load (z);
+        a.emit (KVOpcode::IntPlus);
+        a.emit (KVOpcode::PushInt, { 4 });
+        a.emit (KVOpcode::IntModulo);
+        a.emit (KVOpcode::StoreIntValue);
+
+        for (auto [to, from] : { std::pair { y, z }, { z, x } })
+        {
+            a.emit (KVOpcode::PushLocalVariableAddress, { to });
+            load (from);
+            a.emit (KVOpcode::StoreIntValue);
+        }
+
+        a.emit (KVOpcode::Stop);
+        h.load (200000);
+        h.loaded = true;
+        h.run();
+        ASSERT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+        const int fp = h.engine.getFramePointer();
+        EXPECT_EQ (h.intAt (fp + x), 2);
+        EXPECT_EQ (h.intAt (fp + y), 9);
+        EXPECT_EQ (h.intAt (fp + z), 2);
+    }
+}
+
 TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions)
 {
     // Two local doubles, 2 and 8, and what the code generator emits for expressions on
