@@ -163,6 +163,13 @@ namespace
         if (b.reciprocal == 0)
             return intModulo (a, b.value);
 
+        // The usual case, neither operand negative, needs no signs.
+        if (__builtin_expect ((a | b.value) >= 0, 1))
+        {
+            const auto q = (std::uint32_t) (((unsigned __int128) b.reciprocal * (std::uint32_t) a) >> 64);
+            return (std::int32_t) ((std::uint32_t) a - q * (std::uint32_t) b.value);
+        }
+
         return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) intDivide (a, b) * (std::uint32_t) b.value);
     }
 
@@ -1905,11 +1912,10 @@ void RuntimeEngine::runLoop()
         ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
     // All the locals of an entry that keeps the stretch of the frame holding them (see
     // RuntimeEngine::frameSpanOf) lie in the data below the stack: that stretch does.
-    // (As KV_IN_ROOM with the stretch's start and length; decoding keeps the stretches of
-    // an image too large for the compare as one to wrap safely.)
+    // (The start wraps to a negative address or to one above the stack, never into the
+    // data, in the images that decoding gives stretches to.)
    #define KV_FRAME_STRETCH_BELOW_STACK() \
-        (SP - dataStart >= frameSpanOf (pc->c) \
-          && (std::uint32_t) wrapAdd (FP, frameLowOf (pc->c) - dataStart) <= (std::uint32_t) (SP - dataStart - frameSpanOf (pc->c)))
+        (wrapAdd (FP, frameLowOf (pc->c)) >= dataStart && SP - wrapAdd (FP, frameLowOf (pc->c)) >= frameSpanOf (pc->c))
     // Whether this entry's frame checks are still to be run for the frame and stack
     // pointers (see FrameChecked), and their passing noted.
    #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
