@@ -93,16 +93,13 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_ELEMENT_STEP_NAME) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME) \
     X (CallInternalEnter) X (LocalAddressAndRoom) X (GlobalAddressAndRoom) \
-    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_STORE_NAME)
+    KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_STORE_NAME) \
+    KV_INT_ARITHMETIC_OP_LIST (X, KV_DECODED_OP_AFTER_CONST_STORE_NAME)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */
 #define KV_INT_BINARY_OP_LIST(X, NAME) \
-    X (NAME (IntPlus),        wrapAdd (left, right)) \
-    X (NAME (IntMinus),       wrapSub (left, right)) \
-    X (NAME (IntMultiply),    wrapMul (left, right)) \
-    X (NAME (IntDivide),      intDivide (left, right)) \
-    X (NAME (IntModulo),      intModulo (left, right)) \
+    KV_INT_ARITHMETIC_OP_LIST (X, NAME) \
     X (NAME (IntLeftShift),   shiftLeft (left, right)) \
     X (NAME (IntRightShift),  shiftRight (left, right)) \
     X (NAME (BitAnd),         left & right) \
@@ -118,6 +115,14 @@
     X (NAME (CompareNEQ_Boolean), isTrue (left) != isTrue (right) ? 1 : 0) \
     X (NAME (CompareGT_Boolean),  isTrue (left) >  isTrue (right) ? 1 : 0) \
     X (NAME (CompareGE_Boolean),  isTrue (left) >= isTrue (right) ? 1 : 0)
+
+/** The integer arithmetic, the first of KV_INT_BINARY_OP_LIST. */
+#define KV_INT_ARITHMETIC_OP_LIST(X, NAME) \
+    X (NAME (IntPlus),        wrapAdd (left, right)) \
+    X (NAME (IntMinus),       wrapSub (left, right)) \
+    X (NAME (IntMultiply),    wrapMul (left, right)) \
+    X (NAME (IntDivide),      intDivide (left, right)) \
+    X (NAME (IntModulo),      intModulo (left, right))
 
 /** The integer comparisons, as KV_INT_BINARY_OP_LIST gives them. */
 #define KV_INT_COMPARE_OP_LIST(X, NAME) \
@@ -169,6 +174,10 @@
 // Fused with the load of a local before it and the StoreIntValue after it: the end of a
 // statement x = ... op y for a local y.
 #define KV_DECODED_OP_LOCAL_STORE_NAME(op) op##LocalStore
+// Fused with a PushInt, an IntPlus, IntMinus or IntMultiply and a PushInt before it and the
+// StoreIntValue after it: the end of a statement x = (... + k) op k2, (... - k) op k2 or
+// (... * k) op k2.
+#define KV_DECODED_OP_AFTER_CONST_STORE_NAME(op) op##AfterConstStore
 // A comparison of a local with a bound k + y or k - y (k a constant, y a local), fused
 // with the loads before it and the JumpFalse after it: the loop test j < 255 - i.
 #define KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME(op) op##LocalBoundJumpFalse

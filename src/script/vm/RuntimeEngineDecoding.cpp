@@ -97,6 +97,7 @@ namespace
    #define KV_FUSED_FORM_CASE_LocalStep(name, ...)             case KVDecodedOp::KV_DECODED_JOIN (name, LocalConstJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalStep);
    #define KV_FUSED_FORM_CASE_LocalBoundJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocalElementStep(name, ...) case KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement): return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElementStep);
+   #define KV_FUSED_FORM_CASE_AfterConstStore(name, ...)       case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AfterConstStore);
    #define KV_FUSED_FORM_CASE_LocalBoundStep(name, ...)        case KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundStep);
 
     /** An integer operation with a PushInt before it. */
@@ -155,6 +156,10 @@ namespace
 
     /** x = y op a[i] that goes on to the loop step on i, by its own operation. */
     KV_FUSED_FORM (withElementAndStep, KV_INT_BINARY_OP_LIST, AddressLocalElementStep)
+
+    /** An integer operation with a PushInt, an IntPlus, IntMinus or IntMultiply and a
+        PushInt before it and a StoreIntValue after it. */
+    KV_FUSED_FORM (withConstantStepAndStore, KV_INT_ARITHMETIC_OP_LIST, AfterConstStore)
 
     /** The loop step that goes on to a loop test against a bound, by the test's operation. */
     KV_FUSED_FORM (boundStepBefore, KV_INT_COMPARE_OP_LIST, LocalBoundStep)
@@ -464,6 +469,13 @@ namespace
 
             if (i + 3 < ops.size() && ops[i + 3] == D::StoreIntValue && withConstantOperandAndStore (ops[i + 2]) != D::Rare)
                 return withConstantOperandAndStore (ops[i + 2]);
+
+            // x = (... + k) op k2 and the same with - k or * k: the second PushInt's own
+            // fusion (op k2 and the store) runs the rest.
+            if ((ops[i + 2] == D::IntPlus || ops[i + 2] == D::IntMinus || ops[i + 2] == D::IntMultiply)
+                 && matches ({ { 3, D::PushInt }, { 6, D::StoreIntValue } }))
+                if (const auto fused = withConstantStepAndStore (ops[i + 5]); fused != D::Rare)
+                    return fused;
 
             return withConstantOperand (ops[i + 2]);
         }
@@ -809,6 +821,29 @@ void RuntimeEngine::predecode()
            #undef KV_STEP_BOUND_CASE
                 entry.c = decoded[(size_t) decoded[(size_t) i + 8].b + 3].a;
                 break;
+
+            default:
+                break;
+        }
+    }
+
+    // x = (... + k) op k2: the first operation as left * m + n, m in the first PushInt's
+    // c, n in its operation's.
+    for (int i = 0; i + 2 < codeWords; ++i)
+    {
+        switch ((KVDecodedOp) decoded[(size_t) i].op)
+        {
+           #define KV_AFTER_CONST_CASE(name, ...) case KVDecodedOp::name:
+            KV_INT_ARITHMETIC_OP_LIST (KV_AFTER_CONST_CASE, KV_DECODED_OP_AFTER_CONST_STORE_NAME)
+           #undef KV_AFTER_CONST_CASE
+            {
+                const auto k = decoded[(size_t) i].a;
+                const auto first = (KVDecodedOp) decoded[(size_t) i + 2].op;
+                decoded[(size_t) i].c = first == KVDecodedOp::IntMultiply ? k : 1;
+                decoded[(size_t) i + 2].c = first == KVDecodedOp::IntPlus ? k
+                                          : first == KVDecodedOp::IntMinus ? (std::int32_t) (0u - (std::uint32_t) k) : 0;
+                break;
+            }
 
             default:
                 break;

@@ -2147,6 +2147,36 @@ void RuntimeEngine::runLoop()
     KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST_STORE, KV_DECODED_OP_CONST_STORE_NAME)
    #undef KV_INT_BINARY_CONST_STORE
 
+    // PushInt k; IntPlus, IntMinus or IntMultiply; then PushInt k2; <integer operation>;
+    // StoreIntValue as op##ConstStore runs them from the second PushInt (whose entry has
+    // k2 and the continuation, and next to it a divisor's reciprocal): x = (... + k) op k2.
+    // The first operation is left * m + n (kept at load); the checks are those of the
+    // second PushInt's fusion, which cover the first two instructions', and the stack and
+    // the scratch above it are left as the five leave them.
+   #define KV_INT_AFTER_CONST_STORE(name, expression) \
+    KV_LABEL (name): \
+    { \
+        std::int32_t address; \
+        if (SP - 8 < stackStart || SP > memoryEnd - 4) \
+            goto op_PushInt; \
+        std::memcpy (&address, memory + SP - 8, 4); \
+        if (! KV_IN_DATA (address, 4)) \
+            goto op_PushInt; \
+        const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
+        std::int32_t left; \
+        std::memcpy (&left, memory + SP - 4, 4); \
+        left = wrapAdd (wrapMul (left, pc->c), pc[2].c); \
+        const std::int32_t value_ = (expression); \
+        std::memcpy (memory + SP, &right.value, 4); \
+        std::memcpy (memory + SP - 4, &value_, 4); \
+        std::memcpy (memory + address, &value_, 4); \
+        SP -= 8; \
+        KV_ON_FROM_STATEMENT (pc[3].b); \
+    }
+
+    KV_INT_ARITHMETIC_OP_LIST (KV_INT_AFTER_CONST_STORE, KV_DECODED_OP_AFTER_CONST_STORE_NAME)
+   #undef KV_INT_AFTER_CONST_STORE
+
     // PushInt k; <integer comparison>; JumpFalse target
    #define KV_INT_COMPARE_JUMP(name, expression) \
     KV_LABEL (name): \

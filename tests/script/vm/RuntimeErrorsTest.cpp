@@ -943,6 +943,24 @@ TEST (RuntimeErrors, AnErrorLeavesTheInstructionPointerJustPastTheFailingInstruc
             }, 7 },
         // The same two with the local outside the data near enough to the others that
         // the statement checks all its locals as one stretch of the frame.
+        { "x = (y + k) % k2 stored to a global out of range", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushGlobalVariableAddress, { 1000000 });
+                a.emit (KVOpcode::PushInt, { 5 });
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::PushInt, { 4 });
+                a.emit (KVOpcode::IntModulo);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 6 },
+        { "x = (y * k) + k2 on an empty stack", [] (KVScriptAssembler& a)
+            {
+                a.emit (KVOpcode::PushInt, { 3 });
+                a.emit (KVOpcode::IntMultiply);
+                a.emit (KVOpcode::PushInt, { 4 });
+                a.emit (KVOpcode::IntPlus);
+                a.emit (KVOpcode::StoreIntValue);
+            }, 1 },
         { "x = (y + z) % k, z below the data within a short stretch", [] (KVScriptAssembler& a)
             {
                 a.emit (KVOpcode::Enter, { 8 });

@@ -519,6 +519,87 @@ TEST (ValueOpcodes, StatementsOnLocalsGiveTheSameResultsHoweverFarApartTheLocals
     }
 }
 
+TEST (ValueOpcodes, StatementsOfTwoConstantStepsLeaveWhatTheirInstructionsLeave)
+{
+    // x = (y op k) op2 k2 for a local y, stored to a local x: the stored value and the
+    // scratch above the stack are those of the same statement run instruction by
+    // instruction (a NOP before its store). Every first step, the operations after it
+    // with divisors of every kind, and values that wrap.
+    struct Case { std::int32_t y; KVOpcode first; std::int32_t k; KVOpcode second; std::int32_t k2; };
+    const Case cases[] =
+    {
+        { 10, KVOpcode::IntPlus, 7, KVOpcode::IntModulo, 4 },
+        { -10, KVOpcode::IntPlus, 3, KVOpcode::IntModulo, 4 },
+        { 10, KVOpcode::IntMinus, 30, KVOpcode::IntModulo, -7 },
+        { 1103, KVOpcode::IntMultiply, 1103, KVOpcode::IntPlus, 12345 },
+        { INT_MAX, KVOpcode::IntPlus, 1, KVOpcode::IntMinus, 1 },
+        { INT_MIN, KVOpcode::IntMinus, 1, KVOpcode::IntMultiply, 3 },
+        { 100, KVOpcode::IntMultiply, -3, KVOpcode::IntDivide, 7 },
+        { 5, KVOpcode::IntPlus, 1, KVOpcode::IntDivide, 0 },
+        { 5, KVOpcode::IntPlus, 1, KVOpcode::IntModulo, 0 },
+        { 5, KVOpcode::IntMinus, 1, KVOpcode::IntDivide, -1 },
+        { INT_MIN, KVOpcode::IntPlus, 0, KVOpcode::IntDivide, -1 },
+        { 12345, KVOpcode::IntMultiply, 65536, KVOpcode::IntModulo, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.y) + " " + KVOpcodes::getName ((int) c.first) + " " + juce::String (c.k) + " "
+                      + KVOpcodes::getName ((int) c.second) + " " + juce::String (c.k2));
+        std::int32_t stored[2] = {};
+        std::uint8_t scratch[2][12] = {};
+
+        for (int alone = 0; alone < 2; ++alone)
+        {
+            ScriptHarness h;
+            auto& a = h.program;
+            a.emit (KVOpcode::Enter, { 8 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            a.emit (KVOpcode::PushInt, { c.y });
+            a.emit (KVOpcode::StoreIntValue);
+            a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+            a.emit (KVOpcode::PushLocalVariableAddress, { 0 });
+            a.emit (KVOpcode::DerefIntSizeValue);
+            a.emit (KVOpcode::PushInt, { c.k });
+            a.emit (c.first);
+            a.emit (KVOpcode::PushInt, { c.k2 });
+            a.emit (c.second);
+
+            if (alone == 1)
+                a.emit (KVOpcode::NOP);
+
+            a.emit (KVOpcode::StoreIntValue);
+            a.emit (KVOpcode::Stop);
+            h.run();
+            ASSERT_TRUE (h.log.posted.isEmpty()) << h.log.posted.joinIntoString ("\n");
+            stored[alone] = h.intAt (h.engine.getFramePointer() + 4);
+            EXPECT_TRUE (h.engine.readImage (h.engine.getStackPointer(), scratch[alone], 12));
+            // The address stored to, as an offset in the frame (the NOP moves the frame).
+            std::int32_t address;
+            std::memcpy (&address, scratch[alone], 4);
+            EXPECT_EQ (address - h.engine.getFramePointer(), 4);
+        }
+
+        EXPECT_EQ (stored[0], stored[1]);
+        EXPECT_EQ (std::memcmp (scratch[0] + 4, scratch[1] + 4, 8), 0);
+    }
+
+    // And against the arithmetic itself for a few.
+    EXPECT_EQ (evaluateInt ([] (KVScriptAssembler& a)
+    {
+        a.emit (KVOpcode::Enter, { 8 });
+        a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+        a.emit (KVOpcode::PushInt, { 10 });
+        a.emit (KVOpcode::PushInt, { 7 });
+        a.emit (KVOpcode::IntPlus);
+        a.emit (KVOpcode::PushInt, { 4 });
+        a.emit (KVOpcode::IntModulo);
+        a.emit (KVOpcode::StoreIntValue);
+        a.emit (KVOpcode::PushLocalVariableAddress, { 4 });
+        a.emit (KVOpcode::DerefIntSizeValue);
+    }), 1);
+}
+
 TEST (ValueOpcodes, DoubleSequencesRunInOneStepGiveTheResultsOfTheirInstructions)
 {
     // Two local doubles, 2 and 8, and what the code generator emits for expressions on
