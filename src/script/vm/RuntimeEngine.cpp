@@ -12,6 +12,7 @@
 #include "script/vm/KVSRTObjectRegistry.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "base/RuntimeFlags.h"
+#include "base/AsymmetricFence.h"
 
 #include <juce_osc/juce_osc.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -126,6 +127,9 @@ struct RuntimeEngine::RunGate
         if (gate == nullptr)
             gate = new RunGate();
 
+        // Before any run can release it without a barrier.
+        AsymmetricFence::prepare();
+
         return std::shared_ptr<RunGate> (gate, [] (RunGate* unused) { getPool().giveBack (unused); });
     }
 
@@ -155,13 +159,21 @@ public:
     bool tryClaim() noexcept
     {
         bool expected = false;
-        return busy.compare_exchange_strong (expected, true);
+        return busy.compare_exchange_strong (expected, true, std::memory_order_acquire, std::memory_order_relaxed);
     }
 
+    // The caller holds the mutex. A waiter counts itself before it looks again, with the
+    // heavy half of the fence between (a release stores the flag, then loads the count,
+    // with the light half): either the release sees the count and wakes it under the
+    // mutex, or the look after the fence sees the flag free.
     template <typename Predicate>
     void waitUntil (std::unique_lock<std::mutex>& l, Predicate&& predicate)
     {
+        if (predicate())
+            return;
+
         ++waiters;
+        AsymmetricFence::heavy();
         changed.wait (l, predicate);
         --waiters;
     }
@@ -180,18 +192,20 @@ public:
 
     // Frees the flag without the mutex unless somebody waits or a reset is due. Only
     // the gate is touched once the flag is free: the engine may be gone at once.
-    // Inline: the usual case is an exchange and two loads.
+    // Inline: the usual case is a release store and three plain loads, no barrier (the
+    // waiters and the reset pay for it, see waitUntil and resetEngine).
     forcedinline void release()
     {
-        if (resetPending.load())
+        if (resetPending.load (std::memory_order_relaxed))
         {
             releaseWithReset();
             return;
         }
 
-        busy.store (false);
+        busy.store (false, std::memory_order_release);
+        AsymmetricFence::light();
 
-        if (waiters.load() > 0 || resetPending.load())
+        if (waiters.load (std::memory_order_relaxed) > 0 || resetPending.load (std::memory_order_relaxed))
             wakeAfterRelease();
     }
 
@@ -553,8 +567,10 @@ void RuntimeEngine::resetEngine()
     std::lock_guard<std::mutex> l (gate->lock);
 
     // A run in progress does it when it frees the gate (it sees the flag set before it
-    // frees, or this sees the gate free after).
+    // frees, or this sees the gate free after: the heavy half of the fence pairs with
+    // the light one in the release).
     gate->resetPending = true;
+    AsymmetricFence::heavy();
 
     if (gate->tryClaim())
         gate->releaseLocked();
@@ -678,7 +694,9 @@ void RuntimeEngine::interpret (int address)
         runFrom (address);
 }
 
-void RuntimeEngine::runFrom (int address)
+// Inline where a run starts (the callback jobs above all): the reports of a failing run
+// are out of its way, in reportFailedRun.
+forcedinline void RuntimeEngine::runFrom (int address)
 {
     codePosition = address;
 
@@ -690,41 +708,11 @@ void RuntimeEngine::runFrom (int address)
     {
         runLoop();
     }
-    catch (const KVScriptSystemFunctionRuntimeException& e)
-    {
-        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
-                               + "KVScript System Function Exception: " + juce::String::fromUTF8 (e.what())
-                               + "\n" + getSourceLocation() + "\n";
-        reportAndStop (message, true, true, true);
-        return;
-    }
-    catch (const KVScriptRuntimeException& e)
-    {
-        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
-                               + "KVScript Runtime Exception: " + juce::String::fromUTF8 (e.what())
-                               + "\n" + getSourceLocation();
-        reportAndStop (message, false, true, true);
-        return;
-    }
-    catch (const juce::OSCFormatError&)
-    {
-        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
-                               + " Invalid OSC address found.\n" + getSourceLocation();
-        reportAndStop (message, false, true, false);
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
-                               + juce::String::fromUTF8 (e.what()) + "\n" + getSourceLocation();
-        reportAndStop (message, false, true, true);
-        throw;
-    }
     catch (...)
     {
-        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
-                               + "Unrecognized KV Script runtime error.\n" + getSourceLocation();
-        reportAndStop (message, false, false, true);
+        if (reportFailedRun())
+            return;
+
         throw;
     }
 
@@ -733,6 +721,50 @@ void RuntimeEngine::runFrom (int address)
 
     if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
         deleteObjects (temporaryObjects);
+}
+
+bool RuntimeEngine::reportFailedRun()
+{
+    try
+    {
+        throw;
+    }
+    catch (const KVScriptSystemFunctionRuntimeException& e)
+    {
+        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                               + "KVScript System Function Exception: " + juce::String::fromUTF8 (e.what())
+                               + "\n" + getSourceLocation() + "\n";
+        reportAndStop (message, true, true, true);
+        return true;
+    }
+    catch (const KVScriptRuntimeException& e)
+    {
+        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                               + "KVScript Runtime Exception: " + juce::String::fromUTF8 (e.what())
+                               + "\n" + getSourceLocation();
+        reportAndStop (message, false, true, true);
+        return true;
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                               + " Invalid OSC address found.\n" + getSourceLocation();
+        reportAndStop (message, false, true, false);
+    }
+    catch (const std::exception& e)
+    {
+        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                               + juce::String::fromUTF8 (e.what()) + "\n" + getSourceLocation();
+        reportAndStop (message, false, true, true);
+    }
+    catch (...)
+    {
+        const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
+                               + "Unrecognized KV Script runtime error.\n" + getSourceLocation();
+        reportAndStop (message, false, false, true);
+    }
+
+    return false;
 }
 
 void RuntimeEngine::reportStoppedByWatchdog (int address)
@@ -918,7 +950,20 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
         }
         else
         {
-            e.pushShortMidiValue (job.bytes, job.numBytes, job.timeStamp);
+            // A short message's value is the record's own, pushed as it stands (the bytes
+            // past the message's are zero), and the return marker -1 after it.
+            if (e.sp > e.imageSize - (int) sizeof (MidiValue))
+                e.raiseStackOverflow();
+
+            std::memcpy (e.image.get() + e.sp, &job.value, sizeof (MidiValue));
+            e.sp += (int) sizeof (MidiValue);
+
+            if (e.sp > e.imageSize - 4)
+                e.raiseStackOverflow();
+
+            const std::int32_t returnMarker = -1;
+            std::memcpy (e.image.get() + e.sp, &returnMarker, 4);
+            e.sp += 4;
         }
     }
     catch (...)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AsymmetricFence.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <chrono>
@@ -33,6 +35,8 @@ class RuntimeEngine;
     lock with its looking flag set, and a run that ends while the flag is set waits for
     the lock, so the engine looked at stays there; the stop request takes the engine's
     run gate inside it (the runs never hold the gate while they take the watch lock).
+    The look pays the barrier between the look flag and the run's engine; a run's end
+    pays none (AsymmetricFence).
 */
 class ScriptRunWatchdog
 {
@@ -104,11 +108,13 @@ public:
                 return false;
 
             ended = true;
-            // Before the look flag is read (a full fence): a look that began before
-            // this store may hold the engine, one after it does not see it.
-            watchdog->current.store (outer);
+            // Before the look flag is read (the light half of a fence whose heavy half
+            // the look has): a look that began before this store may hold the engine,
+            // one after it does not see it.
+            watchdog->current.store (outer, std::memory_order_release);
+            AsymmetricFence::light();
 
-            if (watchdog->inspecting.load())
+            if (watchdog->inspecting.load (std::memory_order_acquire))
                 watchdog->waitForLook();
 
             const bool wasStopped = watchdog->stopped.load() == &engine;
