@@ -84,52 +84,28 @@ public:
         explicit ScopedRunWatch (RuntimeEngine& e) noexcept
             : watchdog (attached), engine (e)
         {
-            if (watchdog == nullptr)
-                return;
-
-            // The run's number comes before the engine, so a look that sees the engine
-            // sees its number.
-            if (watchdog->depth++ == 0)
-            {
-                watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-            }
-
-            outer = watchdog->current.load (std::memory_order_relaxed);
-            watchdog->current.store (&engine, std::memory_order_release);
+            if (watchdog != nullptr)
+                outer = watchdog->beginRun (engine);
         }
 
-        ~ScopedRunWatch()       { end(); }
+        ~ScopedRunWatch()
+        {
+            if (watchdog != nullptr)
+                watchdog->endRun (engine, outer);
+        }
 
         /** Ends the watch; true when the watchdog stopped this run. */
         bool end()
         {
-            if (watchdog == nullptr || ended)
-                return false;
-
-            ended = true;
-            // Before the look flag is read (the light half of a fence whose heavy half
-            // the look has): a look that began before this store may hold the engine,
-            // one after it does not see it.
-            watchdog->current.store (outer, std::memory_order_release);
-            AsymmetricFence::light();
-
-            if (watchdog->inspecting.load (std::memory_order_acquire))
-                watchdog->waitForLook();
-
-            const bool wasStopped = watchdog->stopped.load() == &engine;
-
-            if (--watchdog->depth == 0)
-                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-
-            return wasStopped;
+            auto* const w = watchdog;
+            watchdog = nullptr;
+            return w != nullptr && w->endRun (engine, outer);
         }
 
     private:
-        ScriptRunWatchdog* const watchdog;
+        ScriptRunWatchdog* watchdog;    // null once ended
         RuntimeEngine& engine;
         RuntimeEngine* outer = nullptr;
-        bool ended = false;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedRunWatch)
     };
@@ -142,6 +118,41 @@ private:
 
     void watch();
     void waitForLook();
+
+    // A run on the attached thread begins (giving the run it is nested in, if any) and
+    // ends (true when this watchdog stopped it).
+    RuntimeEngine* beginRun (RuntimeEngine& engine) noexcept
+    {
+        // The run's number comes before the engine, so a look that sees the engine sees
+        // its number. (`stopped` is clear here: the end of the last outermost run
+        // cleared it, and a look sets it only for a run still in progress.)
+        if (depth++ == 0)
+            runNumber.store (runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+        auto* const outer = current.load (std::memory_order_relaxed);
+        current.store (&engine, std::memory_order_release);
+        return outer;
+    }
+
+    bool endRun (RuntimeEngine& engine, RuntimeEngine* outer)
+    {
+        // Before the look flag is read (the light half of a fence whose heavy half the
+        // look has): a look that began before this store may hold the engine, one after
+        // it does not see it.
+        current.store (outer, std::memory_order_release);
+        AsymmetricFence::light();
+
+        if (inspecting.load (std::memory_order_acquire))
+            waitForLook();
+
+        // No look can mark a run any more once the outermost one has taken its engine away.
+        auto* const stoppedEngine = stopped.load (std::memory_order_relaxed);
+
+        if (--depth == 0 && stoppedEngine != nullptr)
+            stopped.store (nullptr, std::memory_order_relaxed);
+
+        return stoppedEngine == &engine;
+    }
 
     // The watchdog the calling thread is attached to.
     static thread_local ScriptRunWatchdog* attached;
