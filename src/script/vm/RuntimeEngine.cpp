@@ -702,7 +702,7 @@ forcedinline void RuntimeEngine::runFrom (int address)
 
     // On a thread with a watchdog (the script callback thread, a compile's start-up
     // runs) a run past the limit is stopped through the halt flag.
-    ScriptRunWatchdog::ScopedRunWatch watch (*this);
+    const auto watch = ScriptRunWatchdog::beginWatch (*this);
 
     try
     {
@@ -710,13 +710,23 @@ forcedinline void RuntimeEngine::runFrom (int address)
     }
     catch (...)
     {
+        // The watch ends once the failure is reported, whatever the report does.
+        struct EndOfWatch
+        {
+            const ScriptRunWatchdog::RunWatch& watch;
+            RuntimeEngine& engine;
+            ~EndOfWatch()   { ScriptRunWatchdog::endWatch (watch, engine); }
+        };
+
+        const EndOfWatch ending { watch, *this };
+
         if (reportFailedRun())
             return;
 
         throw;
     }
 
-    if (watch.end())
+    if (ScriptRunWatchdog::endWatch (watch, *this))
         reportStoppedByWatchdog (address);
 
     if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
@@ -952,18 +962,21 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
         {
             // A short message's value is the record's own, pushed as it stands (the bytes
             // past the message's are zero), and the return marker -1 after it.
-            if (e.sp > e.imageSize - (int) sizeof (MidiValue))
+            auto* const stack = e.image.get();
+            const int valueAt = e.sp, end = e.imageSize;
+
+            if (valueAt > end - (int) sizeof (MidiValue))
                 e.raiseStackOverflow();
 
-            std::memcpy (e.image.get() + e.sp, &job.value, sizeof (MidiValue));
-            e.sp += (int) sizeof (MidiValue);
+            std::memcpy (stack + valueAt, &job.value, sizeof (MidiValue));
+            e.sp = valueAt + (int) sizeof (MidiValue);
 
-            if (e.sp > e.imageSize - 4)
+            if (e.sp > end - 4)
                 e.raiseStackOverflow();
 
             const std::int32_t returnMarker = -1;
-            std::memcpy (e.image.get() + e.sp, &returnMarker, 4);
-            e.sp += 4;
+            std::memcpy (stack + e.sp, &returnMarker, 4);
+            e.sp = valueAt + (int) sizeof (MidiValue) + 4;
         }
     }
     catch (...)

@@ -16,8 +16,6 @@ namespace
     }
 }
 
-thread_local ScriptRunWatchdog* ScriptRunWatchdog::attached = nullptr;
-
 int ScriptRunWatchdog::getLimitMs() noexcept                        { return runLimitMs.load(); }
 void ScriptRunWatchdog::setLimitMs (int milliseconds) noexcept      { runLimitMs = juce::jmax (1, milliseconds); }
 

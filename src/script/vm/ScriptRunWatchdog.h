@@ -71,44 +71,31 @@ public:
     };
 
     /**
-        One run of an engine on the calling thread, watched while it exists when the
-        thread is attached to a watchdog (nothing otherwise). Runs nested on one thread
-        count from the outermost one's start; the innermost is the one stopped first.
-        The calling thread must not hold the engine's run gate.
+        One run of an engine on the calling thread, watched from beginWatch to endWatch
+        when the thread is attached to a watchdog (nothing otherwise). Runs nested on one
+        thread count from the outermost one's start; the innermost is the one stopped
+        first. Every beginWatch must be ended, on every path out of the run (an
+        exception's too), with its own watch, innermost first; the calling thread must
+        not hold the engine's run gate. Inline: every callback's run begins and ends one,
+        and only this thread changes the run state (the watchdog reads it).
     */
-    class ScopedRunWatch
+    struct RunWatch
     {
-    public:
-        // Inline: every callback's run begins and ends one, and only this thread
-        // changes the run state (the watchdog reads it).
-        explicit ScopedRunWatch (RuntimeEngine& e) noexcept
-            : watchdog (attached), engine (e)
-        {
-            if (watchdog != nullptr)
-                outer = watchdog->beginRun (engine);
-        }
-
-        ~ScopedRunWatch()
-        {
-            if (watchdog != nullptr)
-                watchdog->endRun (engine, outer);
-        }
-
-        /** Ends the watch; true when the watchdog stopped this run. */
-        bool end()
-        {
-            auto* const w = watchdog;
-            watchdog = nullptr;
-            return w != nullptr && w->endRun (engine, outer);
-        }
-
-    private:
-        ScriptRunWatchdog* watchdog;    // null once ended
-        RuntimeEngine& engine;
-        RuntimeEngine* outer = nullptr;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedRunWatch)
+        ScriptRunWatchdog* watchdog;    // null: the thread is not watched
+        RuntimeEngine* outer;           // the run this one is nested in, if any
     };
+
+    static RunWatch beginWatch (RuntimeEngine& engine) noexcept
+    {
+        auto* const watchdog = attached;
+        return { watchdog, watchdog != nullptr ? watchdog->beginRun (engine) : nullptr };
+    }
+
+    /** True when the watchdog stopped this run. */
+    static bool endWatch (const RunWatch& watch, RuntimeEngine& engine)
+    {
+        return watch.watchdog != nullptr && watch.watchdog->endRun (engine, watch.outer);
+    }
 
     /** The runs this watchdog has stopped. Any thread. */
     int getNumStoppedRuns() const noexcept      { return numStopped.load(); }
@@ -154,8 +141,9 @@ private:
         return stoppedEngine == &engine;
     }
 
-    // The watchdog the calling thread is attached to.
-    static thread_local ScriptRunWatchdog* attached;
+    // The watchdog the calling thread is attached to (constant-initialised: read
+    // without a call).
+    static inline thread_local ScriptRunWatchdog* attached = nullptr;
 
     std::mutex lock;
     std::condition_variable wake;
