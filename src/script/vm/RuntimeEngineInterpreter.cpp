@@ -881,19 +881,20 @@ namespace
 namespace
 {
     /** What messageField gives for the message a value of 1 to 8 bytes holds (those
-        past its size count as 0, whatever the value's other bytes are), with only the
-        reader's own bytes looked at. */
+        past its size count as 0, whatever the value's other bytes are). Without a
+        branch on the reader: the readers of one callback run through this one step in
+        turn, and a branch on which one it is would be guessed wrong half the time. */
     forcedinline std::int32_t valueField (std::int32_t reader, const std::uint8_t* data, std::int32_t size) noexcept
     {
-        const std::int32_t noteStatus = (data[0] >> 4) == 0x9, second = data[2];
+        const std::uint32_t which = (std::uint32_t) reader & 3;
+        const std::uint32_t first = size > 1 ? data[1] : 0u, second = size > 2 ? data[2] : 0u;
+        const std::uint32_t noteStatus = (data[0] >> 4) == 0x9 ? 1u : 0u;
 
-        switch (reader & 3)
-        {
-            case 0:  return size > 1 ? data[1] : 0;
-            case 1:  return size > 2 ? second : 0;
-            case 2:  return size > 2 && noteStatus ? second : 0;
-            default: return size > 2 && noteStatus && second != 0 ? 1 : 0;
-        }
+        // The second byte, or the third; a velocity or a note-on only of a note-on status
+        // (a third byte of 0 gives 0 either way); a note-on as 0 or 1.
+        std::uint32_t value = which != 0 ? second : first;
+        value &= 0u - (noteStatus | (which < 2 ? 1u : 0u));
+        return (std::int32_t) (which == 3 ? (value != 0 ? 1u : 0u) : value);
     }
 
     /** Copies a value as a copy through a temporary would (the two may overlap). */
