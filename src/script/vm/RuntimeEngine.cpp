@@ -86,11 +86,13 @@ void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcep
 /*  Runs of one engine are serialised: a run (or a load) holds the gate's busy flag for
     its whole length, and whoever else wants it waits on the gate until it is free. The
     flag is an atomic: a run that finds the engine free takes and gives it back without
-    the gate's mutex (one exchange each way), so a callback that nobody contends with
-    costs no lock. Only a run that finds the engine busy, a load, a reset and a stop
-    request take the mutex; a waiter counts itself in `waiters` under it before it looks
-    at the flag again, and whoever frees the flag notifies under the mutex when anyone
-    waits, so no wake-up is lost. A load holds both the mutex and the flag, so that the
+    the gate's mutex (one exchange to take it, a release store to give it back), so a
+    callback that nobody contends with costs no lock and one barrier. Only a run that
+    finds the engine busy, a load, a reset and a stop request take the mutex; a waiter
+    counts itself in `waiters` under it and passes the heavy half of an AsymmetricFence
+    before it looks at the flag again, and whoever frees the flag looks at `waiters`
+    after the light half and notifies under the mutex when anyone waits, so no wake-up
+    is lost (a reset's flag the same way). A load holds both the mutex and the flag, so that the
     readers of the program's tables (under the mutex) never see a load half-way.
     A reset asked for during a run is done by whoever frees the flag next. The gate is
     shared, so that callback jobs can outlive the engine safely: the engine and the
