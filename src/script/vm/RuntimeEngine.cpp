@@ -970,7 +970,14 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
             if (valueAt > end - (int) sizeof (MidiValue))
                 e.raiseStackOverflow();
 
-            std::memcpy (stack + valueAt, &job.value, sizeof (MidiValue));
+            // Word by word, as the record was written (see makeMidiEventJob).
+            std::uint64_t bytes, sizeAndZero;
+            const double time = job.value.timeStamp;
+            std::memcpy (&bytes, job.value.data, sizeof (bytes));
+            std::memcpy (&sizeAndZero, reinterpret_cast<const unsigned char*> (&job.value) + offsetof (MidiValue, size), sizeof (sizeAndZero));
+            std::memcpy (stack + valueAt, &bytes, sizeof (bytes));
+            std::memcpy (stack + valueAt + offsetof (MidiValue, timeStamp), &time, sizeof (time));
+            std::memcpy (stack + valueAt + offsetof (MidiValue, size), &sizeAndZero, sizeof (sizeAndZero));
             e.sp = valueAt + (int) sizeof (MidiValue);
 
             if (e.sp > end - 4)

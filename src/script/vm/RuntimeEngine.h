@@ -279,6 +279,19 @@ public:
         MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, double time) noexcept
             : gate (g), generation (generationToRun), address (addressToRun), value { {}, time, 0, 0 } {}
 
+        MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, std::uint64_t bytes, double time, int size) noexcept
+            : gate (g), generation (generationToRun), address (addressToRun), value (valueOf (bytes, time, size)) {}
+
+        static MidiValue valueOf (std::uint64_t bytes, double time, int size) noexcept
+        {
+            MidiValue v;
+            std::memcpy (v.data, &bytes, sizeof (bytes));
+            v.timeStamp = time;
+            const std::uint64_t sizeAndZero = (std::uint32_t) size;
+            std::memcpy (reinterpret_cast<unsigned char*> (&v) + offsetof (MidiValue, size), &sizeAndZero, sizeof (sizeAndZero));
+            return v;
+        }
+
         RunGate* gate = nullptr;    // never freed (see RunGate): no count to keep per job
         std::shared_ptr<const juce::MidiMessage> longMessage;   // a message longer than 8 bytes
         juce::uint32 generation = 0;
@@ -297,12 +310,20 @@ public:
         if (numBytes != 3 || data == nullptr)
             return makeOtherMidiEventJob (address, data, numBytes, timeStamp);
 
+       #if JUCE_LITTLE_ENDIAN
+        // The eight bytes as one word and the size with the zero after it, each written in
+        // one store as the run reads them (a read of bytes just written one at a time, or
+        // of a word written in two halves, waits until they have reached the cache).
+        const std::uint64_t word = (std::uint64_t) data[0] | ((std::uint64_t) data[1] << 8) | ((std::uint64_t) data[2] << 16);
+        return MidiEventJob (gate.get(), generation.load (std::memory_order_acquire), address, word, timeStamp, 3);
+       #else
         MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
         job.value.data[0] = data[0];
         job.value.data[1] = data[1];
         job.value.data[2] = data[2];
         job.value.size = 3;
         return job;
+       #endif
     }
 
     MidiEventJob makeMidiEventJob (int address, const juce::MidiMessage& message) const;
