@@ -282,6 +282,8 @@ public:
         MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, std::uint64_t bytes, double time, int size) noexcept
             : gate (g), generation (generationToRun), address (addressToRun), value (valueOf (bytes, time, size)) {}
 
+        // The value of the eight bytes as a word in memory order; the size and the zero
+        // after it written as one little-endian word (for the little-endian makers only).
         static MidiValue valueOf (std::uint64_t bytes, double time, int size) noexcept
         {
             MidiValue v;
