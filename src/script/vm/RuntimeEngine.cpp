@@ -12,6 +12,7 @@
 #include "script/vm/KVSRTObjectRegistry.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 #include "base/RuntimeFlags.h"
+#include "base/AsymmetricFence.h"
 
 #include <juce_osc/juce_osc.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,11 +86,13 @@ void RuntimeEngine::setPrefixLogEntriesWithOwnerName (bool shouldPrefix) noexcep
 /*  Runs of one engine are serialised: a run (or a load) holds the gate's busy flag for
     its whole length, and whoever else wants it waits on the gate until it is free. The
     flag is an atomic: a run that finds the engine free takes and gives it back without
-    the gate's mutex (one exchange each way), so a callback that nobody contends with
-    costs no lock. Only a run that finds the engine busy, a load, a reset and a stop
-    request take the mutex; a waiter counts itself in `waiters` under it before it looks
-    at the flag again, and whoever frees the flag notifies under the mutex when anyone
-    waits, so no wake-up is lost. A load holds both the mutex and the flag, so that the
+    the gate's mutex (one exchange to take it, a release store to give it back), so a
+    callback that nobody contends with costs no lock and one barrier. Only a run that
+    finds the engine busy, a load, a reset and a stop request take the mutex; a waiter
+    counts itself in `waiters` under it and passes the heavy half of an AsymmetricFence
+    before it looks at the flag again, and whoever frees the flag looks at `waiters`
+    after the light half and notifies under the mutex when anyone waits, so no wake-up
+    is lost (a reset's flag the same way). A load holds both the mutex and the flag, so that the
     readers of the program's tables (under the mutex) never see a load half-way.
     A reset asked for during a run is done by whoever frees the flag next. The gate is
     shared, so that callback jobs can outlive the engine safely: the engine and the
@@ -126,6 +129,9 @@ struct RuntimeEngine::RunGate
         if (gate == nullptr)
             gate = new RunGate();
 
+        // Before any run can release it without a barrier.
+        AsymmetricFence::prepare();
+
         return std::shared_ptr<RunGate> (gate, [] (RunGate* unused) { getPool().giveBack (unused); });
     }
 
@@ -155,13 +161,21 @@ public:
     bool tryClaim() noexcept
     {
         bool expected = false;
-        return busy.compare_exchange_strong (expected, true);
+        return busy.compare_exchange_strong (expected, true, std::memory_order_acquire, std::memory_order_relaxed);
     }
 
+    // The caller holds the mutex. A waiter counts itself before it looks again, with the
+    // heavy half of the fence between (a release stores the flag, then loads the count,
+    // with the light half): either the release sees the count and wakes it under the
+    // mutex, or the look after the fence sees the flag free.
     template <typename Predicate>
     void waitUntil (std::unique_lock<std::mutex>& l, Predicate&& predicate)
     {
+        if (predicate())
+            return;
+
         ++waiters;
+        AsymmetricFence::heavy();
         changed.wait (l, predicate);
         --waiters;
     }
@@ -180,18 +194,20 @@ public:
 
     // Frees the flag without the mutex unless somebody waits or a reset is due. Only
     // the gate is touched once the flag is free: the engine may be gone at once.
-    // Inline: the usual case is an exchange and two loads.
+    // Inline: the usual case is a release store and three plain loads, no barrier (the
+    // waiters and the reset pay for it, see waitUntil and resetEngine).
     forcedinline void release()
     {
-        if (resetPending.load())
+        if (resetPending.load (std::memory_order_relaxed))
         {
             releaseWithReset();
             return;
         }
 
-        busy.store (false);
+        busy.store (false, std::memory_order_release);
+        AsymmetricFence::light();
 
-        if (waiters.load() > 0 || resetPending.load())
+        if (waiters.load (std::memory_order_relaxed) > 0 || resetPending.load (std::memory_order_relaxed))
             wakeAfterRelease();
     }
 
@@ -553,8 +569,10 @@ void RuntimeEngine::resetEngine()
     std::lock_guard<std::mutex> l (gate->lock);
 
     // A run in progress does it when it frees the gate (it sees the flag set before it
-    // frees, or this sees the gate free after).
+    // frees, or this sees the gate free after: the heavy half of the fence pairs with
+    // the light one in the release).
     gate->resetPending = true;
+    AsymmetricFence::heavy();
 
     if (gate->tryClaim())
         gate->releaseLocked();
@@ -678,17 +696,50 @@ void RuntimeEngine::interpret (int address)
         runFrom (address);
 }
 
-void RuntimeEngine::runFrom (int address)
+// Inline where a run starts (the callback jobs above all): the reports of a failing run
+// are out of its way, in reportFailedRun.
+forcedinline void RuntimeEngine::runFrom (int address)
 {
     codePosition = address;
 
     // On a thread with a watchdog (the script callback thread, a compile's start-up
     // runs) a run past the limit is stopped through the halt flag.
-    ScriptRunWatchdog::ScopedRunWatch watch (*this);
+    const auto watch = ScriptRunWatchdog::beginWatch (*this);
 
     try
     {
         runLoop();
+    }
+    catch (...)
+    {
+        // The watch ends once the failure is reported, whatever the report does.
+        struct EndOfWatch
+        {
+            const ScriptRunWatchdog::RunWatch& watch;
+            RuntimeEngine& engine;
+            ~EndOfWatch()   { ScriptRunWatchdog::endWatch (watch, engine); }
+        };
+
+        const EndOfWatch ending { watch, *this };
+
+        if (reportFailedRun())
+            return;
+
+        throw;
+    }
+
+    if (ScriptRunWatchdog::endWatch (watch, *this))
+        reportStoppedByWatchdog (address);
+
+    if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
+        deleteObjects (temporaryObjects);
+}
+
+bool RuntimeEngine::reportFailedRun()
+{
+    try
+    {
+        throw;
     }
     catch (const KVScriptSystemFunctionRuntimeException& e)
     {
@@ -696,7 +747,7 @@ void RuntimeEngine::runFrom (int address)
                                + "KVScript System Function Exception: " + juce::String::fromUTF8 (e.what())
                                + "\n" + getSourceLocation() + "\n";
         reportAndStop (message, true, true, true);
-        return;
+        return true;
     }
     catch (const KVScriptRuntimeException& e)
     {
@@ -704,35 +755,28 @@ void RuntimeEngine::runFrom (int address)
                                + "KVScript Runtime Exception: " + juce::String::fromUTF8 (e.what())
                                + "\n" + getSourceLocation();
         reportAndStop (message, false, true, true);
-        return;
+        return true;
     }
     catch (const juce::OSCFormatError&)
     {
         const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
                                + " Invalid OSC address found.\n" + getSourceLocation();
         reportAndStop (message, false, true, false);
-        throw;
     }
     catch (const std::exception& e)
     {
         const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
                                + juce::String::fromUTF8 (e.what()) + "\n" + getSourceLocation();
         reportAndStop (message, false, true, true);
-        throw;
     }
     catch (...)
     {
         const auto message = (owner != nullptr ? owner->getMessagePrefix() : juce::String())
                                + "Unrecognized KV Script runtime error.\n" + getSourceLocation();
         reportAndStop (message, false, false, true);
-        throw;
     }
 
-    if (watch.end())
-        reportStoppedByWatchdog (address);
-
-    if (! temporaryObjects.isEmpty() || temporaryBytes != 0)
-        deleteObjects (temporaryObjects);
+    return false;
 }
 
 void RuntimeEngine::reportStoppedByWatchdog (int address)
@@ -918,7 +962,30 @@ void RuntimeEngine::runMidiEventJob (const MidiEventJob& job)
         }
         else
         {
-            e.pushShortMidiValue (job.bytes, job.numBytes, job.timeStamp);
+            // A short message's value is the record's own, pushed as it stands (the bytes
+            // past the message's are zero), and the return marker -1 after it.
+            auto* const stack = e.image.get();
+            const int valueAt = e.sp, end = e.imageSize;
+
+            if (valueAt > end - (int) sizeof (MidiValue))
+                e.raiseStackOverflow();
+
+            // Word by word, as the record was written (see makeMidiEventJob).
+            std::uint64_t bytes, sizeAndZero;
+            const double time = job.value.timeStamp;
+            std::memcpy (&bytes, job.value.data, sizeof (bytes));
+            std::memcpy (&sizeAndZero, reinterpret_cast<const unsigned char*> (&job.value) + offsetof (MidiValue, size), sizeof (sizeAndZero));
+            std::memcpy (stack + valueAt, &bytes, sizeof (bytes));
+            std::memcpy (stack + valueAt + offsetof (MidiValue, timeStamp), &time, sizeof (time));
+            std::memcpy (stack + valueAt + offsetof (MidiValue, size), &sizeAndZero, sizeof (sizeAndZero));
+            e.sp = valueAt + (int) sizeof (MidiValue);
+
+            if (e.sp > end - 4)
+                e.raiseStackOverflow();
+
+            const std::int32_t returnMarker = -1;
+            std::memcpy (stack + e.sp, &returnMarker, 4);
+            e.sp = valueAt + (int) sizeof (MidiValue) + 4;
         }
     }
     catch (...)

@@ -220,6 +220,20 @@ public:
 
     using Job = std::function<void()>;
 
+    /** A MIDI message value on the stack or in a variable: up to 8 message bytes
+        inline, or (for longer messages) a reference to an object of the run that
+        holds them; the time stamp; the size. Copies of the 24 bytes never own
+        anything, so they can be copied, dropped and overwritten freely. */
+    struct MidiValue
+    {
+        std::uint8_t data[8];
+        double timeStamp;
+        std::int32_t size;
+        std::int32_t reserved;
+    };
+
+    static_assert (sizeof (MidiValue) == 24, "MIDI message values are 24 bytes");
+
     /** A job that runs the callback at the address with the arguments (in push order),
         each callback that takes arguments getting -1 as its return address. The job
         owns ownedObject (if any) and deletes it when the job is destroyed, whether it
@@ -263,15 +277,31 @@ public:
         friend class RuntimeEngine;
 
         MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, double time) noexcept
-            : gate (g), timeStamp (time), generation (generationToRun), address (addressToRun) {}
+            : gate (g), generation (generationToRun), address (addressToRun), value { {}, time, 0, 0 } {}
+
+        MidiEventJob (RunGate* g, juce::uint32 generationToRun, int addressToRun, std::uint64_t bytes, double time, int size) noexcept
+            : gate (g), generation (generationToRun), address (addressToRun), value (valueOf (bytes, time, size)) {}
+
+        // The value of the eight bytes as a word in memory order; the size and the zero
+        // after it written as one little-endian word (for the little-endian makers only).
+        static MidiValue valueOf (std::uint64_t bytes, double time, int size) noexcept
+        {
+            MidiValue v;
+            std::memcpy (v.data, &bytes, sizeof (bytes));
+            v.timeStamp = time;
+            const std::uint64_t sizeAndZero = (std::uint32_t) size;
+            std::memcpy (reinterpret_cast<unsigned char*> (&v) + offsetof (MidiValue, size), &sizeAndZero, sizeof (sizeAndZero));
+            return v;
+        }
 
         RunGate* gate = nullptr;    // never freed (see RunGate): no count to keep per job
         std::shared_ptr<const juce::MidiMessage> longMessage;   // a message longer than 8 bytes
-        double timeStamp = 0.0;
         juce::uint32 generation = 0;
         int address = -1;
-        int numBytes = 0;
-        std::uint8_t bytes[8] {};
+        // The message as the callback's argument holds it: up to 8 bytes (the rest
+        // zero), the time stamp, the number of bytes (of a longer one too, whose bytes
+        // are in longMessage). A short one is pushed as it stands.
+        MidiValue value {};
     };
 
     /** The record of a MIDI message's callback: the message's bytes (numBytes of
@@ -282,12 +312,20 @@ public:
         if (numBytes != 3 || data == nullptr)
             return makeOtherMidiEventJob (address, data, numBytes, timeStamp);
 
+       #if JUCE_LITTLE_ENDIAN
+        // The eight bytes as one word and the size with the zero after it, each written in
+        // one store as the run reads them (a read of bytes just written one at a time, or
+        // of a word written in two halves, waits until they have reached the cache).
+        const std::uint64_t word = (std::uint64_t) data[0] | ((std::uint64_t) data[1] << 8) | ((std::uint64_t) data[2] << 16);
+        return MidiEventJob (gate.get(), generation.load (std::memory_order_acquire), address, word, timeStamp, 3);
+       #else
         MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
-        job.bytes[0] = data[0];
-        job.bytes[1] = data[1];
-        job.bytes[2] = data[2];
-        job.numBytes = 3;
+        job.value.data[0] = data[0];
+        job.value.data[1] = data[1];
+        job.value.data[2] = data[2];
+        job.value.size = 3;
         return job;
+       #endif
     }
 
     MidiEventJob makeMidiEventJob (int address, const juce::MidiMessage& message) const;
@@ -530,6 +568,7 @@ private:
     bool bindExternalFunctions (const CompiledProgram& program, juce::String& missingName);
     [[noreturn]] void failMissingExternalFunction (const juce::String& name);
     void runFrom (int address);
+    bool reportFailedRun();
     void reportStoppedByWatchdog (int address);
     static void runCallbackJob (const std::shared_ptr<RunGate>& gate, juce::uint32 generation, int address,
                                 const std::vector<CallbackArgument>& arguments);
@@ -601,7 +640,6 @@ private:
     void writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal);
     juce::MidiMessage readMidiValue (const std::uint8_t* source);
     void popMidiValue (std::uint8_t* dest);
-    void pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp);   // and the return marker -1
     void pushMidiValue (const std::uint8_t* source);
 
     void addObject (KVSRTBaseObject* object, bool global, std::size_t textBytes = 0);

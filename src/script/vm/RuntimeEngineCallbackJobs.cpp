@@ -31,17 +31,17 @@ RuntimeEngine::MidiEventJob RuntimeEngine::makeOtherMidiEventJob (int address, c
     // Made in place: the bytes past the message's stay zero, nothing else is written twice.
     MidiEventJob job (gate.get(), generation.load (std::memory_order_acquire), address, timeStamp);
 
-    if (numBytes > (int) sizeof (job.bytes) && data != nullptr)
+    if (numBytes > (int) sizeof (job.value.data) && data != nullptr)
     {
         job.longMessage = std::make_shared<const juce::MidiMessage> (data, numBytes, timeStamp);
-        job.numBytes = numBytes;
+        job.value.size = numBytes;
     }
     else if (numBytes > 0 && data != nullptr)
     {
         for (int i = 0; i < numBytes; ++i)
-            job.bytes[i] = data[i];
+            job.value.data[i] = data[i];
 
-        job.numBytes = numBytes;
+        job.value.size = numBytes;
     }
 
     return job;

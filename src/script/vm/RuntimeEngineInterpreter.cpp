@@ -43,19 +43,9 @@ namespace
     constexpr bool poolsUseHeap = KV_SCRIPT_POOLS_USE_HEAP != 0;
 
     //==============================================================================
-    /*  A MIDI message value on the stack or in a variable: up to 8 message bytes
-        inline, or (for longer messages) a reference to a MidiMessageData object that
-        holds them; the time stamp; the size. Copies of the 24 bytes never own
-        anything, so they can be copied, dropped and overwritten freely. */
-    struct MidiValue
-    {
-        std::uint8_t data[8];
-        double timeStamp;
-        std::int32_t size;
-        std::int32_t reserved;
-    };
-
-    static_assert (sizeof (MidiValue) == 24, "MIDI message values are 24 bytes");
+    // A MIDI message value (see RuntimeEngine::MidiValue): a longer message's reference
+    // names a MidiMessageData object.
+    using MidiValue = RuntimeEngine::MidiValue;
 
     /** The bytes of a MIDI message value longer than 8 bytes. */
     class MidiMessageData : public KVSRTBaseObject
@@ -895,6 +885,38 @@ namespace
     }
 }
 
+namespace
+{
+    /** What messageField gives for the message a value of 1 to 8 bytes holds (those
+        past its size count as 0, whatever the value's other bytes are). Without a
+        branch on the reader: the readers of one callback run through this one step in
+        turn, and a branch on which one it is would be guessed wrong half the time. */
+    forcedinline std::int32_t valueField (std::int32_t reader, const std::uint8_t* data, std::int32_t size) noexcept
+    {
+        const std::uint32_t which = (std::uint32_t) reader & 3;
+        const std::uint32_t first = size > 1 ? data[1] : 0u, second = size > 2 ? data[2] : 0u;
+        const std::uint32_t noteStatus = (data[0] >> 4) == 0x9 ? 1u : 0u;
+
+        // The second byte, or the third; a velocity or a note-on only of a note-on status
+        // (a third byte of 0 gives 0 either way); a note-on as 0 or 1.
+        std::uint32_t value = which != 0 ? second : first;
+        value &= 0u - (noteStatus | (which < 2 ? 1u : 0u));
+        return (std::int32_t) (which == 3 ? (value != 0 ? 1u : 0u) : value);
+    }
+
+    /** Copies a value as a copy through a temporary would (the two may overlap). */
+    forcedinline void copyMidiValue (std::uint8_t* dest, const std::uint8_t* source) noexcept
+    {
+        std::uint64_t first, second, third;
+        std::memcpy (&first, source, 8);
+        std::memcpy (&second, source + 8, 8);
+        std::memcpy (&third, source + 16, 8);
+        std::memcpy (dest, &first, 8);
+        std::memcpy (dest + 8, &second, 8);
+        std::memcpy (dest + 16, &third, 8);
+    }
+}
+
 std::int8_t RuntimeEngine::messageReaderOf (const SystemFunction& function) noexcept
 {
     static_assert (readsByte1 == 0 && readsByte2 == 1 && readsNoteOnVelocity == 2 && readsIsNoteOn == 3,
@@ -1014,32 +1036,6 @@ void RuntimeEngine::pushMidiMessage (const juce::MidiMessage& message)
 
     writeMidiValue (image.get() + sp, message, false);
     sp += 24;
-}
-
-// The bytes are a MIDI event job's eight: those from numBytes on are zero, so they go
-// to the value as they are, in one copy. The callback's return marker -1 follows.
-void RuntimeEngine::pushShortMidiValue (const std::uint8_t* bytes, int numBytes, double timeStamp)
-{
-    // The value writeMidiValue makes of a message of these bytes, without the message.
-    jassert (numBytes >= 0 && numBytes <= 8);
-
-    if (sp > imageSize - 24)
-        raiseStackOverflow();
-
-    MidiValue value;
-    std::memcpy (value.data, bytes, sizeof (value.data));
-    value.timeStamp = timeStamp;
-    value.size = juce::jlimit (0, 8, numBytes);
-    value.reserved = 0;
-    std::memcpy (image.get() + sp, &value, sizeof (value));
-    sp += 24;
-
-    if (sp > imageSize - 4)
-        raiseStackOverflow();
-
-    const std::int32_t returnMarker = -1;
-    std::memcpy (image.get() + sp, &returnMarker, 4);
-    sp += 4;
 }
 
 juce::MidiMessage RuntimeEngine::popMidiMessage()
@@ -2024,15 +2020,19 @@ void RuntimeEngine::runLoop()
         if (SP > memoryEnd - 24 || ! KV_IN_DATA (address, 24))
             goto op_LoadLocalMidiMessage;
 
-        MidiValue value;
+        // The stack left as the steps alone leave it: the variable's address, then the
+        // value over it (as the address was written, in case the two overlap), then the
+        // result over that.
         std::memcpy (memory + SP, &address, 4);
-        std::memcpy (&value, memory + address, sizeof (value));
+        const auto* const source = memory + address;
+        std::int32_t size;
+        std::memcpy (&size, source + offsetof (MidiValue, size), 4);
 
-        if (value.size < 1 || value.size > (int) sizeof (value.data))
+        if (size < 1 || size > (int) sizeof (MidiValue::data))
             goto op_LoadLocalMidiMessage;
 
-        const auto result = messageField (pc->b & 0xff, value.data, value.size);
-        std::memcpy (memory + SP, &value, sizeof (value));
+        const auto result = valueField (pc->b, source, size);
+        copyMidiValue (memory + SP, source);
         std::memcpy (memory + SP, &result, 4);
         SP += 4;
 
@@ -2069,16 +2069,18 @@ void RuntimeEngine::runLoop()
         if (SP > memoryEnd - 28 || ! KV_IN_DATA (address, 24) || ! KV_IN_DATA (destination, 4))
             goto op_PushLocalVariableAddress;
 
-        MidiValue value;
+        // The stack as the steps alone leave it (see ReadLocalMidiMessage).
         std::memcpy (memory + SP, &destination, 4);
         std::memcpy (memory + SP + 4, &address, 4);
-        std::memcpy (&value, memory + address, sizeof (value));
+        const auto* const source = memory + address;
+        std::int32_t size;
+        std::memcpy (&size, source + offsetof (MidiValue, size), 4);
 
-        if (value.size < 1 || value.size > (int) sizeof (value.data))
+        if (size < 1 || size > (int) sizeof (MidiValue::data))
             goto op_PushLocalVariableAddress;
 
-        const auto result = messageField (pc[2].b & 0xff, value.data, value.size);
-        std::memcpy (memory + SP + 4, &value, sizeof (value));
+        const auto result = valueField (pc[2].b, source, size);
+        copyMidiValue (memory + SP + 4, source);
         std::memcpy (memory + SP + 4, &result, 4);
 
         if (halted.load (std::memory_order_relaxed))
@@ -2087,8 +2089,10 @@ void RuntimeEngine::runLoop()
             goto haltedStop;
         }
 
+        // On where the store goes on (the stop request was looked at just now).
         std::memcpy (memory + destination, &result, 4);
-        KV_JUMP_TO_ENTRY (pc[7].b);
+        pc = code + pc[7].b;
+        KV_DISPATCH();
     }
 
     // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)

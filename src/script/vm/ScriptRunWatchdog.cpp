@@ -16,8 +16,6 @@ namespace
     }
 }
 
-thread_local ScriptRunWatchdog* ScriptRunWatchdog::attached = nullptr;
-
 int ScriptRunWatchdog::getLimitMs() noexcept                        { return runLimitMs.load(); }
 void ScriptRunWatchdog::setLimitMs (int milliseconds) noexcept      { runLimitMs = juce::jmax (1, milliseconds); }
 
@@ -29,6 +27,8 @@ juce::String ScriptRunWatchdog::describeStop (const juce::String& what)
 //==============================================================================
 ScriptRunWatchdog::ScriptRunWatchdog()
 {
+    // Before a watched run can end without a barrier.
+    AsymmetricFence::prepare();
     thread = std::thread ([this] { watch(); });
 }
 
@@ -52,13 +52,16 @@ void ScriptRunWatchdog::watch()
     {
         wake.wait_for (l, lookInterval());
 
-        if (exiting)
+        // Nothing running: nothing to look at (and no barrier to make the other
+        // threads pass).
+        if (exiting || current.load (std::memory_order_relaxed) == nullptr)
             continue;
 
         // While this looks, a run that ends waits for the lock (it sees the flag), so
         // the engine looked at is still there; a run that ended before the flag was
         // set is not seen (its end cleared `current` first).
         inspecting.store (true);
+        AsymmetricFence::heavy();
         auto* engine = current.load();
         const auto run = runNumber.load();
 

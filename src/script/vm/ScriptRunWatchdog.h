@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AsymmetricFence.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <chrono>
@@ -33,6 +35,8 @@ class RuntimeEngine;
     lock with its looking flag set, and a run that ends while the flag is set waits for
     the lock, so the engine looked at stays there; the stop request takes the engine's
     run gate inside it (the runs never hold the gate while they take the watch lock).
+    The look pays the barrier between the look flag and the run's engine; a run's end
+    pays none (AsymmetricFence).
 */
 class ScriptRunWatchdog
 {
@@ -67,66 +71,31 @@ public:
     };
 
     /**
-        One run of an engine on the calling thread, watched while it exists when the
-        thread is attached to a watchdog (nothing otherwise). Runs nested on one thread
-        count from the outermost one's start; the innermost is the one stopped first.
-        The calling thread must not hold the engine's run gate.
+        One run of an engine on the calling thread, watched from beginWatch to endWatch
+        when the thread is attached to a watchdog (nothing otherwise). Runs nested on one
+        thread count from the outermost one's start; the innermost is the one stopped
+        first. Every beginWatch must be ended, on every path out of the run (an
+        exception's too), with its own watch, innermost first; the calling thread must
+        not hold the engine's run gate. Inline: every callback's run begins and ends one,
+        and only this thread changes the run state (the watchdog reads it).
     */
-    class ScopedRunWatch
+    struct RunWatch
     {
-    public:
-        // Inline: every callback's run begins and ends one, and only this thread
-        // changes the run state (the watchdog reads it).
-        explicit ScopedRunWatch (RuntimeEngine& e) noexcept
-            : watchdog (attached), engine (e)
-        {
-            if (watchdog == nullptr)
-                return;
-
-            // The run's number comes before the engine, so a look that sees the engine
-            // sees its number.
-            if (watchdog->depth++ == 0)
-            {
-                watchdog->runNumber.store (watchdog->runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-            }
-
-            outer = watchdog->current.load (std::memory_order_relaxed);
-            watchdog->current.store (&engine, std::memory_order_release);
-        }
-
-        ~ScopedRunWatch()       { end(); }
-
-        /** Ends the watch; true when the watchdog stopped this run. */
-        bool end()
-        {
-            if (watchdog == nullptr || ended)
-                return false;
-
-            ended = true;
-            // Before the look flag is read (a full fence): a look that began before
-            // this store may hold the engine, one after it does not see it.
-            watchdog->current.store (outer);
-
-            if (watchdog->inspecting.load())
-                watchdog->waitForLook();
-
-            const bool wasStopped = watchdog->stopped.load() == &engine;
-
-            if (--watchdog->depth == 0)
-                watchdog->stopped.store (nullptr, std::memory_order_relaxed);
-
-            return wasStopped;
-        }
-
-    private:
-        ScriptRunWatchdog* const watchdog;
-        RuntimeEngine& engine;
-        RuntimeEngine* outer = nullptr;
-        bool ended = false;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedRunWatch)
+        ScriptRunWatchdog* watchdog;    // null: the thread is not watched
+        RuntimeEngine* outer;           // the run this one is nested in, if any
     };
+
+    static RunWatch beginWatch (RuntimeEngine& engine) noexcept
+    {
+        auto* const watchdog = attached;
+        return { watchdog, watchdog != nullptr ? watchdog->beginRun (engine) : nullptr };
+    }
+
+    /** True when the watchdog stopped this run. */
+    static bool endWatch (const RunWatch& watch, RuntimeEngine& engine)
+    {
+        return watch.watchdog != nullptr && watch.watchdog->endRun (engine, watch.outer);
+    }
 
     /** The runs this watchdog has stopped. Any thread. */
     int getNumStoppedRuns() const noexcept      { return numStopped.load(); }
@@ -137,8 +106,44 @@ private:
     void watch();
     void waitForLook();
 
-    // The watchdog the calling thread is attached to.
-    static thread_local ScriptRunWatchdog* attached;
+    // A run on the attached thread begins (giving the run it is nested in, if any) and
+    // ends (true when this watchdog stopped it).
+    RuntimeEngine* beginRun (RuntimeEngine& engine) noexcept
+    {
+        // The run's number comes before the engine, so a look that sees the engine sees
+        // its number. (`stopped` is clear here: the end of the last outermost run
+        // cleared it, and a look sets it only for a run still in progress.)
+        if (depth++ == 0)
+            runNumber.store (runNumber.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+        auto* const outer = current.load (std::memory_order_relaxed);
+        current.store (&engine, std::memory_order_release);
+        return outer;
+    }
+
+    bool endRun (RuntimeEngine& engine, RuntimeEngine* outer)
+    {
+        // Before the look flag is read (the light half of a fence whose heavy half the
+        // look has): a look that began before this store may hold the engine, one after
+        // it does not see it.
+        current.store (outer, std::memory_order_release);
+        AsymmetricFence::light();
+
+        if (inspecting.load (std::memory_order_acquire))
+            waitForLook();
+
+        // No look can mark a run any more once the outermost one has taken its engine away.
+        auto* const stoppedEngine = stopped.load (std::memory_order_relaxed);
+
+        if (--depth == 0 && stoppedEngine != nullptr)
+            stopped.store (nullptr, std::memory_order_relaxed);
+
+        return stoppedEngine == &engine;
+    }
+
+    // The watchdog the calling thread is attached to (constant-initialised: read
+    // without a call).
+    static inline thread_local ScriptRunWatchdog* attached = nullptr;
 
     std::mutex lock;
     std::condition_variable wake;
