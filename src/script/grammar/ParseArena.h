@@ -80,6 +80,12 @@ public:
             ::operator delete (start);
     }
 
+    /** Whether memory that allocate() gave came from an arena (not the heap). */
+    static bool isArenaMemory (const void* memory) noexcept
+    {
+        return *reinterpret_cast<ParseArena* const*> (static_cast<const std::byte*> (memory) - headerSize) != nullptr;
+    }
+
     /** Bytes handed out by this arena so far. */
     std::size_t bytesUsed() const noexcept    { return used; }
 

@@ -16,6 +16,9 @@ public:
 
     ~PooledRuleContext() override                         { ChildListPool::keep (children); }
 
+    /** The contexts number no alternatives (as the runtime's, by default). */
+    void setAltNumber (size_t) final {}
+
     static void* operator new (std::size_t size)         { return ParseArena::allocate (size); }
     static void operator delete (void* memory) noexcept  { ParseArena::release (memory); }
 };

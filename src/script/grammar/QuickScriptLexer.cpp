@@ -401,23 +401,25 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
     }
 }
 
-inline std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
+inline antlr4::CommonToken* QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
 {
     // What the pooled factory's create makes of these, without the call.
     if (pooledFactory != nullptr)
-        return std::unique_ptr<antlr4::Token> (new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL,
-                                                                             startIndex, index - 1, startLine, startColumn));
+        return new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1,
+                                              startLine, startColumn);
 
-    return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
+    return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn)
+        .release();
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::giveUp()
+antlr4::CommonToken* QuickScriptLexer::giveUp()
 {
     abandoned = true;
-    return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+    return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column)
+        .release();
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
+inline antlr4::CommonToken* QuickScriptLexer::lexToken()
 {
     if (abandoned || ! skipWhiteSpaceAndComments())
         return giveUp();
@@ -426,7 +428,8 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
     const auto startIndex = index, startLine = line, startColumn = column;
 
     if (position >= size)
-        return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+        return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column)
+            .release();
 
     auto at = [&] (size_t offset) { return position + offset < size ? (unsigned char) text[position + offset] : (unsigned char) 0; };
     const auto c = at (0);
@@ -593,4 +596,42 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
     }
 
     return giveUp();
+}
+
+std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
+{
+    return std::unique_ptr<antlr4::Token> (lexToken());
+}
+
+size_t QuickScriptLexer::lexInto (std::vector<std::unique_ptr<antlr4::Token>>& tokens, std::vector<size_t>& types, size_t n)
+{
+    size_t lexed = 0;
+
+    while (lexed < n)
+    {
+        auto* common = lexToken();
+        std::unique_ptr<antlr4::Token> token (common);
+        size_t type = 0;
+
+        if (pooledFactory != nullptr)
+        {
+            auto* pooled = static_cast<PooledTokenFactory::Token*> (common);   // every token the factory makes is one
+            pooled->numberAs (tokens.size());
+            type = pooled->typeNow();
+        }
+        else
+        {
+            common->setTokenIndex (tokens.size());
+            type = common->getType();
+        }
+
+        tokens.push_back (std::move (token));
+        types.push_back (type);
+        ++lexed;
+
+        if (type == antlr4::Token::EOF)
+            break;
+    }
+
+    return lexed;
 }

@@ -1,6 +1,8 @@
 #include "script/grammar/WarmPredictionSimulator.h"
+#include "script/grammar/ParseTokenStream.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace
 {
@@ -70,12 +72,13 @@ size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, an
                                                   antlr4::ParserRuleContext* outerContext)
 {
     constexpr auto none = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    auto* const tokens = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input) : nullptr;
     auto* state = start;
     ssize_t ahead = 1;
 
     for (;;)
     {
-        const auto symbol = input->LA (ahead);
+        const auto symbol = tokens != nullptr ? tokens->typeAhead (ahead) : input->LA (ahead);
         auto* target = knownTarget (state, symbol);
 
         if (target == nullptr || target == ERROR.get())
