@@ -77,12 +77,13 @@ ParseTokenStream* directTokens = nullptr;
 
 ParseTokenStream* direct()
 {
-    if (_input != tokensSeen)
-    {
-        tokensSeen = _input;
-        directTokens = dynamic_cast<ParseTokenStream*> (_input);
-    }
+    return _input == tokensSeen ? directTokens : findDirect();
+}
 
+[[gnu::noinline]] ParseTokenStream* findDirect()
+{
+    tokensSeen = _input;
+    directTokens = dynamic_cast<ParseTokenStream*> (_input);
     return directTokens;
 }
 
@@ -154,7 +155,7 @@ void reset() override
     _tracker.reset();
 }
 
-void enterRule (antlr4::ParserRuleContext* localctx, size_t state, size_t /*ruleIndex*/) final
+[[gnu::flatten]] void enterRule (antlr4::ParserRuleContext* localctx, size_t state, size_t /*ruleIndex*/) final
 {
     setState (state);
     _ctx = localctx;
@@ -191,7 +192,7 @@ void enterOuterAlt (antlr4::ParserRuleContext* localctx, size_t altNum) final
 
 public:
 // The runtime's exitRule is not virtual: the generated rules find this one first.
-void exitRule()
+[[gnu::flatten]] void exitRule()
 {
     _ctx->stop = _matchedEOF ? currentToken() : previousToken();
 
@@ -204,7 +205,7 @@ void exitRule()
 
 // A token of the type asked for is matched here; any other goes to the runtime's match,
 // which recovers or throws.
-antlr4::Token* match (size_t ttype) final
+[[gnu::flatten]] antlr4::Token* match (size_t ttype) final
 {
     antlr4::Token* token = currentToken();
 
@@ -219,7 +220,7 @@ antlr4::Token* match (size_t ttype) final
     return token;
 }
 
-antlr4::Token* consume() final
+[[gnu::flatten]] antlr4::Token* consume() final
 {
     antlr4::Token* token = currentToken();
 

@@ -51,7 +51,7 @@ public:
 
     /** Memory for an object of the given size: from the current arena, or from the heap
         when there is none. */
-    static void* allocate (std::size_t size)
+    [[gnu::always_inline]] static void* allocate (std::size_t size)
     {
         const auto bytes = (size + headerSize - 1) / headerSize * headerSize + headerSize;
         auto* arena = currentArena;

@@ -47,6 +47,9 @@ public:
     bool gaveUp() const noexcept                                   { return abandoned; }
 
 private:
+    class WordTable;
+    static const WordTable& wordTable();
+
     // Moves over n bytes of one line (no line end among them), each a character.
     void advance (size_t n) noexcept
     {
@@ -69,6 +72,7 @@ private:
     antlr4::CharStream& input;
     antlr4::TokenFactory<antlr4::CommonToken>& factory;
     PooledTokenFactory* const pooledFactory;   // the factory, when it is one (its calls are direct)
+    const WordTable& words;
     size_t position = 0;     // byte offset in text
     size_t index = 0;        // character (code point) index, as the input stream counts
     size_t line = 1, column = 0;

@@ -1,6 +1,7 @@
 #include "script/grammar/WarmPredictionSimulator.h"
 #include "script/grammar/ParseTokenStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <typeinfo>
 
@@ -68,7 +69,7 @@ antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFASta
     return to;
 }
 
-size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start,
+inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start,
                                                   antlr4::ParserRuleContext* outerContext)
 {
     constexpr auto none = antlr4::atn::ATN::INVALID_ALT_NUMBER;
@@ -116,11 +117,8 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
 {
     auto& dfa = decisionToDFA[decision];
 
-    if (decision >= precedenceDecisions.size())
-        precedenceDecisions.resize (decisionToDFA.size(), unknown);
-
-    if (precedenceDecisions[decision] == unknown)
-        precedenceDecisions[decision] = dfa.isPrecedenceDfa() ? yes : no;
+    if (decision >= precedenceDecisions.size() || precedenceDecisions[decision] == unknown)
+        return predictFirst (input, decision, outerContext);
 
     // A precedence decision's start state for the precedence now is the edge of that
     // number from its cache's first state (found here as any other edge).
@@ -134,6 +132,24 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
 
     if (const auto alternative = predictFromCache (input, start, outer); alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
         return alternative;
+
+    return predictAgain (input, decision, start, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext)
+{
+    if (decision >= precedenceDecisions.size())
+        precedenceDecisions.resize (std::max (decisionToDFA.size(), decision + 1), unknown);
+
+    precedenceDecisions[decision] = decisionToDFA[decision].isPrecedenceDfa() ? yes : no;
+    return adaptivePredict (input, decision, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictAgain (antlr4::TokenStream* input, size_t decision, antlr4::dfa::DFAState* start,
+                                              antlr4::ParserRuleContext* outerContext)
+{
+    auto& dfa = decisionToDFA[decision];
+    auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
 
     // What the runtime's prediction reads of this one (no other part reads it between
     // predictions).

@@ -37,13 +37,18 @@ public:
     void clearDFA() override;
 
 private:
+    // The first prediction of a decision: finds whether it starts by precedence.
+    [[gnu::noinline]] size_t predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext);
+    // The runtime's own prediction from start, where the cache's is not enough.
+    [[gnu::noinline]] size_t predictAgain (antlr4::TokenStream* input, size_t decision, antlr4::dfa::DFAState* start,
+                                           antlr4::ParserRuleContext* outerContext);
     // The prediction of the cache from start on, or INVALID_ALT_NUMBER where the runtime
     // has to predict. The input does not move.
     size_t predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext);
     // The target of an edge that is in the cache, or nullptr.
     antlr4::dfa::DFAState* knownTarget (antlr4::dfa::DFAState* from, size_t symbol);
     // The same for an edge not in the table yet: from the cache, then kept in the table.
-    antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
+    [[gnu::noinline]] antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
 
     struct Edge
     {
