@@ -15,6 +15,9 @@
     Labels on elements give the contexts the fields that the compiler reads.
     No literal appears in a parser rule: every token is declared below, so that no
     implicit token types are created ahead of the lexer rules.
+    No rule declares locals or returns: every context holds nothing but pointers
+    besides what its base class holds, which is what lets a parse's contexts go with
+    its arena undestroyed (PooledRuleContext::leaveToArena).
 */
 grammar BrisaneScript;
 
@@ -71,19 +74,12 @@ protected:
 // one to four), instead of growing its list one child at a time. These are final, so
 // that the generated rules call them directly (inlined), not through the table.
 // The token stream, when it is a ParseTokenStream: its common answers are read without
-// a call through the table (found on first use and again for a new stream).
-antlr4::TokenStream* tokensSeen = nullptr;
-ParseTokenStream* directTokens = nullptr;
+// a call through the table. Found when the parser is made (the runtime's constructor
+// has set the stream by then) and whenever the stream is set again.
+ParseTokenStream* directTokens = dynamic_cast<ParseTokenStream*> (_input);
 
-ParseTokenStream* direct()
+ParseTokenStream* direct() const noexcept
 {
-    return _input == tokensSeen ? directTokens : findDirect();
-}
-
-[[gnu::noinline]] ParseTokenStream* findDirect()
-{
-    tokensSeen = _input;
-    directTokens = dynamic_cast<ParseTokenStream*> (_input);
     return directTokens;
 }
 
@@ -144,8 +140,7 @@ public:
 void setTokenStream (antlr4::TokenStream* input) override
 {
     antlr4::Parser::setTokenStream (input);
-    tokensSeen = nullptr;
-    directTokens = nullptr;
+    directTokens = dynamic_cast<ParseTokenStream*> (input);
 }
 
 /** Resets as the runtime's Parser does, and deletes the tree made so far. */

@@ -12,6 +12,7 @@ namespace
     {
         std::mutex lock;
         std::vector<antlr4::tree::ParseTree*> list;
+        std::vector<PooledRuleContext*> inArena;
     };
 
     SpareList& spareList()
@@ -26,6 +27,7 @@ ParseTreeStore::ParseTreeStore()
     auto& spare = spareList();
     const std::lock_guard<std::mutex> guard (spare.lock);
     owned.swap (spare.list);
+    inArena.swap (spare.inArena);
 }
 
 ParseTreeStore::~ParseTreeStore()
@@ -37,12 +39,19 @@ ParseTreeStore::~ParseTreeStore()
 
     if (spare.list.capacity() < owned.capacity() && owned.capacity() <= maxKeptRoom)
         spare.list.swap (owned);
+
+    if (spare.inArena.capacity() < inArena.capacity() && inArena.capacity() <= maxKeptRoom)
+        spare.inArena.swap (inArena);
 }
 
 void ParseTreeStore::reset() noexcept
 {
+    for (auto* context : inArena)
+        context->leaveToArena();
+
     for (auto* tree : owned)
         delete tree;
 
+    inArena.clear();
     owned.clear();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "script/grammar/ParseArena.h"
+#include "script/grammar/PooledRuleContext.h"
 #include "antlr4-runtime.h"
 
+#include <type_traits>
 #include <vector>
 
 /**
@@ -10,6 +13,11 @@
     keeps its room for the next parser (a parse of 5,000 lines makes about 100,000
     contexts): grown one push at a time and freed with every parser, it cost a parse
     a dozen reallocations and copies of the whole list.
+
+    A PooledRuleContext made in a parse arena is not destroyed one by one: it holds
+    nothing but pointers besides its list of children and an error, so the store lets
+    go of those (PooledRuleContext::leaveToArena) and its memory goes with the arena's.
+    Everything else is deleted.
 */
 class ParseTreeStore
 {
@@ -25,6 +33,15 @@ public:
 
         try
         {
+            if constexpr (std::is_base_of_v<PooledRuleContext, T>)
+            {
+                if (ParseArena::isArenaMemory (result))
+                {
+                    inArena.push_back (result);
+                    return result;
+                }
+            }
+
             owned.push_back (result);
         }
         catch (...)
@@ -44,4 +61,5 @@ public:
 
 private:
     std::vector<antlr4::tree::ParseTree*> owned;
+    std::vector<PooledRuleContext*> inArena;
 };
