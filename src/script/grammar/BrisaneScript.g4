@@ -89,6 +89,12 @@ antlr4::Token* currentToken()
     return tokens != nullptr ? tokens->current() : _input->LT (1);
 }
 
+size_t currentType()
+{
+    auto* tokens = direct();
+    return tokens != nullptr ? tokens->typeAhead (1) : _input->LA (1);
+}
+
 antlr4::Token* previousToken()
 {
     auto* tokens = direct();
@@ -202,10 +208,10 @@ public:
 // which recovers or throws.
 [[gnu::flatten]] antlr4::Token* match (size_t ttype) final
 {
-    antlr4::Token* token = currentToken();
-
-    if (token->getType() != ttype)
+    if (currentType() != ttype)
         return antlr4::Parser::match (ttype);
+
+    antlr4::Token* token = currentToken();
 
     if (ttype == antlr4::Token::EOF)
         _matchedEOF = true;
@@ -219,7 +225,7 @@ public:
 {
     antlr4::Token* token = currentToken();
 
-    if (token->getType() != antlr4::Token::EOF)
+    if (currentType() != antlr4::Token::EOF)
     {
         if (auto* tokens = direct())
             tokens->advance();

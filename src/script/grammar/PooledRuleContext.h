@@ -24,12 +24,16 @@ public:
         have to be destroyed, and the store would have to delete such contexts. */
     void leaveToArena() noexcept
     {
-        ChildListPool::keep (children);
-
         if (children.capacity() != 0)
-            ChildListPool::List().swap (children);   // room the pool did not take
+        {
+            ChildListPool::keep (children);
 
-        exception = nullptr;
+            if (children.capacity() != 0)
+                ChildListPool::List().swap (children);   // room the pool did not take
+        }
+
+        if (exception != nullptr)
+            exception = nullptr;
     }
 
     /** The contexts number no alternatives (as the runtime's, by default). */

@@ -69,11 +69,25 @@ antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFASta
     return to;
 }
 
-inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start,
-                                                  antlr4::ParserRuleContext* outerContext)
+void WarmPredictionSimulator::keepFirstStep (size_t decision, size_t precedence, size_t symbol, size_t alternative)
+{
+    if (alternative == 0 || alternative > 0xFFFF || symbol + 1 >= symbols || precedence > maxKeptPrecedence)
+        return;
+
+    auto& steps = decisions[decision].firstSteps;   // the decision has predicted before
+    const auto at = precedence * symbols + symbol + 1;
+
+    if (at >= steps.size())
+        steps.resize ((precedence + 1) * symbols, 0);
+
+    steps[at] = (std::uint16_t) alternative;
+}
+
+inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, ParseTokenStream* tokens,
+                                                         antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext,
+                                                         size_t decision, size_t precedence)
 {
     constexpr auto none = antlr4::atn::ATN::INVALID_ALT_NUMBER;
-    auto* const tokens = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input) : nullptr;
     auto* state = start;
     ssize_t ahead = 1;
 
@@ -91,7 +105,13 @@ inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* in
         if (target->isAcceptState)
         {
             if (target->predicates.empty())
+            {
+                // Decided by the first token alone, whatever the prediction mode.
+                if (ahead == 1 && ! target->requiresFullContext)
+                    keepFirstStep (decision, precedence, symbol, target->prediction);
+
                 return target->prediction;
+            }
 
             // Every predicate evaluated, with the input at the decision's start (where it
             // is), as the runtime does; the lowest alternative whose predicate holds wins.
@@ -117,20 +137,38 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
 {
     auto& dfa = decisionToDFA[decision];
 
-    if (decision >= precedenceDecisions.size() || precedenceDecisions[decision] == unknown)
+    if (decision >= decisions.size() || decisions[decision].start == unknown)
         return predictFirst (input, decision, outerContext);
+
+    const auto& known = decisions[decision];
+
+    auto* const tokens = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input) : nullptr;
+    const bool byPrecedence = known.start == byPrecedenceStart;
+    const auto precedence = byPrecedence ? (size_t) parser->getPrecedence() : 0;   // the start state's, with one
+
+    // A decision that the next token alone decided before (from the same start state)
+    // is decided so again.
+    if (dfa.s0 != nullptr && precedence <= maxKeptPrecedence)
+    {
+        const auto symbol = tokens != nullptr ? tokens->typeAhead (1) : input->LA (1);
+        const auto& steps = known.firstSteps;
+        const auto at = precedence * symbols + symbol + 1;
+
+        if (symbol + 1 < symbols && at < steps.size() && steps[at] != 0)
+            return steps[at];
+    }
 
     // A precedence decision's start state for the precedence now is the edge of that
     // number from its cache's first state (found here as any other edge).
-    auto* start = precedenceDecisions[decision] == no ? dfa.s0
-                : dfa.s0 != nullptr ? knownTarget (dfa.s0, (size_t) parser->getPrecedence()) : nullptr;
+    auto* start = ! byPrecedence ? dfa.s0 : dfa.s0 != nullptr ? knownTarget (dfa.s0, precedence) : nullptr;
 
     if (start == nullptr)
         return ParserATNSimulator::adaptivePredict (input, decision, outerContext);
 
     auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
 
-    if (const auto alternative = predictFromCache (input, start, outer); alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
+    if (const auto alternative = predictFromCache (input, tokens, start, outer, decision, precedence);
+        alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
         return alternative;
 
     return predictAgain (input, decision, start, outerContext);
@@ -138,10 +176,11 @@ size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, siz
 
 size_t WarmPredictionSimulator::predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext)
 {
-    if (decision >= precedenceDecisions.size())
-        precedenceDecisions.resize (std::max (decisionToDFA.size(), decision + 1), unknown);
+    if (decision >= decisions.size())
+        decisions.resize (std::max (decisionToDFA.size(), decision + 1));
 
-    precedenceDecisions[decision] = decisionToDFA[decision].isPrecedenceDfa() ? yes : no;
+    symbols = atn.maxTokenType + 2;
+    decisions[decision].start = decisionToDFA[decision].isPrecedenceDfa() ? byPrecedenceStart : oneStart;
     return adaptivePredict (input, decision, outerContext);
 }
 
@@ -187,4 +226,6 @@ void WarmPredictionSimulator::clearDFA()
     ParserATNSimulator::clearDFA();
     edges.clear();
     edgeCount = 0;
+    for (auto& decision : decisions)
+        decision.firstSteps.clear();
 }
