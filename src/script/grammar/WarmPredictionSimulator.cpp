@@ -135,28 +135,39 @@ inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* in
 size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, size_t decision,
                                                  antlr4::ParserRuleContext* outerContext)
 {
+    // A decision that the next token alone decided before (from the same start state)
+    // is decided so again.
+    if (decision < decisions.size())
+    {
+        const auto& known = decisions[decision];
+        const auto& steps = known.firstSteps;
+
+        if (! steps.empty())
+        {
+            const auto precedence = known.start == byPrecedenceStart ? (size_t) parser->getPrecedence() : 0;
+            const auto symbol = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input)->typeAhead (1)
+                                                                             : input->LA (1);
+            const auto at = precedence * symbols + symbol + 1;
+
+            if (precedence <= maxKeptPrecedence && symbol + 1 < symbols && at < steps.size() && steps[at] != 0)
+                return steps[at];
+        }
+    }
+
+    return predictFurther (input, decision, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictFurther (antlr4::TokenStream* input, size_t decision,
+                                                antlr4::ParserRuleContext* outerContext)
+{
     auto& dfa = decisionToDFA[decision];
 
     if (decision >= decisions.size() || decisions[decision].start == unknown)
         return predictFirst (input, decision, outerContext);
 
-    const auto& known = decisions[decision];
-
     auto* const tokens = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input) : nullptr;
-    const bool byPrecedence = known.start == byPrecedenceStart;
+    const bool byPrecedence = decisions[decision].start == byPrecedenceStart;
     const auto precedence = byPrecedence ? (size_t) parser->getPrecedence() : 0;   // the start state's, with one
-
-    // A decision that the next token alone decided before (from the same start state)
-    // is decided so again.
-    if (dfa.s0 != nullptr && precedence <= maxKeptPrecedence)
-    {
-        const auto symbol = tokens != nullptr ? tokens->typeAhead (1) : input->LA (1);
-        const auto& steps = known.firstSteps;
-        const auto at = precedence * symbols + symbol + 1;
-
-        if (symbol + 1 < symbols && at < steps.size() && steps[at] != 0)
-            return steps[at];
-    }
 
     // A precedence decision's start state for the precedence now is the edge of that
     // number from its cache's first state (found here as any other edge).

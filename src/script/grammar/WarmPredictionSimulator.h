@@ -43,6 +43,8 @@ public:
     void clearDFA() override;
 
 private:
+    // A prediction that the table of first steps does not answer.
+    [[gnu::noinline]] size_t predictFurther (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext);
     // The first prediction of a decision: finds whether it starts by precedence.
     [[gnu::noinline]] size_t predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext);
     // The runtime's own prediction from start, where the cache's is not enough.
