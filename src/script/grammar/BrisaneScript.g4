@@ -15,6 +15,9 @@
     Labels on elements give the contexts the fields that the compiler reads.
     No literal appears in a parser rule: every token is declared below, so that no
     implicit token types are created ahead of the lexer rules.
+    No rule declares locals or returns: every context holds nothing but pointers
+    besides what its base class holds, which is what lets a parse's contexts go with
+    its arena undestroyed (PooledRuleContext::leaveToArena).
 */
 grammar BrisaneScript;
 
@@ -22,6 +25,8 @@ grammar BrisaneScript;
 options { contextSuperClass = PooledRuleContext; }
 
 @parser::postinclude {
+#include "script/grammar/ParseTokenStream.h"
+#include "script/grammar/ParseTreeStore.h"
 #include "script/grammar/PooledRuleContext.h"
 #include "script/grammar/PooledTerminalNode.h"
 #include "script/grammar/RuleExit.h"
@@ -62,26 +67,62 @@ void useWarmPrediction()
 protected:
 // Entering and leaving a rule, and matching a token, as the runtime's Parser does, with
 // these differences: no dynamic_cast of a context's parent (every parent in this parser
-// is a rule context); the tree's leaves take their memory from the parse's arena like
-// its contexts (and go with it: see PooledTerminalNode::make); and a context that gets
-// its first child takes the room of a list that an earlier context is done with (or
-// room for four children: most have one to four), instead of growing its list one
-// child at a time.
+// is a rule context); a child goes straight onto its parent's list; the tree's leaves
+// take their memory from the parse's arena like its contexts (and go with it: see
+// PooledTerminalNode::make); and a context that gets its first child takes the room of
+// a list that an earlier context is done with (or room for four children: most have
+// one to four), instead of growing its list one child at a time. These are final, so
+// that the generated rules call them directly (inlined), not through the table.
+// The token stream, when it is a ParseTokenStream: its common answers are read without
+// a call through the table. Found when the parser is made (the runtime's constructor
+// has set the stream by then) and whenever the stream is set again.
+ParseTokenStream* directTokens = dynamic_cast<ParseTokenStream*> (_input);
+
+ParseTokenStream* direct() const noexcept
+{
+    return directTokens;
+}
+
+antlr4::Token* currentToken()
+{
+    auto* tokens = direct();
+    return tokens != nullptr ? tokens->current() : _input->LT (1);
+}
+
+size_t currentType()
+{
+    auto* tokens = direct();
+    return tokens != nullptr ? tokens->typeAhead (1) : _input->LA (1);
+}
+
+antlr4::Token* previousToken()
+{
+    auto* tokens = direct();
+    return tokens != nullptr ? tokens->previous() : _input->LT (-1);
+}
+
 static void makeRoom (antlr4::ParserRuleContext* context)
 {
     if (context->children.capacity() == 0)
         ChildListPool::equip (context->children);
 }
 
-void addContextToParseTree() override
+static void addChildContext (antlr4::ParserRuleContext* parent, antlr4::ParserRuleContext* child)
+{
+    makeRoom (parent);
+    parent->children.push_back (child);
+}
+
+void addContextToParseTree() final
 {
     if (_ctx->parent != nullptr)
-    {
-        auto* parent = static_cast<antlr4::ParserRuleContext*> (_ctx->parent);
-        makeRoom (parent);
-        parent->addChild (_ctx);
-    }
+        addChildContext (static_cast<antlr4::ParserRuleContext*> (_ctx->parent), _ctx);
 }
+
+// The contexts of the generated rules (and the arena's leaves made without an arena)
+// are owned by this store, which hides the runtime's tracker from them; the runtime's
+// own error leaves stay with its tracker.
+ParseTreeStore _tracker;
 
 // A left-recursive rule's new context gets the one before as its first child.
 void pushNewRecursionContext (antlr4::ParserRuleContext* localctx, size_t state, size_t ruleIndex) override
@@ -102,10 +143,59 @@ void unrollRecursionContexts (antlr4::ParserRuleContext* parentctx) override
 }
 
 public:
-// The runtime's exitRule is not virtual: the generated rules find this one first.
-void exitRule()
+void setTokenStream (antlr4::TokenStream* input) override
 {
-    _ctx->stop = _matchedEOF ? _input->LT (1) : _input->LT (-1);
+    antlr4::Parser::setTokenStream (input);
+    directTokens = dynamic_cast<ParseTokenStream*> (input);
+}
+
+/** Resets as the runtime's Parser does, and deletes the tree made so far. */
+void reset() override
+{
+    antlr4::Parser::reset();
+    _tracker.reset();
+}
+
+[[gnu::flatten]] void enterRule (antlr4::ParserRuleContext* localctx, size_t state, size_t /*ruleIndex*/) final
+{
+    setState (state);
+    _ctx = localctx;
+    _ctx->start = currentToken();
+
+    if (_buildParseTrees)
+        addContextToParseTree();
+
+    if (! _parseListeners.empty())
+        triggerEnterRuleEvent();
+}
+
+// Every context of the generated rules numbers no alternatives (its setAltNumber does
+// nothing and cannot be overridden), so this one leaves the call out.
+void enterOuterAlt (PooledRuleContext* localctx, size_t altNum)
+{
+    if (_ctx != localctx)
+        enterOuterAlt (static_cast<antlr4::ParserRuleContext*> (localctx), altNum);
+}
+
+void enterOuterAlt (antlr4::ParserRuleContext* localctx, size_t altNum) final
+{
+    localctx->setAltNumber (altNum);
+
+    if (_buildParseTrees && _ctx != localctx)
+        if (auto* parent = static_cast<antlr4::ParserRuleContext*> (_ctx->parent))
+        {
+            parent->removeLastChild();
+            addChildContext (parent, localctx);
+        }
+
+    _ctx = localctx;
+}
+
+public:
+// The runtime's exitRule is not virtual: the generated rules find this one first.
+[[gnu::flatten]] void exitRule()
+{
+    _ctx->stop = _matchedEOF ? currentToken() : previousToken();
 
     if (! _parseListeners.empty())
         triggerExitRuleEvent();
@@ -116,12 +206,12 @@ void exitRule()
 
 // A token of the type asked for is matched here; any other goes to the runtime's match,
 // which recovers or throws.
-antlr4::Token* match (size_t ttype) override
+[[gnu::flatten]] antlr4::Token* match (size_t ttype) final
 {
-    antlr4::Token* token = _input->LT (1);
-
-    if (token->getType() != ttype)
+    if (currentType() != ttype)
         return antlr4::Parser::match (ttype);
+
+    antlr4::Token* token = currentToken();
 
     if (ttype == antlr4::Token::EOF)
         _matchedEOF = true;
@@ -131,12 +221,17 @@ antlr4::Token* match (size_t ttype) override
     return token;
 }
 
-antlr4::Token* consume() override
+[[gnu::flatten]] antlr4::Token* consume() final
 {
-    antlr4::Token* token = _input->LT (1);
+    antlr4::Token* token = currentToken();
 
-    if (token->getType() != antlr4::Token::EOF)
-        _input->consume();
+    if (currentType() != antlr4::Token::EOF)
+    {
+        if (auto* tokens = direct())
+            tokens->advance();
+        else
+            _input->consume();
+    }
 
     if (_buildParseTrees || ! _parseListeners.empty())
     {
@@ -151,9 +246,10 @@ antlr4::Token* consume() override
         }
         else
         {
-            antlr4::tree::TerminalNode* node = PooledTerminalNode::make (token, _tracker);
+            auto* node = PooledTerminalNode::make (token, _tracker);
+            node->setParent (_ctx);
             makeRoom (_ctx);
-            _ctx->addChild (node);
+            _ctx->children.push_back (node);
 
             for (auto* listener : _parseListeners)
                 listener->visitTerminal (node);

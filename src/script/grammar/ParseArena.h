@@ -51,7 +51,7 @@ public:
 
     /** Memory for an object of the given size: from the current arena, or from the heap
         when there is none. */
-    static void* allocate (std::size_t size)
+    [[gnu::always_inline]] static void* allocate (std::size_t size)
     {
         const auto bytes = (size + headerSize - 1) / headerSize * headerSize + headerSize;
         auto* arena = currentArena;
@@ -78,6 +78,12 @@ public:
 
         if (*reinterpret_cast<ParseArena**> (start) == nullptr)
             ::operator delete (start);
+    }
+
+    /** Whether memory that allocate() gave came from an arena (not the heap). */
+    static bool isArenaMemory (const void* memory) noexcept
+    {
+        return *reinterpret_cast<ParseArena* const*> (static_cast<const std::byte*> (memory) - headerSize) != nullptr;
     }
 
     /** Bytes handed out by this arena so far. */

@@ -1,5 +1,6 @@
 #include "script/grammar/ParseTokenStream.h"
 #include "script/grammar/PooledTokenFactory.h"
+#include "script/grammar/QuickScriptLexer.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -28,10 +29,32 @@ void ParseTokenStream::setup()
     CommonTokenStream::setup();
 }
 
+ParseTokenStream::~ParseTokenStream()
+{
+    for (auto& token : _tokens)
+        if (PooledTokenFactory::Token::isLeftToArena (token.get()))
+            token.release();
+}
+
 size_t ParseTokenStream::fetch (size_t n)
 {
     if (_fetchedEOF)
         return 0;
+
+    if (_tokenSource != sourceSeen)
+    {
+        sourceSeen = _tokenSource;
+        quickSource = dynamic_cast<QuickScriptLexer*> (_tokenSource);
+    }
+
+    if (quickSource != nullptr)
+    {
+        // Its tokens are all on the default channel.
+        allOnChannel = allOnChannel && channel == antlr4::Token::DEFAULT_CHANNEL;
+        const auto fetched = quickSource->lexInto (_tokens, types, std::max (n, quickBatch));
+        _fetchedEOF = ! types.empty() && types.back() == antlr4::Token::EOF;
+        return fetched;
+    }
 
     size_t fetched = 0;
 
@@ -112,10 +135,7 @@ antlr4::Token* ParseTokenStream::lookFurther (ssize_t k)
 
 size_t ParseTokenStream::LA (ssize_t i)
 {
-    if (i == 1 && allOnChannel && _p < types.size())
-        return types[_p];
-
-    return typeFurther (i);
+    return typeAhead (i);
 }
 
 size_t ParseTokenStream::typeFurther (ssize_t i)

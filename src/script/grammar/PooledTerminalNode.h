@@ -16,13 +16,17 @@ public:
         parser: it holds nothing but pointers, so nothing of it needs destroying, and its
         memory goes with the arena's (which outlives the parser and its tree). Without an
         arena it is tracked, and deleted with the tree, as the runtime's leaves are. */
-    static antlr4::tree::TerminalNode* make (antlr4::Token* token, antlr4::tree::ParseTreeTracker& tracker)
+    template <typename Store>
+    static PooledTerminalNode* make (antlr4::Token* token, Store& store)
     {
         if (ParseArena::current() != nullptr)
             return new PooledTerminalNode (token);
 
-        return tracker.createInstance<PooledTerminalNode> (token);
+        return store.template createInstance<PooledTerminalNode> (token);
     }
+
+    /** As the runtime's leaf sets its parent (here without a call through the table). */
+    void setParent (antlr4::RuleContext* newParent) final    { parent = newParent; }
 
     static void* operator new (std::size_t size)         { return ParseArena::allocate (size); }
     static void operator delete (void* memory) noexcept  { ParseArena::release (memory); }

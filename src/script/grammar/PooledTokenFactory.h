@@ -3,6 +3,8 @@
 #include "script/grammar/ParseArena.h"
 #include "antlr4-runtime.h"
 
+#include <typeinfo>
+
 /**
     Makes the lexer's tokens as the runtime's own factory does (the text is read from
     the input when asked for, not copied), with their memory from the current
@@ -41,6 +43,18 @@ public:
         size_t typeNow() const noexcept             { return _type; }
         size_t channelNow() const noexcept          { return _channel; }
         void numberAs (size_t index) noexcept       { _index = index; }
+
+        /** Whether a token is one of these that lives in an arena and holds nothing
+            else (no text of its own): nothing of it needs destroying, and its memory
+            goes with the arena's, which outlives it. */
+        static bool isLeftToArena (const antlr4::Token* token) noexcept
+        {
+            if (token == nullptr || typeid (*token) != typeid (Token))
+                return false;
+
+            const auto* pooled = static_cast<const Token*> (token);
+            return pooled->_text.empty() && ParseArena::isArenaMemory (pooled);
+        }
 
         static void* operator new (std::size_t size)         { return ParseArena::allocate (size); }
         static void operator delete (void* memory) noexcept  { ParseArena::release (memory); }

@@ -11,7 +11,7 @@ namespace
     using Lexer = AutoGen::BrisaneScriptLexer;
 
     // What each byte can be, looked up once per character in the lexer's loops.
-    enum : unsigned char { letter = 1, digit = 2, underscore = 4, hexLetter = 8, blank = 16 };
+    enum : unsigned char { letter = 1, digit = 2, underscore = 4, hexLetter = 8, blank = 16, skipStart = 32 };
 
     struct CharacterClasses
     {
@@ -25,6 +25,8 @@ namespace
                 of[c] = of[c + 'a' - 'A'] = letter | hexLetter;
             of[(int) '_'] = underscore;
             of[(int) ' '] = of[(int) '\t'] = blank;
+            // What else may begin white space or a comment (or a character, for 0xC2).
+            of[(int) '\n'] = of[(int) '\r'] = of[(int) '/'] = of[0xC2] = skipStart;
         }
 
         unsigned char of[256];
@@ -38,180 +40,179 @@ namespace
     bool isIdentifierCharacter (unsigned char c) noexcept { return is (c, letter | digit | underscore); }
     bool isHexDigit (unsigned char c) noexcept          { return is (c, digit | hexLetter); }
 
-    /*  The words of the generated lexer: every text of identifier characters that one of
-        its rules matches, with the token type of the first rule (in the grammar's order)
-        that matches it, for the rules that match a few fixed texts (keywords, note
-        names). Texts with other characters (a note's sharp, "Pragma!") are left out:
-        the lexer handles those itself. */
-    class WordTable
-    {
-    public:
-        WordTable()
-        {
-            antlr4::ANTLRInputStream empty (std::string {});
-            Lexer lexer (&empty);
-            const auto& atn = lexer.getATN();
-
-            // A rule after Identifier never wins a word from it: the table ends there.
-            for (size_t rule = 0; rule < atn.ruleToStartState.size() && atn.ruleToTokenType[rule] != Lexer::Identifier; ++rule)
-            {
-                std::vector<std::string> texts;
-                std::vector<antlr4::atn::ATNState*> path;
-                std::string text;
-
-                if (! collect (atn.ruleToStartState[rule], text, texts, path))
-                    continue;
-
-                for (auto& t : texts)
-                {
-                    if (t.empty() || ! isLetter ((unsigned char) t.front()))
-                        continue;
-
-                    if (t.size() >= 64)
-                        continue;   // no such word: the filter below counts lengths up to 63
-
-                    longest = std::max (longest, t.size());
-                    words.push_back (std::move (t));
-                    types.emplace_back (atn.ruleToTokenType[rule]);
-                }
-            }
-
-            size_t slots = 64;
-            while (slots < 4 * words.size())
-                slots *= 2;
-            byText.assign (slots, Slot {});
-
-            for (size_t i = 0; i < words.size(); ++i)
-            {
-                const std::string_view word (words[i]);
-                auto slot = hash (word) & (slots - 1);
-
-                while (byText[slot].type != 0 && byText[slot].word != word)
-                    slot = (slot + 1) & (slots - 1);
-
-                if (byText[slot].type == 0)
-                    byText[slot] = { word, types[i] };   // the first rule's type stays
-
-                lengthsByFirst[(unsigned char) word.front()] |= word.size() < 64 ? std::uint64_t (1) << word.size() : 0;
-            }
-        }
-
-        /** The type of a word, or Identifier. */
-        size_t typeOf (std::string_view word) const
-        {
-            // Most words are no word of the lexer's: their first letter and length say so.
-            if (word.size() > longest || word.size() >= 64
-                || (lengthsByFirst[(unsigned char) word.front()] & (std::uint64_t (1) << word.size())) == 0)
-                return Lexer::Identifier;
-
-            const auto mask = byText.size() - 1;
-
-            for (auto slot = hash (word) & mask;; slot = (slot + 1) & mask)
-            {
-                const auto& entry = byText[slot];
-
-                if (entry.type == 0)
-                    return Lexer::Identifier;
-
-                if (entry.word == word)
-                    return entry.type;
-            }
-        }
-
-    private:
-        // Adds every text of identifier characters from state s to the rule's end. False
-        // for a rule with a loop (no few fixed texts) or too many texts.
-        static bool collect (antlr4::atn::ATNState* s, std::string& text, std::vector<std::string>& texts,
-                             std::vector<antlr4::atn::ATNState*>& path)
-        {
-            using antlr4::atn::Transition;
-
-            if (s->getStateType() == antlr4::atn::ATNState::RULE_STOP)
-            {
-                texts.push_back (text);
-                return texts.size() <= 4096;
-            }
-
-            if (std::find (path.begin(), path.end(), s) != path.end())
-                return false;
-
-            path.push_back (s);
-
-            for (auto* t : s->transitions)
-            {
-                switch (t->getSerializationType())
-                {
-                    case Transition::EPSILON:
-                    case Transition::ACTION:
-                        if (! collect (t->target, text, texts, path))
-                            return false;
-                        break;
-
-                    case Transition::ATOM:
-                    case Transition::RANGE:
-                    case Transition::SET:
-                    {
-                        const auto label = t->label();   // by value: its intervals live as long as it
-
-                        for (const auto& interval : label.getIntervals())
-                            for (auto c = interval.a; c <= interval.b; ++c)
-                            {
-                                if (c < 0 || c > 127 || ! isIdentifierCharacter ((unsigned char) c))
-                                    continue;   // a text with this character is not a word
-
-                                text.push_back ((char) c);
-                                const bool ok = collect (t->target, text, texts, path);
-                                text.pop_back();
-
-                                if (! ok)
-                                    return false;
-                            }
-                        break;
-                    }
-
-                    default:
-                        break;   // another rule, a predicate, any character: no word this way
-                }
-            }
-
-            path.pop_back();
-            return true;
-        }
-
-        static size_t hash (std::string_view word) noexcept
-        {
-            size_t h = 2166136261u;
-            for (const auto c : word)
-                h = (h ^ (unsigned char) c) * 16777619u;
-            return h ^ (h >> 15);
-        }
-
-        struct Slot
-        {
-            std::string_view word;
-            size_t type = 0;   // 0: an empty slot (no token has type 0)
-        };
-
-        std::vector<std::string> words;
-        std::vector<size_t> types;
-        std::vector<Slot> byText;   // open addressing, a power of two long, at most a quarter full
-        std::uint64_t lengthsByFirst[256] {};   // bit n: a word of length n begins with the letter
-        size_t longest = 0;
-    };
-
-    const WordTable& wordTable()
-    {
-        static const WordTable table;
-        return table;
-    }
-
     const std::string noText;
 }
 
-QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in, antlr4::TokenFactory<antlr4::CommonToken>& f)
-    : text (t), input (in), factory (f), pooledFactory (dynamic_cast<PooledTokenFactory*> (&f))
+/*  The words of the generated lexer: every text of identifier characters that one of
+    its rules matches, with the token type of the first rule (in the grammar's order)
+    that matches it, for the rules that match a few fixed texts (keywords, note
+    names). Texts with other characters (a note's sharp, "Pragma!") are left out:
+    the lexer handles those itself. */
+class QuickScriptLexer::WordTable
 {
-    wordTable();
+public:
+    WordTable()
+    {
+        antlr4::ANTLRInputStream empty (std::string {});
+        Lexer lexer (&empty);
+        const auto& atn = lexer.getATN();
+
+        // A rule after Identifier never wins a word from it: the table ends there.
+        for (size_t rule = 0; rule < atn.ruleToStartState.size() && atn.ruleToTokenType[rule] != Lexer::Identifier; ++rule)
+        {
+            std::vector<std::string> texts;
+            std::vector<antlr4::atn::ATNState*> path;
+            std::string text;
+
+            if (! collect (atn.ruleToStartState[rule], text, texts, path))
+                continue;
+
+            for (auto& t : texts)
+            {
+                if (t.empty() || ! isLetter ((unsigned char) t.front()))
+                    continue;
+
+                if (t.size() >= 64)
+                    continue;   // no such word: the filter below counts lengths up to 63
+
+                longest = std::max (longest, t.size());
+                words.push_back (std::move (t));
+                types.emplace_back (atn.ruleToTokenType[rule]);
+            }
+        }
+
+        size_t slots = 64;
+        while (slots < 4 * words.size())
+            slots *= 2;
+        byText.assign (slots, Slot {});
+
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            const std::string_view word (words[i]);
+            auto slot = hash (word) & (slots - 1);
+
+            while (byText[slot].type != 0 && byText[slot].word != word)
+                slot = (slot + 1) & (slots - 1);
+
+            if (byText[slot].type == 0)
+                byText[slot] = { word, types[i] };   // the first rule's type stays
+
+            lengthsByFirst[(unsigned char) word.front()] |= word.size() < 64 ? std::uint64_t (1) << word.size() : 0;
+        }
+    }
+
+    /** The type of a word, or Identifier. */
+    size_t typeOf (std::string_view word) const
+    {
+        // Most words are no word of the lexer's: their first letter and length say so.
+        if (word.size() > longest || word.size() >= 64
+            || (lengthsByFirst[(unsigned char) word.front()] & (std::uint64_t (1) << word.size())) == 0)
+            return Lexer::Identifier;
+
+        const auto mask = byText.size() - 1;
+
+        for (auto slot = hash (word) & mask;; slot = (slot + 1) & mask)
+        {
+            const auto& entry = byText[slot];
+
+            if (entry.type == 0)
+                return Lexer::Identifier;
+
+            if (entry.word == word)
+                return entry.type;
+        }
+    }
+
+private:
+    // Adds every text of identifier characters from state s to the rule's end. False
+    // for a rule with a loop (no few fixed texts) or too many texts.
+    static bool collect (antlr4::atn::ATNState* s, std::string& text, std::vector<std::string>& texts,
+                         std::vector<antlr4::atn::ATNState*>& path)
+    {
+        using antlr4::atn::Transition;
+
+        if (s->getStateType() == antlr4::atn::ATNState::RULE_STOP)
+        {
+            texts.push_back (text);
+            return texts.size() <= 4096;
+        }
+
+        if (std::find (path.begin(), path.end(), s) != path.end())
+            return false;
+
+        path.push_back (s);
+
+        for (auto* t : s->transitions)
+        {
+            switch (t->getSerializationType())
+            {
+                case Transition::EPSILON:
+                case Transition::ACTION:
+                    if (! collect (t->target, text, texts, path))
+                        return false;
+                    break;
+
+                case Transition::ATOM:
+                case Transition::RANGE:
+                case Transition::SET:
+                {
+                    const auto label = t->label();   // by value: its intervals live as long as it
+
+                    for (const auto& interval : label.getIntervals())
+                        for (auto c = interval.a; c <= interval.b; ++c)
+                        {
+                            if (c < 0 || c > 127 || ! isIdentifierCharacter ((unsigned char) c))
+                                continue;   // a text with this character is not a word
+
+                            text.push_back ((char) c);
+                            const bool ok = collect (t->target, text, texts, path);
+                            text.pop_back();
+
+                            if (! ok)
+                                return false;
+                        }
+                    break;
+                }
+
+                default:
+                    break;   // another rule, a predicate, any character: no word this way
+            }
+        }
+
+        path.pop_back();
+        return true;
+    }
+
+    static size_t hash (std::string_view word) noexcept
+    {
+        size_t h = 2166136261u;
+        for (const auto c : word)
+            h = (h ^ (unsigned char) c) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    struct Slot
+    {
+        std::string_view word;
+        size_t type = 0;   // 0: an empty slot (no token has type 0)
+    };
+
+    std::vector<std::string> words;
+    std::vector<size_t> types;
+    std::vector<Slot> byText;   // open addressing, a power of two long, at most a quarter full
+    std::uint64_t lengthsByFirst[256] {};   // bit n: a word of length n begins with the letter
+    size_t longest = 0;
+};
+
+const QuickScriptLexer::WordTable& QuickScriptLexer::wordTable()
+{
+    static const WordTable table;
+    return table;
+}
+
+QuickScriptLexer::QuickScriptLexer (const std::string& t, antlr4::CharStream& in, antlr4::TokenFactory<antlr4::CommonToken>& f)
+    : text (t), input (in), factory (f), pooledFactory (dynamic_cast<PooledTokenFactory*> (&f)), words (wordTable())
+{
 }
 
 bool QuickScriptLexer::advanceCharacter() noexcept
@@ -342,7 +343,7 @@ bool QuickScriptLexer::skipWhiteSpaceAndComments()
 
 inline size_t QuickScriptLexer::identifierType (size_t length) const
 {
-    return wordTable().typeOf (std::string_view (text.data() + position, length));
+    return words.typeOf (std::string_view (text.data() + position, length));
 }
 
 size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
@@ -401,32 +402,45 @@ size_t QuickScriptLexer::operatorLength (size_t& type) const noexcept
     }
 }
 
-inline std::unique_ptr<antlr4::Token> QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
+inline antlr4::CommonToken* QuickScriptLexer::make (size_t type, size_t startIndex, size_t startLine, size_t startColumn)
 {
     // What the pooled factory's create makes of these, without the call.
     if (pooledFactory != nullptr)
-        return std::unique_ptr<antlr4::Token> (new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL,
-                                                                             startIndex, index - 1, startLine, startColumn));
+        return new PooledTokenFactory::Token ({ this, &input }, type, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1,
+                                              startLine, startColumn);
 
-    return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn);
+    return factory.create ({ this, &input }, type, noText, antlr4::Token::DEFAULT_CHANNEL, startIndex, index - 1, startLine, startColumn)
+        .release();
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::giveUp()
+antlr4::CommonToken* QuickScriptLexer::giveUp()
 {
     abandoned = true;
-    return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+    return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column)
+        .release();
 }
 
-std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
+[[gnu::always_inline]] inline antlr4::CommonToken* QuickScriptLexer::lexToken()
 {
-    if (abandoned || ! skipWhiteSpaceAndComments())
+    if (abandoned)
         return giveUp();
+
+    // A token that follows the one before at once, or after a lone space (most do),
+    // needs no call to pass what lies between.
+    if (const auto* data = reinterpret_cast<const unsigned char*> (text.data()); is (data[position], blank | skipStart))
+    {
+        if (data[position] == ' ' && ! is (data[position + 1], blank | skipStart))   // the text's NUL ends it at the latest
+            advance (1);
+        else if (! skipWhiteSpaceAndComments())
+            return giveUp();
+    }
 
     const auto size = text.size();
     const auto startIndex = index, startLine = line, startColumn = column;
 
     if (position >= size)
-        return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column);
+        return factory.create ({ this, &input }, antlr4::Token::EOF, noText, antlr4::Token::DEFAULT_CHANNEL, index, index - 1, line, column)
+            .release();
 
     auto at = [&] (size_t offset) { return position + offset < size ? (unsigned char) text[position + offset] : (unsigned char) 0; };
     const auto c = at (0);
@@ -593,4 +607,42 @@ std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
     }
 
     return giveUp();
+}
+
+std::unique_ptr<antlr4::Token> QuickScriptLexer::nextToken()
+{
+    return std::unique_ptr<antlr4::Token> (lexToken());
+}
+
+size_t QuickScriptLexer::lexInto (std::vector<std::unique_ptr<antlr4::Token>>& tokens, std::vector<size_t>& types, size_t n)
+{
+    size_t lexed = 0;
+
+    while (lexed < n)
+    {
+        auto* common = lexToken();
+        std::unique_ptr<antlr4::Token> token (common);
+        size_t type = 0;
+
+        if (pooledFactory != nullptr)
+        {
+            auto* pooled = static_cast<PooledTokenFactory::Token*> (common);   // every token the factory makes is one
+            pooled->numberAs (tokens.size());
+            type = pooled->typeNow();
+        }
+        else
+        {
+            common->setTokenIndex (tokens.size());
+            type = common->getType();
+        }
+
+        tokens.push_back (std::move (token));
+        types.push_back (type);
+        ++lexed;
+
+        if (type == antlr4::Token::EOF)
+            break;
+    }
+
+    return lexed;
 }

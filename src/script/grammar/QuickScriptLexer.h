@@ -3,7 +3,9 @@
 #include "script/grammar/PooledTokenFactory.h"
 #include "antlr4-runtime.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 /**
     A hand-written lexer for the first, fast stage of a compile's parse. It gives the
@@ -28,6 +30,13 @@ public:
     QuickScriptLexer (const std::string& text, antlr4::CharStream& input, antlr4::TokenFactory<antlr4::CommonToken>& factory);
 
     std::unique_ptr<antlr4::Token> nextToken() override;
+
+    /** Lexes up to n tokens more (fewer when the stream ends: its end is the last), each
+        appended to tokens, numbered by its place there, with its type appended to types.
+        Returns how many it appended. What nextToken gives one at a time, without a call
+        through the table for each. */
+    size_t lexInto (std::vector<std::unique_ptr<antlr4::Token>>& tokens, std::vector<size_t>& types, size_t n);
+
     size_t getLine() const override                                { return line; }
     size_t getCharPositionInLine() override                        { return column; }
     antlr4::CharStream* getInputStream() override                  { return &input; }
@@ -38,6 +47,9 @@ public:
     bool gaveUp() const noexcept                                   { return abandoned; }
 
 private:
+    class WordTable;
+    static const WordTable& wordTable();
+
     // Moves over n bytes of one line (no line end among them), each a character.
     void advance (size_t n) noexcept
     {
@@ -51,13 +63,16 @@ private:
     bool skipWhiteSpaceAndComments();
     size_t identifierType (size_t length) const;
     size_t operatorLength (size_t& type) const noexcept;
-    std::unique_ptr<antlr4::Token> make (size_t type, size_t startIndex, size_t startLine, size_t startColumn);
-    std::unique_ptr<antlr4::Token> giveUp();
+    // The next token (the caller owns it).
+    antlr4::CommonToken* lexToken();
+    antlr4::CommonToken* make (size_t type, size_t startIndex, size_t startLine, size_t startColumn);
+    antlr4::CommonToken* giveUp();
 
     const std::string& text;
     antlr4::CharStream& input;
     antlr4::TokenFactory<antlr4::CommonToken>& factory;
     PooledTokenFactory* const pooledFactory;   // the factory, when it is one (its calls are direct)
+    const WordTable& words;
     size_t position = 0;     // byte offset in text
     size_t index = 0;        // character (code point) index, as the input stream counts
     size_t line = 1, column = 0;

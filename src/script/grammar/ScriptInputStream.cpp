@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // Whether no byte has its top bit set, eight bytes at a time.
@@ -41,10 +45,31 @@ void ScriptInputStream::load (const std::string& text)
         return;
     }
 
-    _data.resize (text.size());
+    const auto size = text.size();
+    const auto* from = reinterpret_cast<const unsigned char*> (text.data());
+    _data.resize (size);
+    auto* to = _data.data();
+    size_t i = 0;
 
-    for (size_t i = 0; i < text.size(); ++i)
-        _data[i] = (unsigned char) text[i];
+#if defined (__SSE2__)
+    // Sixteen characters at a time, each byte widened with zeros.
+    const auto zero = _mm_setzero_si128();
+
+    for (; i + 16 <= size; i += 16)
+    {
+        const auto bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+        const auto low = _mm_unpacklo_epi8 (bytes, zero);
+        const auto high = _mm_unpackhi_epi8 (bytes, zero);
+        auto* out = reinterpret_cast<__m128i*> (to + i);
+        _mm_storeu_si128 (out, _mm_unpacklo_epi16 (low, zero));
+        _mm_storeu_si128 (out + 1, _mm_unpackhi_epi16 (low, zero));
+        _mm_storeu_si128 (out + 2, _mm_unpacklo_epi16 (high, zero));
+        _mm_storeu_si128 (out + 3, _mm_unpackhi_epi16 (high, zero));
+    }
+#endif
+
+    for (; i < size; ++i)
+        to[i] = from[i];
 
     p = 0;
 }

@@ -1,6 +1,9 @@
 #include "script/grammar/WarmPredictionSimulator.h"
+#include "script/grammar/ParseTokenStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <typeinfo>
 
 namespace
 {
@@ -66,8 +69,23 @@ antlr4::dfa::DFAState* WarmPredictionSimulator::learnTarget (antlr4::dfa::DFASta
     return to;
 }
 
-size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start,
-                                                  antlr4::ParserRuleContext* outerContext)
+void WarmPredictionSimulator::keepFirstStep (size_t decision, size_t precedence, size_t symbol, size_t alternative)
+{
+    if (alternative == 0 || alternative > 0xFFFF || symbol + 1 >= symbols || precedence > maxKeptPrecedence)
+        return;
+
+    auto& steps = decisions[decision].firstSteps;   // the decision has predicted before
+    const auto at = precedence * symbols + symbol + 1;
+
+    if (at >= steps.size())
+        steps.resize ((precedence + 1) * symbols, 0);
+
+    steps[at] = (std::uint16_t) alternative;
+}
+
+inline size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, ParseTokenStream* tokens,
+                                                         antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext,
+                                                         size_t decision, size_t precedence)
 {
     constexpr auto none = antlr4::atn::ATN::INVALID_ALT_NUMBER;
     auto* state = start;
@@ -75,7 +93,7 @@ size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, an
 
     for (;;)
     {
-        const auto symbol = input->LA (ahead);
+        const auto symbol = tokens != nullptr ? tokens->typeAhead (ahead) : input->LA (ahead);
         auto* target = knownTarget (state, symbol);
 
         if (target == nullptr || target == ERROR.get())
@@ -87,7 +105,13 @@ size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, an
         if (target->isAcceptState)
         {
             if (target->predicates.empty())
+            {
+                // Decided by the first token alone, whatever the prediction mode.
+                if (ahead == 1 && ! target->requiresFullContext)
+                    keepFirstStep (decision, precedence, symbol, target->prediction);
+
                 return target->prediction;
+            }
 
             // Every predicate evaluated, with the input at the decision's start (where it
             // is), as the runtime does; the lowest alternative whose predicate holds wins.
@@ -111,26 +135,71 @@ size_t WarmPredictionSimulator::predictFromCache (antlr4::TokenStream* input, an
 size_t WarmPredictionSimulator::adaptivePredict (antlr4::TokenStream* input, size_t decision,
                                                  antlr4::ParserRuleContext* outerContext)
 {
+    // A decision that the next token alone decided before (from the same start state)
+    // is decided so again.
+    if (decision < decisions.size())
+    {
+        const auto& known = decisions[decision];
+        const auto& steps = known.firstSteps;
+
+        if (! steps.empty())
+        {
+            const auto precedence = known.start == byPrecedenceStart ? (size_t) parser->getPrecedence() : 0;
+            const auto symbol = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input)->typeAhead (1)
+                                                                             : input->LA (1);
+            const auto at = precedence * symbols + symbol + 1;
+
+            if (precedence <= maxKeptPrecedence && symbol + 1 < symbols && at < steps.size() && steps[at] != 0)
+                return steps[at];
+        }
+    }
+
+    return predictFurther (input, decision, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictFurther (antlr4::TokenStream* input, size_t decision,
+                                                antlr4::ParserRuleContext* outerContext)
+{
     auto& dfa = decisionToDFA[decision];
 
-    if (decision >= precedenceDecisions.size())
-        precedenceDecisions.resize (decisionToDFA.size(), unknown);
+    if (decision >= decisions.size() || decisions[decision].start == unknown)
+        return predictFirst (input, decision, outerContext);
 
-    if (precedenceDecisions[decision] == unknown)
-        precedenceDecisions[decision] = dfa.isPrecedenceDfa() ? yes : no;
+    auto* const tokens = typeid (*input) == typeid (ParseTokenStream) ? static_cast<ParseTokenStream*> (input) : nullptr;
+    const bool byPrecedence = decisions[decision].start == byPrecedenceStart;
+    const auto precedence = byPrecedence ? (size_t) parser->getPrecedence() : 0;   // the start state's, with one
 
     // A precedence decision's start state for the precedence now is the edge of that
     // number from its cache's first state (found here as any other edge).
-    auto* start = precedenceDecisions[decision] == no ? dfa.s0
-                : dfa.s0 != nullptr ? knownTarget (dfa.s0, (size_t) parser->getPrecedence()) : nullptr;
+    auto* start = ! byPrecedence ? dfa.s0 : dfa.s0 != nullptr ? knownTarget (dfa.s0, precedence) : nullptr;
 
     if (start == nullptr)
         return ParserATNSimulator::adaptivePredict (input, decision, outerContext);
 
     auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
 
-    if (const auto alternative = predictFromCache (input, start, outer); alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
+    if (const auto alternative = predictFromCache (input, tokens, start, outer, decision, precedence);
+        alternative != antlr4::atn::ATN::INVALID_ALT_NUMBER)
         return alternative;
+
+    return predictAgain (input, decision, start, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext)
+{
+    if (decision >= decisions.size())
+        decisions.resize (std::max (decisionToDFA.size(), decision + 1));
+
+    symbols = atn.maxTokenType + 2;
+    decisions[decision].start = decisionToDFA[decision].isPrecedenceDfa() ? byPrecedenceStart : oneStart;
+    return adaptivePredict (input, decision, outerContext);
+}
+
+size_t WarmPredictionSimulator::predictAgain (antlr4::TokenStream* input, size_t decision, antlr4::dfa::DFAState* start,
+                                              antlr4::ParserRuleContext* outerContext)
+{
+    auto& dfa = decisionToDFA[decision];
+    auto* outer = outerContext != nullptr ? outerContext : &antlr4::ParserRuleContext::EMPTY;
 
     // What the runtime's prediction reads of this one (no other part reads it between
     // predictions).
@@ -168,4 +237,6 @@ void WarmPredictionSimulator::clearDFA()
     ParserATNSimulator::clearDFA();
     edges.clear();
     edgeCount = 0;
+    for (auto& decision : decisions)
+        decision.firstSteps.clear();
 }

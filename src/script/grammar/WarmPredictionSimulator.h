@@ -2,7 +2,10 @@
 
 #include "antlr4-runtime.h"
 
+#include <cstdint>
 #include <vector>
+
+class ParseTokenStream;
 
 /**
     The KVScript parser's prediction: the runtime's ParserATNSimulator, except for a
@@ -15,6 +18,9 @@
       alternative, a conflict that needs full-context prediction, predicates that all
       fail) is left to the runtime's own prediction from the start, so what it adds to
       the cache, reports and throws is the runtime's.
+    - a prediction that the next token alone decided (an edge from the decision's start
+      state straight to a state that predicts without predicates) is answered from a
+      table by decision and token type the next time;
     - the edges it has followed (and the start states by precedence of left-recursive
       rules) are kept in a table of its own, so that each is looked up under the
       runtime's lock (shared by every parser in the process) only once per parser. An edge in the cache never changes once it is there (its target is the
@@ -37,13 +43,27 @@ public:
     void clearDFA() override;
 
 private:
+    // A prediction that the table of first steps does not answer.
+    [[gnu::noinline]] size_t predictFurther (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext);
+    // The first prediction of a decision: finds whether it starts by precedence.
+    [[gnu::noinline]] size_t predictFirst (antlr4::TokenStream* input, size_t decision, antlr4::ParserRuleContext* outerContext);
+    // The runtime's own prediction from start, where the cache's is not enough.
+    [[gnu::noinline]] size_t predictAgain (antlr4::TokenStream* input, size_t decision, antlr4::dfa::DFAState* start,
+                                           antlr4::ParserRuleContext* outerContext);
     // The prediction of the cache from start on, or INVALID_ALT_NUMBER where the runtime
-    // has to predict. The input does not move.
-    size_t predictFromCache (antlr4::TokenStream* input, antlr4::dfa::DFAState* start, antlr4::ParserRuleContext* outerContext);
+    // has to predict. The input (tokens, when it is a ParseTokenStream) does not move.
+    // A prediction that the next token alone decides is kept for the decision and the
+    // precedence its start state is for (0 where it has one start state).
+    size_t predictFromCache (antlr4::TokenStream* input, ParseTokenStream* tokens, antlr4::dfa::DFAState* start,
+                             antlr4::ParserRuleContext* outerContext, size_t decision, size_t precedence);
+    [[gnu::noinline]] void keepFirstStep (size_t decision, size_t precedence, size_t symbol, size_t alternative);
+
+    // Precedences above this (none of the grammar's are) are not kept by first step.
+    static constexpr size_t maxKeptPrecedence = 63;
     // The target of an edge that is in the cache, or nullptr.
     antlr4::dfa::DFAState* knownTarget (antlr4::dfa::DFAState* from, size_t symbol);
     // The same for an edge not in the table yet: from the cache, then kept in the table.
-    antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
+    [[gnu::noinline]] antlr4::dfa::DFAState* learnTarget (antlr4::dfa::DFAState* from, size_t symbol);
 
     struct Edge
     {
@@ -56,7 +76,20 @@ private:
     std::vector<Edge> edges;
     size_t edgeCount = 0;
 
-    // Per decision: whether its cache starts by precedence (left-recursive rules).
-    enum : unsigned char { unknown, no, yes };
-    std::vector<unsigned char> precedenceDecisions;
+    // What is known of each decision that has predicted:
+    // - whether its cache starts by precedence (left-recursive rules);
+    // - by the precedence of its start state (0 for a decision with one start state)
+    //   times `symbols`, plus the next token's type plus one (the end's is 0): the
+    //   alternative that token alone predicted from there, or 0 (not known yet). Taken
+    //   from the cache's edges, so as true as they are.
+    enum : unsigned char { unknown, oneStart, byPrecedenceStart };
+
+    struct Decision
+    {
+        std::vector<std::uint16_t> firstSteps;
+        unsigned char start = unknown;
+    };
+
+    std::vector<Decision> decisions;
+    size_t symbols = 0;   // token types plus two (the end's and the ones from 0)
 };

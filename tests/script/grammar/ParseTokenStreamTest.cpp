@@ -249,3 +249,46 @@ TEST (ParseTokenStream, ShortAnswersAreTheRuntimesAnswers)
         }
     }
 }
+
+// From a quick lexer the stream fetches thousands of tokens at a time: read on demand
+// (looking ahead and consuming, never filled) across those batches, it gives the tokens
+// the runtime's stream gives; where the quick lexer gives up, the stream ends there.
+TEST (ParseTokenStream, TakesAQuickLexersTokensInBatchesAsTheRuntimesStreamTakesThemOneByOne)
+{
+    std::string longScript;
+    while (longScript.size() < 60000)   // some 15,000 tokens
+        longScript += script;
+
+    for (const bool givesUp : { false, true })
+    {
+        SCOPED_TRACE (givesUp ? "the quick lexer gives up halfway" : "the whole text");
+        const auto text = givesUp ? longScript.substr (0, longScript.size() / 2) + "\x01" + longScript : longScript;
+
+        antlr4::ANTLRInputStream runtimeInput (text);
+        AutoGen::BrisaneScriptLexer runtimeLexer (&runtimeInput);
+        runtimeLexer.removeErrorListeners();
+        antlr4::CommonTokenStream runtime (&runtimeLexer);
+
+        ParseArena arena;
+        const ParseArena::Scope inArena (arena);
+        PooledTokenFactory factory;
+        antlr4::ANTLRInputStream input (text);
+        QuickScriptLexer lexer (text, input, factory);
+        ParseTokenStream ours (&lexer);
+
+        size_t read = 0;
+        for (; ours.LA (1) != antlr4::Token::EOF; ours.consume(), runtime.consume(), ++read)
+        {
+            ASSERT_EQ (describe (ours.LT (1)), describe (runtime.LT (1))) << "token " << read;
+            if (! givesUp || ours.LA (3) != antlr4::Token::EOF)   // where the quick lexer stops, ours ends early
+            {
+                ASSERT_EQ (ours.LA (3), runtime.LA (3)) << "token " << read;
+            }
+        }
+
+        EXPECT_GT (read, givesUp ? 5000u : 12000u);
+        EXPECT_EQ (lexer.gaveUp(), givesUp);
+        EXPECT_EQ (runtime.LA (1) == antlr4::Token::EOF, ! givesUp) << "the runtime's lexer goes on past the character";
+        EXPECT_EQ (ours.getTokens().back()->getTokenIndex(), read);
+    }
+}

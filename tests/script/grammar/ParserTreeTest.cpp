@@ -2,6 +2,7 @@
 // every context's first and last token, the leaves and error nodes in their parents,
 // and the events a parse listener is given, also while the parser recovers from errors.
 #include "ScriptParseHarness.h"
+#include "script/grammar/ParseTokenStream.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,30 @@ TEST (GrammarTree, ContextsLeavesAndListenerEventsOfACleanAndARecoveringParse)
             EXPECT_NE (harness.treeText (program).find (c.inTree), std::string::npos) << harness.treeText (program);
         }
     }
+}
+
+// A parser reads its tokens straight from its own kind of token stream; given another
+// stream (of either kind) it reads that one from then on, and a tree made before goes
+// when the stream is set.
+TEST (GrammarTree, AParserGivenAnotherStreamParsesThatOne)
+{
+    const std::string first = "var a : Integer\n", second = "var b : String\n";
+    antlr4::ANTLRInputStream firstInput (first), secondInput (second), thirdInput (first);
+    AutoGen::BrisaneScriptLexer firstLexer (&firstInput), secondLexer (&secondInput), thirdLexer (&thirdInput);
+    ParseTokenStream firstTokens (&firstLexer), thirdTokens (&thirdLexer);
+    antlr4::CommonTokenStream secondTokens (&secondLexer);
+    AutoGen::BrisaneScriptParser parser (&firstTokens);
+    parser.useWarmPrediction();
+
+    const auto tree = [] (const std::string& name, const std::string& type)
+    {
+        return "(program (block (globalDeclarations (declarations var (declaration (identifierList " + name + ") : (type " + type
+               + ") optionalArray)))) <EOF>)";
+    };
+
+    EXPECT_EQ (parser.program()->toStringTree (&parser), tree ("a", "Integer"));
+    parser.setTokenStream (&secondTokens);
+    EXPECT_EQ (parser.program()->toStringTree (&parser), tree ("b", "String"));
+    parser.setTokenStream (&thirdTokens);
+    EXPECT_EQ (parser.program()->toStringTree (&parser), tree ("a", "Integer"));
 }

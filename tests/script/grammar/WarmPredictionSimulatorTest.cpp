@@ -4,6 +4,10 @@
 // prediction cache is empty (the runtime's way is taken) or full.
 #include "script/grammar/BrisaneScriptLexer.h"
 #include "script/grammar/BrisaneScriptParser.h"
+#include "script/grammar/ParseArena.h"
+#include "script/grammar/ParseTokenStream.h"
+#include "script/grammar/PooledTokenFactory.h"
+#include "script/grammar/QuickScriptLexer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +46,20 @@ std::ostream& operator<< (std::ostream& out, const Outcome& o)
     return out << o.tree << "\n" << o.reports << "at token " << o.tokenIndex;
 }
 
-Outcome parse (const std::string& script, bool warm, bool fastStage)
+// With asACompile, the tokens come from the quick lexer through the parser's own token
+// stream, and tokens and tree live in an arena, as in a compile's first stage.
+Outcome parse (const std::string& script, bool warm, bool fastStage, bool asACompile = false)
 {
+    ParseArena arena;
+    PooledTokenFactory factory;
     antlr4::ANTLRInputStream input (script);
     AutoGen::BrisaneScriptLexer lexer (&input);
-    antlr4::CommonTokenStream tokens (&lexer);
+    QuickScriptLexer quickLexer (script, input, factory);
+    antlr4::CommonTokenStream commonTokens (&lexer);
+    ParseTokenStream compileTokens (&quickLexer);
+    antlr4::BufferedTokenStream& tokens = asACompile ? static_cast<antlr4::BufferedTokenStream&> (compileTokens) : commonTokens;
     AutoGen::BrisaneScriptParser parser (&tokens);
+    const ParseArena::Scope inArena (arena);
     Reports reports;
     lexer.removeErrorListeners();
     parser.removeErrorListeners();
@@ -157,7 +169,10 @@ TEST (WarmPrediction, KeepsThePredictionModeSetBefore)
 
 // One parser over a long script of every kind of statement and expression follows more
 // edges of the cache than its first table holds (it grows as it goes), and precedence
-// start states for every level of the expression rule: the same tree as the runtime's.
+// start states for every level of the expression rule, and answers the decisions that
+// the next token decides from its table of first steps from the second group on (the
+// same operator after operands of different precedence among them): the same tree as
+// the runtime's, also over the quick lexer and the parser's own stream, as a compile.
 TEST (WarmPrediction, ALongScriptGivesTheRuntimesTree)
 {
     std::string script;
@@ -185,5 +200,6 @@ TEST (WarmPrediction, ALongScriptGivesTheRuntimesTree)
         const auto runtime = parse (script, false, fastStage);
         EXPECT_EQ (runtime.reports, "");
         EXPECT_EQ (parse (script, true, fastStage), runtime);
+        EXPECT_EQ (parse (script, true, fastStage, true), runtime) << "the quick lexer, the parser's stream and an arena";
     }
 }
