@@ -225,6 +225,10 @@ void RackSpace::RackSpaceGraph::rebuildPlan()
 
 bool RackSpace::RackSpaceGraph::updatePlan()
 {
+    // The graph is edited on the message thread: only there is it read to compare.
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return false;
+
     const bool stale = plan != nullptr ? ! plan->matches (*this) : prepared;
 
     if (stale)

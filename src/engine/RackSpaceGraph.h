@@ -85,8 +85,9 @@ public:
     /** Takes the plan from the audio thread, then releases every block. */
     void releaseResources() override;
 
-    /** Builds the plan again when the graph is no longer what it was built from
-        (message thread); true when it did. */
+    /** Builds the plan again when the graph is no longer what it was built from; true
+        when it did. Nothing off the message thread (a switch on a MIDI thread primes
+        the plan there is). */
     bool updatePlan();
 
     /** The plan the audio thread plays (or is about to). Message thread. */

@@ -101,10 +101,11 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 {
     auto& graph = *owner.getPlayback().getGraph();
 
-    // The plan the next block plays, with every edit made so far.
+    // The plan the next block plays, with every edit made so far (on the message thread;
+    // a switch on another thread primes the plan there is).
     graph.updatePlan();
 
-    if (preparedBlockSize <= 0 || graph.getPlan() == nullptr)
+    if (preparedBlockSize <= 0)
         return;
 
     // A suspended block is not run: the plan only clears its channels.

@@ -1,5 +1,6 @@
 #include "engine/RackSpaceRenderPlan.h"
 #include "base/AudioThreadCode.h"
+#include "engine/IOAudioProcessor.h"
 
 #include <algorithm>
 #include <map>
@@ -247,6 +248,7 @@ private:
         std::set<NodeAndChannel> taken;     // sources whose buffer the node plays in
         std::set<NodeAndChannel> read;      // sources read by this node
         step.channels.assign ((size_t) total, 0);
+        int unconnected = -1;               // one silent buffer for every unconnected input-only channel
 
         for (int k = 0; k < ins; ++k)
         {
@@ -257,9 +259,21 @@ private:
 
             if (sources.empty())
             {
+                // An input that is not an output too is only read: the node's unconnected
+                // ones share one buffer, cleared once before it plays.
+                if (k >= outs && unconnected >= 0)
+                {
+                    step.channels[(size_t) k] = unconnected;
+                    continue;
+                }
+
                 const int b = takeBuffer();
                 addOp (Op::clear, b);
                 step.channels[(size_t) k] = b;
+
+                if (k >= outs)
+                    unconnected = b;
+
                 continue;
             }
 
@@ -289,11 +303,18 @@ private:
             step.channels[(size_t) k] = b;
         }
 
-        // Output channels beyond the inputs start silent.
+        // Output channels beyond the inputs start silent, unless the block writes every
+        // one of them (the audio input block: the device's inputs or silence).
+        const auto* io = dynamic_cast<const IOAudioProcessor*> (&processor);
+        const bool writesEveryOutput = io != nullptr && io->getIOType() == IOAudioProcessor::audioInput;
+
         for (int k = ins; k < total; ++k)
         {
             const int b = takeBuffer();
-            addOp (Op::clear, b);
+
+            if (! writesEveryOutput)
+                addOp (Op::clear, b);
+
             step.channels[(size_t) k] = b;
         }
 
@@ -347,7 +368,7 @@ private:
             if (k < outs && used != lastUse.end() && used->second > position)
                 live[output] = step.channels[(size_t) k];
             else
-                freeBuffers.insert (step.channels[(size_t) k]);
+                freeBuffers.insert (step.channels[(size_t) k]);   // a set: the shared one once
         }
 
         {
@@ -718,7 +739,12 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
             continue;
 
         auto& processor = *step.processor;
-        processor.setPlayHead (playHead);
+
+        // The graph's play head, as the graph hands it on; set only when it changed, as
+        // no processor does more than keep it (a virtual call and its table saved).
+        if (processor.getPlayHead() != playHead)
+            processor.setPlayHead (playHead);
+
         juce::AudioBuffer<float> buffer (step.channels, step.numChannels, n);
 
         const juce::ScopedLock lock (processor.getCallbackLock());

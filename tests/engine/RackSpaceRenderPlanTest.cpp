@@ -94,6 +94,24 @@ namespace
         std::atomic<int> blocks { 0 };
     };
 
+    /** Four inputs into two outputs: each output the sum of two inputs (0 and 2, 1 and 3). */
+    struct SumBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        SumBlock()
+            : QuietProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::discreteChannels (4))
+                                               .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+
+        const juce::String getName() const override   { return "Sum"; }
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.addFrom (c, 0, buffer, c + 2, 0, buffer.getNumSamples());
+        }
+
+        using AudioProcessor::processBlock;
+    };
+
     /** A MIDI block: adds a note-on at the start of each block (note > 0), moves every
         note it is handed by a transposition, and counts the notes it was handed. */
     struct MidiBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
@@ -252,12 +270,15 @@ TEST (RackSpaceRenderPlan, ParallelPathsThroughDifferentLatenciesStayAlignedAsTh
 TEST (RackSpaceRenderPlan, ConnectionsMeetingAtAnInputAreSummedAndAnOutputFeedsEveryInputItIsWiredTo)
 {
     // Both device inputs meet at one input, and the left one also feeds another: wired
-    // straight to the output block, or through a block whose inputs are wired so.
+    // straight to the output block, through a block whose inputs are wired so, or into
+    // a block that sums input pairs, one of its inputs left unconnected (silent).
     struct Wire { int from, fromChannel, to, toChannel; };   // 0 input block, 1 middle block, 2 output block
-    struct Case { const char* name; bool middle; std::vector<Wire> wires; };
+    enum Middle { none, delay, sum };
+    struct Case { const char* name; Middle middle; std::vector<Wire> wires; };
     const Case cases[] = {
-        { "straight", false, { { 0, 0, 2, 0 }, { 0, 1, 2, 0 }, { 0, 0, 2, 1 } } },
-        { "through a block", true, { { 0, 0, 1, 0 }, { 0, 1, 1, 0 }, { 0, 0, 1, 1 }, { 1, 0, 2, 0 }, { 1, 1, 2, 1 } } },
+        { "straight", none, { { 0, 0, 2, 0 }, { 0, 1, 2, 0 }, { 0, 0, 2, 1 } } },
+        { "through a block", delay, { { 0, 0, 1, 0 }, { 0, 1, 1, 0 }, { 0, 0, 1, 1 }, { 1, 0, 2, 0 }, { 1, 1, 2, 1 } } },
+        { "summed by a block", sum, { { 0, 0, 1, 0 }, { 0, 1, 1, 2 }, { 0, 0, 1, 1 }, { 1, 0, 2, 0 }, { 1, 1, 2, 1 } } },
     };
 
     for (const auto& test : cases)
@@ -269,8 +290,10 @@ TEST (RackSpaceRenderPlan, ConnectionsMeetingAtAnInputAreSummedAndAnOutputFeedsE
         RackSpace r (env.context(), "Fan");
         juce::uint32 ids[3] = { r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId() };
 
-        if (test.middle)
+        if (test.middle == delay)
             ids[1] = add (r, new DelayBlock (0));
+        else if (test.middle == sum)
+            ids[1] = add (r, new SumBlock());
 
         for (const auto& w : test.wires)
             ASSERT_TRUE (r.addConnection (ids[w.from], w.fromChannel, ids[w.to], w.toChannel));
