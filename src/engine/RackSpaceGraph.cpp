@@ -204,6 +204,12 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBu
     midi.clear();
 }
 
+void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    midi.clear();
+}
+
 //==============================================================================
 void RackSpace::RackSpaceGraph::rebuildPlan()
 {

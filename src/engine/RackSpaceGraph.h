@@ -76,7 +76,10 @@ public:
     /** The same, in place on one buffer; the MIDI is cleared (the graph's MIDI comes in
         and goes out through its blocks). */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessorGraph::processBlock;
+
+    /** The graph plays in single precision only: a double block is silence. */
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override   { return false; }
 
     /** Prepares the graph, then builds its plan. A change of rate or block size first
         takes the plan from the audio thread, since every block is prepared again. */
