@@ -1,5 +1,6 @@
 #include "engine/RackSpaceGraph.h"
 #include "base/AudioThreadCode.h"
+#include "base/AudioThreadMark.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
@@ -9,12 +10,41 @@
 #include "engine/InternalPlugin.h"
 #include "base/OptionKeys.h"
 
+#include <algorithm>
+#include <thread>
+
 RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
     : owner (o)
 {
+    // Edits made through the base class come back here as its change message.
+    addChangeListener (this);
 }
 
-RackSpace::RackSpaceGraph::~RackSpaceGraph() = default;
+RackSpace::RackSpaceGraph::~RackSpaceGraph()
+{
+    removeChangeListener (this);
+    cancelPendingUpdate();
+    stopTimer();
+    publish (nullptr);
+    waitUntilPlansReleased();
+    retired.clear();
+}
+
+RackSpace::RackSpaceGraph::Node::Ptr RackSpace::RackSpaceGraph::addNode (std::unique_ptr<juce::AudioProcessor> processor, NodeID nodeId)
+{
+    auto node = juce::AudioProcessorGraph::addNode (std::move (processor), nodeId);
+
+    if (node != nullptr)
+        rebuildPlan();
+
+    return node;
+}
+
+void RackSpace::RackSpaceGraph::clear()
+{
+    juce::AudioProcessorGraph::clear();
+    rebuildPlan();
+}
 
 bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
 {
@@ -40,12 +70,16 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
 
     auto* processor = node->getProcessor();
     juce::AudioProcessorGraph::Node::Ptr removed = juce::AudioProcessorGraph::removeNode (nodeId);
+    rebuildPlan();
 
     if (removed != nullptr && owner.getContext().getBoolOption (OptionKeys::dynamicLoading)
          && dynamic_cast<juce::AudioPluginInstance*> (processor) != nullptr
          && dynamic_cast<InternalPlugin*> (processor) == nullptr)
     {
-        // With predictive loading an external plug-in is kept for reuse.
+        // With predictive loading an external plug-in is kept for reuse: not before
+        // the audio thread has stopped playing it here.
+        waitUntilPlansReleased();
+
         if (auto* g = owner.getContext().findGig())
             g->cachePluginInstance (removed);
     }
@@ -62,6 +96,7 @@ bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
     if (connection.source.nodeID.uid == owner.getState().getAudioInputNodeId() && owner.getState().getAudioInputBlock() != nullptr)
         owner.getState().getAudioInputBlock()->connectionAdded (connection.source.channelIndex);
 
+    rebuildPlan();
     owner.graphTopologyChanged();
     return true;
 }
@@ -84,6 +119,7 @@ void RackSpace::RackSpaceGraph::removeConnection (int index)
         owner.getState().getAudioInputBlock()->connectionRemoved (c.source.channelIndex);
 
     juce::AudioProcessorGraph::removeConnection (c);
+    rebuildPlan();
     owner.graphTopologyChanged();
 }
 
@@ -111,10 +147,25 @@ bool RackSpace::RackSpaceGraph::removeConnection (juce::uint32 srcNode, int srcC
 
 void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
 {
-    outputMix.setSize (juce::jmax (1, getTotalNumOutputChannels()), juce::jmax (1, blockSize));
-    outputMix.clear();
-    pieceMidi.ensureSize (4096);
+    // Every block is released and prepared again for a new rate or block size: not
+    // while a block may be playing them.
+    if (plan != nullptr && (plan->getSampleRate() != sampleRate || plan->getBlockSize() != blockSize))
+    {
+        publish (nullptr);
+        waitUntilPlansReleased();
+    }
+
     juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
+    prepared = true;
+    rebuildPlan();
+}
+
+void RackSpace::RackSpaceGraph::releaseResources()
+{
+    prepared = false;
+    publish (nullptr);
+    waitUntilPlansReleased();
+    juce::AudioProcessorGraph::releaseResources();
 }
 
 KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
@@ -123,50 +174,159 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::advancePlayHead (int numSam
         g->playHead.advance (numSamples);
 }
 
+//==============================================================================
+KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* const* inputs, int numInputs, float* const* outputs,
+                                                                  int numOutputs, int numSamples) noexcept
+{
+    // Odd while the block plays: a plan replaced meanwhile is not freed until it is even
+    // again (the count is raised before the plan is read).
+    renderSequence.fetch_add (1);
+
+    if (auto* p = livePlan.load())
+    {
+        p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views);
+    }
+    else if (outputs != nullptr)
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr && numSamples > 0)
+                juce::FloatVectorOperations::clear (outputs[c], numSamples);
+    }
+
+    renderSequence.fetch_add (1);
+}
+
 KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const int numSamples = buffer.getNumSamples();
-    const int capacity = outputMix.getNumSamples();
-
-    if (numSamples <= capacity)
-    {
-        renderPiece (buffer, midi);
-        return;
-    }
-
-    // A longer block than prepared for: render it in pieces the buffers can hold.
-    for (int start = 0; start < numSamples; start += capacity)
-    {
-        const int n = juce::jmin (capacity, numSamples - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-        pieceMidi.clear();
-        pieceMidi.addEvents (midi, start, n, -start);
-        renderPiece (piece, pieceMidi);
-    }
-
+    // In place: the plan reads the inputs before it writes the outputs of a piece.
+    renderBlock (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getArrayOfWritePointers(),
+                 buffer.getNumChannels(), buffer.getNumSamples());
     midi.clear();
 }
 
-KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const int n = buffer.getNumSamples();
-    const int outs = juce::jmin (outputMix.getNumChannels(), getTotalNumOutputChannels());
-    juce::AudioBuffer<float> mix (outputMix.getArrayOfWritePointers(), juce::jmax (1, outs), n);
-    mix.clear();
+    buffer.clear();
+    midi.clear();
+}
 
-    currentInput = &buffer;
-    currentOutput = outs > 0 ? &mix : nullptr;
-
-    juce::AudioProcessorGraph::processBlock (buffer, midi);
-
-    currentInput = nullptr;
-    currentOutput = nullptr;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+//==============================================================================
+void RackSpace::RackSpaceGraph::rebuildPlan()
+{
+    // Off the message thread the base class prepares new blocks later, on the message
+    // thread: the plan follows from there.
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
-        if (c < outs)
-            buffer.copyFrom (c, 0, mix, c, 0, n);
-        else
-            buffer.clear (c, 0, n);
+        triggerAsyncUpdate();
+        return;
     }
+
+    auto next = prepared ? RackSpaceRenderPlan::build (*this) : nullptr;
+
+    if (next != nullptr)
+        setLatencySamples (next->getLatencySamples());
+
+    publish (std::move (next));
+}
+
+bool RackSpace::RackSpaceGraph::updatePlan()
+{
+    // The graph is edited on the message thread: only there is it read to compare.
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return false;
+
+    const bool stale = plan != nullptr ? ! plan->matches (*this) : prepared;
+
+    if (stale)
+        rebuildPlan();
+
+    return stale;
+}
+
+void RackSpace::RackSpaceGraph::publish (RackSpaceRenderPlan::Ptr next)
+{
+    listenTo (next.get());
+    livePlan.exchange (next.get());
+
+    // Read after the exchange: a block that starts later plays the new plan.
+    const auto at = renderSequence.load();
+
+    if (plan != nullptr)
+        retired.push_back ({ std::move (plan), at });
+
+    plan = std::move (next);
+    freeReleasedPlans();
+}
+
+bool RackSpace::RackSpaceGraph::isReleased (juce::uint64 retiredAt) const noexcept
+{
+    // An even count: no block was playing when the plan was replaced; otherwise the one
+    // that was has ended once the count moved on.
+    return (retiredAt & 1) == 0 || renderSequence.load() != retiredAt;
+}
+
+void RackSpace::RackSpaceGraph::freeReleasedPlans()
+{
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [this] (const Retired& r) { return isReleased (r.retiredAt); }),
+                   retired.end());
+
+    // A block still under way: the plan goes once it has ended.
+    if (retired.empty())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (10);
+}
+
+void RackSpace::RackSpaceGraph::waitUntilPlansReleased()
+{
+    // The audio thread never waits for its own block.
+    if (AudioThreadMark::isAudioThread())
+        return;
+
+    for (auto& r : retired)
+        while (! isReleased (r.retiredAt))
+            std::this_thread::yield();
+
+    retired.clear();
+    stopTimer();
+}
+
+void RackSpace::RackSpaceGraph::listenTo (const RackSpaceRenderPlan* newPlan)
+{
+    // The processors played are listened to for their latency; those of the plan being
+    // replaced are alive while it is.
+    const auto next = newPlan != nullptr ? newPlan->getProcessors() : std::vector<juce::AudioProcessor*>();
+
+    for (auto* p : listened)
+        if (std::find (next.begin(), next.end(), p) == next.end())
+            p->removeListener (this);
+
+    for (auto* p : next)
+        if (std::find (listened.begin(), listened.end(), p) == listened.end())
+            p->addListener (this);
+
+    listened = next;
+}
+
+void RackSpace::RackSpaceGraph::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // After the base class's own update, which prepares blocks added off the message thread.
+    triggerAsyncUpdate();
+}
+
+void RackSpace::RackSpaceGraph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details)
+{
+    // Any thread (a plug-in may report it from its processing).
+    if (details.latencyChanged)
+        triggerAsyncUpdate();
+}
+
+void RackSpace::RackSpaceGraph::handleAsyncUpdate()
+{
+    updatePlan();
+}
+
+void RackSpace::RackSpaceGraph::timerCallback()
+{
+    freeReleasedPlans();
 }

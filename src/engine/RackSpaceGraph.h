@@ -1,8 +1,12 @@
 #pragma once
 
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceRenderPlan.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
 
 /** The plug-in graph of a rackspace. Every change of a rackspace graph goes through
     the node and connection operations here, which keep the connection counts of
@@ -13,13 +17,35 @@
     input block reads the buffer the graph was given, the output block adds into
     the graph's output mix, which becomes the graph's output.
 
-    Threads: processBlock on the audio thread, under the graph's callback lock (the
-    player takes it); the node and connection operations on the message thread. */
-class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph
+    The graph plays through a render plan of its own (RackSpaceRenderPlan), not
+    through juce::AudioProcessorGraph's render sequence, which is never played: the
+    base class stays the model that is edited. Every change of the nodes, the
+    connections, the graph's preparation, or a block's channel counts or latency
+    gives a new plan, built on the message thread and handed to the audio thread
+    through one atomic pointer; a plan replaced is freed on the message thread once
+    no block can still be playing it (a count the audio thread raises before and
+    after each block tells). Edits through this class build the plan at once; edits
+    made through the base class, and latency changes, through the graph's change
+    message.
+
+    Threads: renderBlock and processBlock on the audio thread, under the graph's
+    callback lock (the player takes it); the node and connection operations on the
+    message thread. */
+class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph,
+                                  private juce::ChangeListener,
+                                  private juce::AudioProcessorListener,
+                                  private juce::AsyncUpdater,
+                                  private juce::Timer
 {
 public:
     explicit RackSpaceGraph (RackSpace& owner);
     ~RackSpaceGraph() override;
+
+    /** Adds a node, as the base class does, and plays it from the next block. */
+    Node::Ptr addNode (std::unique_ptr<juce::AudioProcessor> processor, NodeID nodeId = {});
+
+    /** Removes every node, as the base class does. */
+    void clear();
 
     /** Removes a node (its connections first, one by one); false when there is none. */
     bool removeNode (NodeID nodeId);
@@ -40,33 +66,82 @@ public:
         the graph is left out. Audio thread. */
     void advancePlayHead (int numSamples) noexcept;
 
-    /** Renders a block (in pieces the buffers hold when it is longer than prepared for). */
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessorGraph::processBlock;
+    /** Plays one block of the device through the plan: the audio input block reads the
+        inputs where they are, the output mix goes to the outputs at the end (outputs
+        the graph does not feed are cleared; null channels are skipped). Any length
+        (longer blocks than prepared for in pieces); silence while the graph has no
+        plan. Audio thread, under the graph's callback lock. */
+    void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
 
-    /** Prepares the output mix, then the graph. */
+    /** The same, in place on one buffer; the MIDI is cleared (the graph's MIDI comes in
+        and goes out through its blocks). */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The graph plays in single precision only: a double block is silence. */
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override   { return false; }
+
+    /** Prepares the graph, then builds its plan. A change of rate or block size first
+        takes the plan from the audio thread, since every block is prepared again. */
     void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Takes the plan from the audio thread, then releases every block. */
+    void releaseResources() override;
+
+    /** Builds the plan again when the graph is no longer what it was built from; true
+        when it did. Nothing off the message thread (a switch on a MIDI thread primes
+        the plan there is). */
+    bool updatePlan();
+
+    /** The plan the audio thread plays (or is about to). Message thread. */
+    const RackSpaceRenderPlan* getPlan() const noexcept   { return plan.get(); }
 
     /** The buffer the graph was handed in this block: its first channels are the
         device inputs. Null outside processBlock. Audio thread. */
-    const juce::AudioBuffer<float>* getCurrentInput() const noexcept   { return currentInput; }
+    const juce::AudioBuffer<float>* getCurrentInput() const noexcept   { return views.input; }
 
     /** The number of device input channels the graph takes. */
     int getNumDeviceInputs() const noexcept   { return getTotalNumInputChannels(); }
 
     /** The output mix of this block, which the audio output block adds into.
         Null outside processBlock. Audio thread. */
-    juce::AudioBuffer<float>* getCurrentOutput() noexcept   { return currentOutput; }
+    juce::AudioBuffer<float>* getCurrentOutput() noexcept   { return views.output; }
 
     RackSpace& owner;
 
 private:
-    void renderPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void rebuildPlan();
+    void publish (RackSpaceRenderPlan::Ptr next);
+    void freeReleasedPlans();
+    void waitUntilPlansReleased();
+    bool isReleased (juce::uint64 retiredAt) const noexcept;
+    void listenTo (const RackSpaceRenderPlan* newPlan);
 
-    juce::AudioBuffer<float> outputMix;
-    juce::MidiBuffer pieceMidi;
-    const juce::AudioBuffer<float>* currentInput = nullptr;
-    juce::AudioBuffer<float>* currentOutput = nullptr;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // What a block reads: the live plan, the count raised before and after each block
+    // (odd while one plays), and the views the audio blocks read through.
+    std::atomic<RackSpaceRenderPlan*> livePlan { nullptr };
+    std::atomic<juce::uint64> renderSequence { 0 };
+    RackSpaceRenderPlan::Views views;
+
+    // Message thread: the live plan's owner, the plans replaced that a block may still
+    // be playing (with the count when they were), and the processors listened to.
+    RackSpaceRenderPlan::Ptr plan;
+
+    struct Retired
+    {
+        RackSpaceRenderPlan::Ptr plan;
+        juce::uint64 retiredAt = 0;
+    };
+
+    std::vector<Retired> retired;
+    std::vector<juce::AudioProcessor*> listened;
+    bool prepared = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceGraph)
 };

@@ -24,23 +24,6 @@ void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice*
 
     preparedBlockSize = device->getCurrentBufferSizeSamples();
     juce::AudioProcessorPlayer::audioDeviceAboutToStart (device);
-
-    const int channels = juce::jmax (owner.getPlayback().getGraph()->getTotalNumInputChannels(), owner.getPlayback().getGraph()->getTotalNumOutputChannels(),
-                                     device->getActiveOutputChannels().countNumberOfSetBits());
-    numChannelPointers = juce::jmax (1, channels);
-
-    if (numChannelPointers > inlineChannels)
-    {
-        ownChannelPointers.calloc ((size_t) numChannelPointers);
-        channelPointers = ownChannelPointers.get();
-    }
-    else
-    {
-        channelPointers = inlinePointers.data();
-    }
-    graphChannels.setSize (numChannelPointers, juce::jmax (1, preparedBlockSize));
-    graphSamples = graphChannels.getNumSamples();
-    blockMidi.ensureSize (4096);
 }
 
 void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -92,17 +75,8 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
         }
     }
 
-    const int graphIns = graph.getTotalNumInputChannels();
-    const int graphOuts = graph.getTotalNumOutputChannels();
-    const int total = juce::jmax (graphIns, graphOuts);
-
-    // Anything this player was not prepared for goes the general way.
-    if (total > numChannelPointers || numSamples > graphSamples || numSamples <= 0)
-    {
-        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData,
-                                                                     numOutputChannels, numSamples, context);
+    if (numSamples <= 0)
         return true;
-    }
 
     // Suspended, or held by the message thread for a moment: the block is left out.
     if (graph.isSuspended())
@@ -115,50 +89,26 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
 
     const juce::ScopedNoDenormals noDenormals;
 
-    // The graph works in place on the player's own channels, with the inputs copied in
-    // first; the device's outputs receive the finished block and nothing before it. A
-    // device's output buffers can be read while the block is still being played (a JACK
-    // client that runs late in a cycle, after an xrun, is read by the clients after it):
-    // used as the graph's scratch they would carry the inputs for that moment.
-    for (int c = 0; c < total; ++c)
-    {
-        float* channel = graphChannels.getWritePointer (c);
-        channelPointers[c] = channel;
-
-        if (c < graphIns && c < numInputChannels && inputChannelData[c] != nullptr)
-            juce::FloatVectorOperations::copy (channel, inputChannelData[c], numSamples);
-        else
-            juce::FloatVectorOperations::clear (channel, numSamples);
-    }
-
-    juce::AudioBuffer<float> buffer (channelPointers, total, numSamples);
-    blockMidi.clear();
-    graph.processBlock (buffer, blockMidi);
-
-    // The finished block goes out; device outputs the graph does not feed stay silent.
-    for (int c = 0; c < numOutputChannels; ++c)
-    {
-        if (outputChannelData[c] == nullptr)
-            continue;
-
-        if (c < graphOuts)
-            juce::FloatVectorOperations::copy (outputChannelData[c], channelPointers[c], numSamples);
-        else
-            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
-    }
-
+    // The graph reads the device's inputs where they are and writes its outputs once
+    // the block is finished. A device's output buffers can be read while the block is
+    // still being played (a JACK client that runs late in a cycle, after an xrun, is
+    // read by the clients after it): they hold nothing of the block before its end.
+    graph.renderBlock (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
     return true;
 }
 
 void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 {
     auto& graph = *owner.getPlayback().getGraph();
-    const int total = juce::jmax (graph.getTotalNumInputChannels(), graph.getTotalNumOutputChannels());
 
-    if (total > numChannelPointers || total <= 0 || preparedBlockSize <= 0 || preparedBlockSize > graphChannels.getNumSamples())
+    // The plan the next block plays, with every edit made so far (on the message thread;
+    // a switch on another thread primes the plan there is).
+    graph.updatePlan();
+
+    if (preparedBlockSize <= 0)
         return;
 
-    // A suspended block is not run: the render sequence only clears its channels.
+    // A suspended block is not run: the plan only clears its channels.
     const auto& nodes = graph.getNodes();
     suspendedForPriming.ensureStorageAllocated (nodes.size());
     suspendedForPriming.clearQuick();
@@ -176,21 +126,12 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
         suspendedForPriming.add (p);
     }
 
-    for (int c = 0; c < total; ++c)
-    {
-        channelPointers[c] = graphChannels.getWritePointer (c);
-        juce::FloatVectorOperations::clear (channelPointers[c], preparedBlockSize);
-    }
-
     {
         const InternalPlugin::PrimingScope priming;
         const juce::ScopedLock sl (graph.getCallbackLock());
-        juce::AudioBuffer<float> buffer (channelPointers, total, preparedBlockSize);
-        blockMidi.clear();
 
-        // The base graph's render alone: the rackspace's own step would move the play head.
-        graph.juce::AudioProcessorGraph::processBlock (buffer, blockMidi);
-        blockMidi.clear();
+        // Silent inputs, no outputs; the play head stays where it is.
+        graph.renderBlock (nullptr, 0, nullptr, 0, preparedBlockSize);
     }
 
     for (auto* p : suspendedForPriming)

@@ -46,25 +46,16 @@ struct RackSpacePlayerDuties
         from the player's own state and the output block's fade: nothing else of the
         rackspace is read. Any thread. */
     bool isRestingAfterFade() const noexcept;
-
-protected:
-    // The graph's channels as handed to it (the few a rackspace has lie here), the
-    // samples the graph's own channels hold, and the block's MIDI.
-    static constexpr int inlineChannels = 8;
-    std::array<float*, inlineChannels> inlinePointers {};
-    float** channelPointers = inlinePointers.data();
-    int numChannelPointers = 0;
-    int graphSamples = 0;
-    juce::MidiBuffer blockMidi;
 };
 
 /** The player that feeds a rackspace graph from the audio device. It is prepared
     once, when the rackspace is built; starting the device does not prepare it
     again and stopping the device only resets the blocks.
 
-    The graph plays in the player's own channels; the device's output buffers receive
-    the finished block only, so that a reader who takes them early (a sound server
-    after a late cycle) finds the last block or this one, never the inputs.
+    The graph reads the device's inputs in place and mixes in its own channels; the
+    device's output buffers receive the finished block only, so that a reader who
+    takes them early (a sound server after a late cycle) finds the last block or this
+    one, never the inputs.
 
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
@@ -84,11 +75,13 @@ public:
     /** Resets every block of the graph, in node order; the graph stays prepared. */
     void audioDeviceStopped() override;
 
-    /** Plays one silent block through the graph with every block suspended, so that no
-        block runs. Message thread, while the player is not registered with the callback
-        hub: JUCE's graph sizes the buffers of a new render sequence in the first block
-        it plays, and this keeps that allocation off the audio thread when a rackspace
-        starts to play after it was loaded or edited. */
+    /** Brings the graph's plan up to date and plays one silent block through it with
+        every block suspended except those that grow the graph's buffers (the MIDI In
+        blocks size the plan's MIDI buffers and their spares here). Message thread,
+        while the audio thread is kept out of the graph (the player is not registered
+        with the callback hub, or the graph is suspended): when a rackspace starts to
+        play after it was loaded or edited, nothing is left to allocate in its first
+        block. */
     void primeGraph();
 
     /** The largest block the player was prepared for. */
@@ -96,8 +89,9 @@ public:
 
     /** Plays one device block through the graph (audio thread). The graph is the
         player's processor for the rackspace's whole life and MIDI reaches the
-        graph through its MIDI In blocks, so the block goes straight to the graph
-        under its callback lock: no player lock and no MIDI collector. */
+        graph through its MIDI In blocks, so the block goes straight to the graph's
+        plan under its callback lock: no player lock, no MIDI collector, no copy of
+        the inputs. */
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels,
                                            int numSamples,
@@ -114,10 +108,6 @@ public:
 
 private:
     int preparedBlockSize = 0;
-
-    // The channels the graph plays in (never the device's own buffers).
-    juce::AudioBuffer<float> graphChannels;
-    juce::HeapBlock<float*> ownChannelPointers;   // for more channels than fit beside the duties
 
     // The blocks primeGraph suspended, to resume them (kept to reuse its storage).
     juce::Array<juce::AudioProcessor*> suspendedForPriming;
