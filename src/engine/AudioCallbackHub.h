@@ -258,7 +258,15 @@ private:
     bool runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
                    const juce::AudioIODeviceCallbackContext& context);
+    bool runEntryInPieces (const Entry& entry, const float* const* inputs, int numInputs,
+                           float* const* outputs, int numOutputs, int numSamples,
+                           const juce::AudioIODeviceCallbackContext& context);
     static void runSteps (const EntryList& list, int numSamples) noexcept;
+    void tapOutput (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                    const juce::AudioIODeviceCallbackContext& context);
+    static void clearChannels (float* const* channels, int numChannels, int numSamples) noexcept;
+    static void runStepInPieces (const Step& step, int numSamples) noexcept;
+    static void runMoreSteps (const EntryList& list, int numSamples) noexcept;
 
     struct ChannelLevels
     {
