@@ -114,6 +114,7 @@ AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
     {
         lists.push_back (std::make_unique<EntryList>());
         lists.back()->entries.reserve (64);
+        lists.back()->restFlags.reserve (64);
     }
 
     liveList = lists.front().get();
@@ -157,14 +158,19 @@ AudioCallbackHub::EntryList& AudioCallbackHub::takeSpareList()
     // faster than one block): one more list, with room for 64 players as the others.
     lists.push_back (std::make_unique<EntryList>());
     lists.back()->entries.reserve (64);
+    lists.back()->restFlags.reserve (64);
     return *lists.back();
 }
 
 void AudioCallbackHub::collectSteps (EntryList& list)
 {
-    // Off the audio thread.
+    // The entries' piece-start steps and rest flags, off the audio thread.
     list.numSteps = 0;
     list.moreSteps.clear();
+    list.restFlags.clear();
+
+    for (auto& e : list.entries)
+        list.restFlags.push_back (e.restFlags);
 
     for (auto& e : list.entries)
     {
@@ -569,7 +575,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
         {
             // Most entries rest: their flags, side by side in one table, are all a
             // block reads of them.
-            if (entries[e].restFlags != nullptr && entries[e].restFlags->isResting())
+            if (const auto* flags = list.restFlags[e]; flags != nullptr && flags->isResting())
                 continue;
 
             if (! written)

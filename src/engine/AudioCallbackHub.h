@@ -235,6 +235,11 @@ private:
     {
         std::vector<Entry> entries;
 
+        // Each entry's rest flags (null: not a SilenceAwareCallback), in the entries'
+        // order: a block reads a resting entry's pointer from here, eight to a cache
+        // line, and then only its flags in the shared table.
+        std::vector<const RestFlags*> restFlags;
+
         // The piece-start steps of the entries, in their order: the first few beside the
         // list's other fields, any others after them.
         static constexpr int inlineSteps = 4;
