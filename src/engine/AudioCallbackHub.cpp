@@ -114,6 +114,7 @@ AudioCallbackHub::AudioCallbackHub (juce::AudioDeviceManager& dm)
     {
         lists.push_back (std::make_unique<EntryList>());
         lists.back()->entries.reserve (64);
+        lists.back()->restFlags.reserve (64);
     }
 
     liveList = lists.front().get();
@@ -157,14 +158,19 @@ AudioCallbackHub::EntryList& AudioCallbackHub::takeSpareList()
     // faster than one block): one more list, with room for 64 players as the others.
     lists.push_back (std::make_unique<EntryList>());
     lists.back()->entries.reserve (64);
+    lists.back()->restFlags.reserve (64);
     return *lists.back();
 }
 
 void AudioCallbackHub::collectSteps (EntryList& list)
 {
-    // Off the audio thread.
+    // The entries' piece-start steps and rest flags, off the audio thread.
     list.numSteps = 0;
     list.moreSteps.clear();
+    list.restFlags.clear();
+
+    for (auto& e : list.entries)
+        list.restFlags.push_back (e.restFlags);
 
     for (auto& e : list.entries)
     {
@@ -464,9 +470,8 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     const int numIns = preparedInputs;
     const int numOuts = preparedOutputs;
 
-    for (int i = deviceOuts; i < numOutputChannels; ++i)
-        if (outputChannelData[i] != nullptr)
-            juce::FloatVectorOperations::clear (outputChannelData[i], numSamples);
+    if (deviceOuts < numOutputChannels)
+        clearChannels (outputChannelData + deviceOuts, numOutputChannels - deviceOuts, numSamples);
 
     meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples);
 
@@ -507,22 +512,36 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
         numMeteredOutputs.store (deviceOuts, std::memory_order_relaxed);
 }
 
-KV_AUDIO_THREAD_CODE void AudioCallbackHub::runSteps (const EntryList& list, int numSamples) noexcept
+inline void AudioCallbackHub::runSteps (const EntryList& list, int numSamples) noexcept
 {
-    auto run = [numSamples] (const Step& s)
-    {
-        // In the pieces the step's callback is handed, as the callback would take them.
-        const int limit = s.maxBlockSize > 0 ? s.maxBlockSize : numSamples;
-
-        for (int start = 0; start < numSamples; start += limit)
-            s.step (s.object, juce::jmin (limit, numSamples - start));
-    };
-
+    // Almost always a step or two whose callbacks take the whole piece.
     for (int i = 0; i < list.numSteps; ++i)
-        run (list.steps[(size_t) i]);
+    {
+        const auto& s = list.steps[(size_t) i];
 
+        if (s.maxBlockSize <= 0 || numSamples <= s.maxBlockSize)
+            s.step (s.object, numSamples);
+        else
+            runStepInPieces (s, numSamples);
+    }
+
+    if (! list.moreSteps.empty())
+        runMoreSteps (list, numSamples);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void AudioCallbackHub::runStepInPieces (const Step& s, int numSamples) noexcept
+{
+    // In the pieces the step's callback is handed, as the callback would take them.
+    const int limit = s.maxBlockSize > 0 ? s.maxBlockSize : numSamples;
+
+    for (int start = 0; start < numSamples; start += limit)
+        s.step (s.object, juce::jmin (limit, numSamples - start));
+}
+
+KV_AUDIO_THREAD_RARE_CODE void AudioCallbackHub::runMoreSteps (const EntryList& list, int numSamples) noexcept
+{
     for (const auto& s : list.moreSteps)
-        run (s);
+        runStepInPieces (s, numSamples);
 }
 
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, const float* const* inputs, int numInputs,
@@ -539,9 +558,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
 
     if (entries.empty())
     {
-        for (int i = 0; i < numOutputs; ++i)
-            juce::FloatVectorOperations::clear (outputs[i], numSamples);
-
+        clearChannels (outputs, numOutputs, numSamples);
         peaksTaken = true;
     }
     else
@@ -556,6 +573,11 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
 
         for (size_t e = entries.size(); --e > 0;)
         {
+            // Most entries rest: their flags, side by side in one table, are all a
+            // block reads of them.
+            if (const auto* flags = list.restFlags[e]; flags != nullptr && flags->isResting())
+                continue;
+
             if (! written)
             {
                 written = runEntry (entries[e], inputs, numInputs, outputs, numOutputs, numSamples, context);
@@ -571,9 +593,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
 
         if (! written)
         {
-            for (int i = 0; i < numOutputs; ++i)
-                juce::FloatVectorOperations::clear (outputs[i], numSamples);
-
+            clearChannels (outputs, numOutputs, numSamples);
             peaksTaken = true;
         }
         else if (! peaksTaken)
@@ -591,7 +611,21 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
     }
 
     if (outputTap != nullptr)
-        outputTap->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        tapOutput (inputs, numInputs, outputs, numOutputs, numSamples, context);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void AudioCallbackHub::tapOutput (const float* const* inputs, int numInputs, float* const* outputs,
+                                                            int numOutputs, int numSamples,
+                                                            const juce::AudioIODeviceCallbackContext& context)
+{
+    outputTap->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void AudioCallbackHub::clearChannels (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int i = 0; i < numChannels; ++i)
+        if (channels[i] != nullptr)
+            juce::FloatVectorOperations::clear (channels[i], numSamples);
 }
 
 KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const float* const* inputs, int numInputs,
@@ -610,17 +644,21 @@ KV_AUDIO_THREAD_CODE bool AudioCallbackHub::runEntry (const Entry& entry, const 
             flags->restingSince.store (0, std::memory_order_relaxed);
     }
 
-    const int limit = entry.maxBlockSize > 0 ? entry.maxBlockSize : numSamples;
+    if (entry.maxBlockSize > 0 && numSamples > entry.maxBlockSize)
+        return runEntryInPieces (entry, inputs, numInputs, outputs, numOutputs, numSamples, context);
 
-    if (numSamples <= limit)
-    {
-        if (entry.silenceAware != nullptr)
-            return entry.silenceAware->renderUnlessSilent (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    if (entry.silenceAware != nullptr)
+        return entry.silenceAware->renderUnlessSilent (inputs, numInputs, outputs, numOutputs, numSamples, context);
 
-        entry.callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
-        return true;
-    }
+    entry.callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    return true;
+}
 
+KV_AUDIO_THREAD_RARE_CODE bool AudioCallbackHub::runEntryInPieces (const Entry& entry, const float* const* inputs, int numInputs,
+                                                                   float* const* outputs, int numOutputs, int numSamples,
+                                                                   const juce::AudioIODeviceCallbackContext& context)
+{
+    const int limit = entry.maxBlockSize;
     const juce::AudioIODeviceCallbackContext laterPieces {};
 
     for (int start = 0; start < numSamples; start += limit)

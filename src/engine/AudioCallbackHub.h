@@ -235,6 +235,11 @@ private:
     {
         std::vector<Entry> entries;
 
+        // Each entry's rest flags (null: not a SilenceAwareCallback), in the entries'
+        // order: a block reads a resting entry's pointer from here, eight to a cache
+        // line, and then only its flags in the shared table.
+        std::vector<const RestFlags*> restFlags;
+
         // The piece-start steps of the entries, in their order: the first few beside the
         // list's other fields, any others after them.
         static constexpr int inlineSteps = 4;
@@ -258,7 +263,15 @@ private:
     bool runEntry (const Entry& entry, const float* const* inputs, int numInputs,
                    float* const* outputs, int numOutputs, int numSamples,
                    const juce::AudioIODeviceCallbackContext& context);
+    bool runEntryInPieces (const Entry& entry, const float* const* inputs, int numInputs,
+                           float* const* outputs, int numOutputs, int numSamples,
+                           const juce::AudioIODeviceCallbackContext& context);
     static void runSteps (const EntryList& list, int numSamples) noexcept;
+    void tapOutput (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                    const juce::AudioIODeviceCallbackContext& context);
+    static void clearChannels (float* const* channels, int numChannels, int numSamples) noexcept;
+    static void runStepInPieces (const Step& step, int numSamples) noexcept;
+    static void runMoreSteps (const EntryList& list, int numSamples) noexcept;
 
     struct ChannelLevels
     {

@@ -34,12 +34,13 @@ BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
         clickMaySound = &hubPlayer->getSoundStartFlag();
         clickMaySound->store (true);
         // The gig is attached to the context once, before its background rackspace is
-        // made, and outlives it: the step goes straight to its play head. A rackspace
-        // made outside a gig looks for one in each block.
+        // made, and outlives it: the hub moves its play head on itself, reaching
+        // nothing of the rackspace. A rackspace made outside a gig looks for one in
+        // each block.
         if (auto* g = context.findGig())
-            gigPlayHead = &g->playHead;
-
-        hubPlayer->setPieceStartStep (&BackgroundRackspace::pieceStarts, this);
+            hubPlayer->setPieceStartStep (&GigManager::RackSpacePlayHead::advanceStep, &g->playHead);
+        else
+            hubPlayer->setPieceStartStep (&BackgroundRackspace::pieceStarts, this);
     }
 
     accentPlayer = addPlayer (accentNodeId);
@@ -112,18 +113,9 @@ void BackgroundRackspace::graphTopologyChanged()
 
 KV_AUDIO_THREAD_CODE void BackgroundRackspace::pieceStarts (void* background, int numSamples) noexcept
 {
-    auto& self = *static_cast<BackgroundRackspace*> (background);
-
-    if (self.gigPlayHead != nullptr)
-        static_cast<decltype (GigManager::playHead)*> (self.gigPlayHead)->advance (numSamples);
-    else if (auto* g = self.context.findGig())
+    // (A recording that starts wakes the player itself: see IOAudioProcessor.)
+    if (auto* g = static_cast<BackgroundRackspace*> (background)->context.findGig())
         g->playHead.advance (numSamples);
-
-    // Inputs recorded need the graph to run: a recording that started (however it was
-    // started) ends a rest as a click that starts does.
-    if (auto* input = self.getState().getAudioInputBlock(); input != nullptr && input->isRecordingInputs())
-        if (! self.clickMaySound->load (std::memory_order_relaxed))
-            self.clickMaySound->store (true, std::memory_order_release);
 }
 
 KV_AUDIO_THREAD_CODE void BackgroundRackspace::playSilentBlock (int) noexcept

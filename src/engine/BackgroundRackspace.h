@@ -38,10 +38,10 @@ public:
     bool wouldPlayOnlySilence() const noexcept override;
 
     /** Once a block was left out, the player rests on the callback hub until the graph
-        changes, a click player starts or the inputs are recorded; the play head moves on
-        meanwhile, since the hub moves it before every piece (the player's piece-start
-        step, which also looks whether the inputs are recorded), whether the player rests
-        or not. */
+        changes, a click player starts or the inputs are recorded (the input block wakes
+        the player when its recording starts); the play head moves on meanwhile, since
+        the hub moves it before every piece (the player's piece-start step), whether the
+        player rests or not. */
     void playSilentBlock (int numSamples) noexcept override;
     void graphTopologyChanged() override;
 
@@ -114,9 +114,8 @@ private:
     std::atomic<bool> ownClickFlag { true };   // used only without a player
     std::atomic<bool>* clickMaySound = &ownClickFlag;
 
-    // The gig's play head (GigManager::playHead), which the hub moves on before every piece.
-    void* gigPlayHead = nullptr;
-
+    // The piece-start step of a rackspace made outside a gig: moves on the play head of
+    // the gig it finds. (Within a gig the hub moves the gig's play head on directly.)
     static void pieceStarts (void* background, int numSamples) noexcept;
 
     MetronomeClickPlayer* addPlayer (juce::uint32& nodeId);

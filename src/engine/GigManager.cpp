@@ -1117,7 +1117,7 @@ void GigManager::resetTimeAndTransport()
 
 void GigManager::setLinkEnabled (bool on)
 {
-    playHead.getLink().enable (on);
+    playHead.setLinkEnabled (on);
 
     if (on)
     {

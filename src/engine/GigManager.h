@@ -94,6 +94,9 @@ public:
         /** Moves the position on by a block and reports a new beat (audio thread). */
         void advance (int numSamples) noexcept;
 
+        /** advance as a piece-start step of the callback hub (the object: the play head). */
+        static void advanceStep (void* playHead, int numSamples) noexcept;
+
         /** Recomputes what follows from the tempo and the device: quarter notes per
             millisecond, the sample rate and the blocks per MIDI clock tick. Nothing
             changes without a device. */
@@ -134,8 +137,12 @@ public:
         /** The number of advance calls: a heartbeat of the audio thread. */
         juce::uint64 getAdvanceCount() const noexcept  { return advanceCount.load(); }
 
-        /** The Link session of the process. */
+        /** The Link session of the process (switch it on and off with setLinkEnabled). */
         ableton::Link& getLink() noexcept              { return *link; }
+
+        /** Switches the Link session on or off; the audio thread reads the state from a
+            flag of the play head's own instead of asking Link in every block. */
+        void setLinkEnabled (bool on);
 
         /** Tempo and signature in effect (store after passing the audio-callback lock). */
         std::atomic<double> bpm { 120.0 };
@@ -157,6 +164,13 @@ public:
         bool linkIsEnabled() const noexcept;
         void noteTimePropertiesChanged() noexcept;
 
+        // The rare parts of advance, out of line: a start that waits for the Link
+        // session, the session's beat, a MIDI clock tick to follow (the correction
+        // for the blocks to come).
+        void startWithLink (double blockQuarters) noexcept;
+        double linkBeatNow() const noexcept;
+        void followMidiClock (double ppq) noexcept;
+
         GigManager& owner;
 
         std::atomic<double> ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 }, timeInSeconds { 0.0 };
@@ -171,6 +185,7 @@ public:
         double correctionPerBlock = 0.0;
         std::atomic<int> lastBeatIndex { -1 }, barNumber { 1 }, beatInBar { 1 };
         std::atomic<juce::uint64> advanceCount { 0 }, linkPeerCount { 0 };
+        std::atomic<bool> linkEnabled { false };   // Link's own state, as setLinkEnabled left it
 
         // Messages noted on the audio thread or Link's threads, sent by the message thread.
         std::atomic<int> pendingTimePropertiesMessages { 0 }, pendingAboutToStartMessages { 0 };

@@ -17,6 +17,10 @@
 
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     int activeChannelsFor (EngineContext& services, int ioType)
@@ -103,6 +107,7 @@ IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, Rack
 
     // A few channels' state lies in the block itself; more get an array of their own.
     const auto n = (size_t) juce::jmax (1, numChannels);
+    channels = inlineChannels.data();
 
     if (n > inlineChannels.size())
     {
@@ -168,7 +173,72 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 }
 
 //==============================================================================
-KV_AUDIO_THREAD_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
+namespace
+{
+    /** The input block's copy of a channel at a settled gain: one pass, four samples at
+        a time where the processor allows, and no call (a plain copy at unity). */
+    inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
+    {
+        int i = 0;
+
+       #if defined (__SSE2__)
+        if (gain == 1.0f)
+        {
+            for (; i + 4 <= numSamples; i += 4)
+                _mm_storeu_ps (destination + i, _mm_loadu_ps (source + i));
+        }
+        else
+        {
+            const auto g = _mm_set1_ps (gain);
+
+            for (; i + 4 <= numSamples; i += 4)
+                _mm_storeu_ps (destination + i, _mm_mul_ps (_mm_loadu_ps (source + i), g));
+        }
+       #endif
+
+        for (; i < numSamples; ++i)
+            destination[i] = source[i] * gain;
+    }
+
+    /** The output block's settled channel: the gain in place, the mix into the graph's
+        output and the meter in one pass (BlockPeak::scaleAndAdd for a destination that
+        is there), with no call. */
+    inline float scaleAndAddInPlace (float* samples, float gain, float* destination, int numSamples) noexcept
+    {
+        int i = 0;
+        float peak = 0.0f;
+
+       #if defined (__SSE2__)
+        const auto mask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto g = _mm_set1_ps (gain);
+        auto a = _mm_setzero_ps();
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto v = _mm_mul_ps (_mm_loadu_ps (samples + i), g);
+            _mm_storeu_ps (samples + i, v);
+            _mm_storeu_ps (destination + i, _mm_add_ps (_mm_loadu_ps (destination + i), v));
+            a = _mm_max_ps (a, _mm_and_ps (v, mask));
+        }
+
+        a = _mm_max_ps (a, _mm_movehl_ps (a, a));
+        a = _mm_max_ss (a, _mm_shuffle_ps (a, a, 1));
+        peak = _mm_cvtss_f32 (a);
+       #endif
+
+        for (; i < numSamples; ++i)
+        {
+            const float v = samples[i] * gain;
+            samples[i] = v;
+            destination[i] += v;
+            peak = std::max (peak, std::abs (v));
+        }
+
+        return peak;
+    }
+}
+
+KV_AUDIO_THREAD_RARE_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
 {
     auto& channel = channels[(size_t) c];
     const float a = channel.applied;
@@ -202,9 +272,58 @@ KV_AUDIO_THREAD_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (i
     return gains;
 }
 
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::advanceFade (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const float before = fadeGain.load (std::memory_order_relaxed);
+    float fg = before - fadeStep.load (std::memory_order_relaxed);
+
+    if (fg < 0.0f)
+    {
+        buffer.clear();
+        fg = 0.0f;
+    }
+
+    fadeGain.store (fg, std::memory_order_relaxed);
+
+    // The previous block ended at gain 0, so this whole block is silent.
+    if (before <= 0.0f && ! fadedToSilence.load (std::memory_order_relaxed))
+        fadedToSilence.store (true, std::memory_order_relaxed);
+}
+
+KV_AUDIO_THREAD_RARE_CODE float IOAudioProcessor::rampOutputChannel (int c, float target, float* samples,
+                                                                      float* destination, int numSamples) noexcept
+{
+    const auto gains = nextGains (c, target);
+    return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::rampInputChannel (int c, float target, float* samples,
+                                                                    const float* source, int numSamples) noexcept
+{
+    const auto gains = nextGains (c, target);
+
+    if (gains.start == gains.end)
+    {
+        copyWithGain (samples, source, gains.start, numSamples);
+    }
+    else
+    {
+        juce::FloatVectorOperations::copy (samples, source, numSamples);
+        BlockGainRamp::apply (samples, gains.start, gains.end, numSamples);
+    }
+}
+
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::clearUnusedChannels (juce::AudioBuffer<float>& buffer, int from) noexcept
+{
+    for (int c = from; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+}
+
 KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    applyFadeRequest();
+    // Almost every block finds no request: a load costs less than the exchange.
+    if (fadeRequest.load (std::memory_order_acquire) != noFadeRequest)
+        applyFadeRequest();
 
     if (isSuspended())
     {
@@ -212,77 +331,127 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
         return;
     }
 
-    const int n = buffer.getNumSamples();
-
     if (fading.load (std::memory_order_relaxed))
-    {
-        const float before = fadeGain.load (std::memory_order_relaxed);
-        float fg = before - fadeStep.load (std::memory_order_relaxed);
-
-        if (fg < 0.0f)
-        {
-            buffer.clear();
-            fg = 0.0f;
-        }
-
-        fadeGain.store (fg, std::memory_order_relaxed);
-
-        // The previous block ended at gain 0, so this whole block is silent.
-        if (before <= 0.0f && ! fadedToSilence.load (std::memory_order_relaxed))
-            fadedToSilence.store (true, std::memory_order_relaxed);
-    }
+        advanceFade (buffer);
 
     if (ioType == audioOutput)
+        processOutputBlock (buffer);
+    else
+        processInputBlock (buffer);
+}
+
+// In the common block every channel's gain has settled and no fade moves it: each
+// channel is then one pass of the copy or the mix (and the meter) right here; a gain on
+// its way or a fade takes the ramps out of line, and so does what only some blocks do.
+KV_AUDIO_THREAD_CODE void IOAudioProcessor::processOutputBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const bool noFade = fadeGain.load (std::memory_order_relaxed) == 1.0f;
+    const int n = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+    const float master = context.state().masterGain.load (std::memory_order_relaxed);
+    auto* out = graph != nullptr ? graph->getCurrentOutput() : nullptr;
+    const int outChannels = out != nullptr ? out->getNumChannels() : 0;
+    const int top = juce::jmin (bufferChannels, numChannels);
+    float largest = 0.0f;
+
+    for (int c = 0; c < top; ++c)
     {
-        const float master = context.state().masterGain.load (std::memory_order_relaxed);
-        auto* out = graph != nullptr ? graph->getCurrentOutput() : nullptr;
-        const int outChannels = out != nullptr ? out->getNumChannels() : 0;
-        const int bufferChannels = buffer.getNumChannels();
-        float largest = 0.0f;
+        auto& channel = channels[(size_t) c];
+        const float target = channel.gain.load (std::memory_order_relaxed) * master;
+        float* destination = nullptr;
 
-        const bool fadeMoves = fadeGain.load (std::memory_order_relaxed) != 1.0f;
-
-        for (int c = 0; c < bufferChannels; ++c)
+        if (out != nullptr && ! channel.muted.load (std::memory_order_relaxed))
         {
-            const float target = c < numChannels ? channels[(size_t) c].gain.load (std::memory_order_relaxed) * master : 0.0f;
-            float* destination = nullptr;
-
-            if (out != nullptr && ! (c < numChannels && channels[(size_t) c].muted.load (std::memory_order_relaxed)))
-            {
-                if (c < outChannels)
-                    destination = out->getWritePointer (c);
-                else if (routeVirtualOutputs && outChannels > 0)
-                    destination = out->getWritePointer (juce::jmin (bufferChannels, outChannels) < 2 ? 0 : c % 2);
-            }
-
-            // The gain (settled, smoothed or fading), the mix and the meter in one pass.
-            float* samples = buffer.getWritePointer (c);
-            float level = 0.0f;
-
-            if (! fadeMoves && channels[(size_t) c].applied == target)
-            {
-                level = BlockPeak::scaleAndAdd (samples, target, destination, n);
-            }
-            else
-            {
-                const auto gains = nextGains (c, target);
-                level = BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, n);
-            }
-
-            largest = juce::jmax (largest, level);
+            if (c < outChannels)
+                destination = out->getWritePointer (c);
+            else if (routeVirtualOutputs && outChannels > 0)
+                destination = out->getWritePointer (juce::jmin (bufferChannels, outChannels) < 2 ? 0 : c % 2);
         }
 
-        outputLevel.store ((largest + outputLevel.load (std::memory_order_relaxed)) * 0.5f, std::memory_order_relaxed);
-        return;
+        // The gain, the mix and the meter in one pass.
+        float* samples = buffer.getWritePointer (c);
+        const float level = noFade && channel.applied == target && destination != nullptr
+                                ? scaleAndAddInPlace (samples, target, destination, n)
+                                : rampOutputChannel (c, target, samples, destination, n);
+
+        largest = juce::jmax (largest, level);
     }
 
-    if (numChannels <= 0)
-        return;
+    // Channels the block has no state for carry nothing.
+    if (top < bufferChannels)
+        clearUnusedChannels (buffer, top);
 
+    outputLevel.store ((largest + outputLevel.load (std::memory_order_relaxed)) * 0.5f, std::memory_order_relaxed);
+}
+
+KV_AUDIO_THREAD_CODE void IOAudioProcessor::processInputBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int top = numChannels > 0 && graph != nullptr ? juce::jmin (buffer.getNumChannels(), graph->getNumDeviceInputs(), numChannels) : 0;
     const auto* in = graph != nullptr ? graph->getCurrentInput() : nullptr;
-    const int graphInputs = graph != nullptr ? graph->getNumDeviceInputs() : 0;
-    const int top = juce::jmin (buffer.getNumChannels(), graphInputs);
-    const bool loudestOnly = loudestChannelOnly.load (std::memory_order_relaxed);
+
+    if (in != nullptr && recordingInputs.load (std::memory_order_relaxed))
+        recordInputs (*in, top);
+
+    if (loudestChannelOnly.load (std::memory_order_relaxed))
+    {
+        processLoudestInputOnly (buffer, top);
+    }
+    else
+    {
+        const bool noFade = fadeGain.load (std::memory_order_relaxed) == 1.0f;
+        const int n = buffer.getNumSamples();
+        const int inputChannels = in != nullptr && ! in->hasBeenCleared() ? in->getNumChannels() : 0;
+
+        for (int c = top; --c >= 0;)
+        {
+            auto& channel = channels[(size_t) c];
+            const float target = channel.gain.load (std::memory_order_relaxed);
+            const bool heard = ! channel.muted.load (std::memory_order_relaxed)
+                                && channel.connections.load (std::memory_order_relaxed) > 0;
+
+            // The copy and a settled gain in one pass. A channel nobody hears (or
+            // without input) is only cleared; its gain still moves on.
+            if (noFade && channel.applied == target && heard && c < inputChannels)
+                copyWithGain (buffer.getWritePointer (c), in->getReadPointer (c), target, n);
+            else
+                processInputChannel (buffer, c, target, heard, c < inputChannels ? in : nullptr);
+        }
+    }
+
+    // Virtual inputs have no source here: they are silence, not whatever the graph's
+    // scratch buffers held before.
+    if (top < buffer.getNumChannels())
+        clearUnusedChannels (buffer, top);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::recordInputs (const juce::AudioBuffer<float>& in, int top) noexcept
+{
+    for (int c = top; --c >= 0;)
+        if (auto* recorder = inputRecorders[c])
+            recorder->addBlock (in, c);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::processInputChannel (juce::AudioBuffer<float>& buffer, int c, float target,
+                                                                       bool heard, const juce::AudioBuffer<float>* in) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (heard && in != nullptr)
+    {
+        rampInputChannel (c, target, buffer.getWritePointer (c), in->getReadPointer (c), n);
+    }
+    else
+    {
+        nextGains (c, target);
+        buffer.clear (c, 0, n);
+    }
+}
+
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::processLoudestInputOnly (juce::AudioBuffer<float>& buffer, int top) noexcept
+{
+    // Passing the loudest channel only compares every channel first, heard or not.
+    const auto* in = graph != nullptr ? graph->getCurrentInput() : nullptr;
+    const int n = buffer.getNumSamples();
     const bool hasInput = in != nullptr && ! in->hasBeenCleared();
     const int inputChannels = in != nullptr ? in->getNumChannels() : 0;
     int loudest = 0;
@@ -290,38 +459,14 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
 
     for (int c = top; --c >= 0;)
     {
-        if (in != nullptr)
-            if (auto* recorder = inputRecorders[c])
-                recorder->addBlock (*in, c);
-
-        const float target = channels[(size_t) c].gain.load (std::memory_order_relaxed);
-        const bool silenced = channels[(size_t) c].muted.load (std::memory_order_relaxed)
-                               || channels[(size_t) c].connections.load (std::memory_order_relaxed) <= 0;
-
-        // A channel nobody hears is only cleared; its gain still moves on. (Passing the
-        // loudest channel only compares every channel first, heard or not.)
-        if (silenced && ! loudestOnly)
-        {
-            nextGains (c, target);
-            buffer.clear (c, 0, n);
-            continue;
-        }
+        auto& channel = channels[(size_t) c];
+        const float target = channel.gain.load (std::memory_order_relaxed);
+        const bool silenced = channel.muted.load (std::memory_order_relaxed)
+                               || channel.connections.load (std::memory_order_relaxed) <= 0;
 
         if (hasInput && c < inputChannels)
         {
-            // The copy and a settled gain in one pass.
-            const auto gains = nextGains (c, target);
-            float* samples = buffer.getWritePointer (c);
-
-            if (gains.start == 1.0f && gains.end == 1.0f)
-                juce::FloatVectorOperations::copy (samples, in->getReadPointer (c), n);
-            else if (gains.start == gains.end)
-                juce::FloatVectorOperations::copyWithMultiply (samples, in->getReadPointer (c), gains.start, n);
-            else
-            {
-                juce::FloatVectorOperations::copy (samples, in->getReadPointer (c), n);
-                BlockGainRamp::apply (samples, gains.start, gains.end, n);
-            }
+            rampInputChannel (c, target, buffer.getWritePointer (c), in->getReadPointer (c), n);
         }
         else
         {
@@ -329,30 +474,21 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processBlock (juce::AudioBuffer<floa
             buffer.clear (c, 0, n);
         }
 
-        if (loudestOnly)
-        {
-            const float peak = buffer.getMagnitude (c, 0, n);
+        const float peak = buffer.getMagnitude (c, 0, n);
 
-            if (peak > loudestPeak)
-            {
-                loudestPeak = peak;
-                loudest = c;
-            }
+        if (peak > loudestPeak)
+        {
+            loudestPeak = peak;
+            loudest = c;
         }
 
         if (silenced)
             buffer.clear (c, 0, n);
     }
 
-    if (loudestOnly)
-        for (int c = 0; c < top; ++c)
-            if (c != loudest)
-                buffer.clear (c, 0, n);
-
-    // Virtual inputs have no source here: they are silence, not whatever the graph's
-    // scratch buffers held before.
-    for (int c = top; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, n);
+    for (int c = 0; c < top; ++c)
+        if (c != loudest)
+            buffer.clear (c, 0, n);
 }
 
 //==============================================================================
@@ -661,7 +797,7 @@ float IOAudioProcessor::getFadeStep() const noexcept
     return fadeRequest.load() == startFadeRequest ? requestedFadeStep.load() : fadeStep.load();
 }
 
-KV_AUDIO_THREAD_CODE void IOAudioProcessor::applyFadeRequest() noexcept
+KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::applyFadeRequest() noexcept
 {
     // Almost every block finds no request: a load costs less than the exchange.
     if (fadeRequest.load (std::memory_order_acquire) == noFadeRequest)
@@ -850,6 +986,11 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
         inputRecorders.swapWith (recorders);
         recordingInputs.store (! inputRecorders.isEmpty());
     }
+
+    // Recording needs the graph to run: a player resting after its rackspace fell
+    // silent looks again and finds the recorders.
+    if (graph != nullptr && recordingInputs.load())
+        graph->owner.wakeFromRest();
 
     return success;
 }

@@ -174,9 +174,6 @@ public:
     /** Passes only the loudest input channel (the tuner). */
     std::atomic<bool> loudestChannelOnly { false };
 
-    /** The open editor, if any (message thread). */
-    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
-
 private:
     class IOParameter;
 
@@ -187,17 +184,36 @@ private:
     struct BlockGains { float start, end; };
     BlockGains nextGains (int channel, float target) noexcept;
 
+    // The rare parts of a block, out of line: a fade request, a fade's step, a channel
+    // whose gain moves or fades, channels beyond the block's own. Audio thread.
     void applyFadeRequest() noexcept;
+    void advanceFade (juce::AudioBuffer<float>& buffer) noexcept;
+    float rampOutputChannel (int channel, float target, float* samples, float* destination, int numSamples) noexcept;
+    void rampInputChannel (int channel, float target, float* samples, const float* source, int numSamples) noexcept;
+    static void clearUnusedChannels (juce::AudioBuffer<float>& buffer, int from) noexcept;
+
+    // The block of each direction (audio thread), and the input block's rarer parts: the
+    // recorders, a channel not heard or not settled, passing the loudest channel only.
+    void processOutputBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void processInputBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void recordInputs (const juce::AudioBuffer<float>& in, int top) noexcept;
+    void processInputChannel (juce::AudioBuffer<float>& buffer, int channel, float target, bool heard,
+                              const juce::AudioBuffer<float>* in) noexcept;
+    void processLoudestInputOnly (juce::AudioBuffer<float>& buffer, int top) noexcept;
 
     enum FadeRequest { noFadeRequest, startFadeRequest, resetFadeRequest, resetFromSilenceRequest };
     void updateEditorFader (int channelIndex);
     void announceMuting();
 
+    // What every block reads lies together from here (with the two public atomics
+    // above), then the first channels' state: a block of a few channels reads the
+    // block's own state from two cache lines.
     EngineContext& context;
     const int ioType;
     RackSpace::RackSpaceGraph* graph;
     const int numChannels;
     const bool routeVirtualOutputs;
+    std::atomic<bool> recordingInputs { false };
 
     float rampStep = 0.05f;
     std::atomic<float> fadeGain { 1.0f }, fadeStep { 0.005f };
@@ -219,15 +235,20 @@ private:
         std::atomic<bool> muted { false };
     };
 
+    ChannelState* channels = nullptr;   // inlineChannels, or ownChannels for more
     std::array<ChannelState, 8> inlineChannels;
     std::unique_ptr<ChannelState[]> ownChannels;
-    ChannelState* channels = inlineChannels.data();
 
     juce::StringArray deviceChannelNames;
     juce::BigInteger activeDeviceChannels;
 
     juce::OwnedArray<AudioRecorder> inputRecorders;
-    std::atomic<bool> recordingInputs { false };
+
+public:
+    /** The open editor, if any (message thread). */
+    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOAudioProcessor)
 };

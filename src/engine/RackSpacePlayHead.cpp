@@ -42,14 +42,20 @@ GigManager::RackSpacePlayHead::~RackSpacePlayHead()
     link->setNumPeersCallback ([] (std::size_t) {});
     link->setTempoCallback ([] (double) {});
     link->setStartStopCallback ([] (bool) {});
-    link->enable (false);
+    setLinkEnabled (false);
     link.reset();
     cancelPendingUpdate();
 }
 
-KV_AUDIO_THREAD_CODE bool GigManager::RackSpacePlayHead::linkIsEnabled() const noexcept
+bool GigManager::RackSpacePlayHead::linkIsEnabled() const noexcept
 {
-    return link != nullptr && link->isEnabled();
+    return linkEnabled.load (std::memory_order_relaxed);
+}
+
+void GigManager::RackSpacePlayHead::setLinkEnabled (bool on)
+{
+    link->enable (on);
+    linkEnabled.store (link->isEnabled(), std::memory_order_relaxed);
 }
 
 void GigManager::RackSpacePlayHead::noteTimePropertiesChanged() noexcept
@@ -166,61 +172,98 @@ void GigManager::RackSpacePlayHead::resetPosition() noexcept
 }
 
 //==============================================================================
+KV_AUDIO_THREAD_RARE_CODE void GigManager::RackSpacePlayHead::startWithLink (double blockQuarters) noexcept
+{
+    // A start waits for the Link session's bar boundary while other peers play.
+    auto state = link->captureAudioSessionState();
+    const double quantum = (double) timeSigNumerator.load (std::memory_order_relaxed);
+    const auto now = link->clock().micros();
+
+    if (link->numPeers() != 0)
+    {
+        double phase = 0.0;
+
+        if (quantum > 0.0)
+        {
+            const auto microBeat = (juce::int64) std::llround (state.beatAtTime (now, quantum) * 1.0e6);
+            const auto microQuantum = (juce::int64) std::llround (quantum * 1.0e6);
+            phase = (double) (((microBeat % microQuantum) + microQuantum) % microQuantum) / 1.0e6;
+        }
+
+        if (blockQuarters >= phase)
+        {
+            startPending = false;
+            playing = true;
+            noteTimePropertiesChanged();
+            resetPosition();
+        }
+        else
+        {
+            playing = false;
+            const int step = (int) (phase * 10.0);
+
+            if (step != lastCountInStep.load (std::memory_order_relaxed) && step % 5 == 0)
+            {
+                lastCountInStep = step;
+                pendingAboutToStartMessages.fetch_add (1, std::memory_order_relaxed);
+                triggerAsyncUpdate();
+            }
+        }
+    }
+    else
+    {
+        state.forceBeatAtTime (0.0, now, quantum);
+        link->commitAudioSessionState (state);
+        startPending = false;
+        playing = true;
+    }
+}
+
+KV_AUDIO_THREAD_RARE_CODE double GigManager::RackSpacePlayHead::linkBeatNow() const noexcept
+{
+    auto state = link->captureAudioSessionState();
+    return state.beatAtTime (link->clock().micros(), (double) timeSigNumerator.load (std::memory_order_relaxed));
+}
+
+KV_AUDIO_THREAD_RARE_CODE void GigManager::RackSpacePlayHead::followMidiClock (double ppq) noexcept
+{
+    const double drift = (double) midiClockTicks.load (std::memory_order_relaxed) * clockTickQuarters - ppq;
+
+    if (std::abs (drift) > maxClockDrift)
+    {
+        clockSyncLost = true;
+        return;
+    }
+
+    const double correction = juce::jlimit (-maxClockCorrection, maxClockCorrection, drift);
+
+    if (correction != 0.0)
+    {
+        const int blocks = juce::jmax (1, blocksPerClockTick.load (std::memory_order_relaxed));
+        correctionPerBlock = correction / blocks;
+        correctionBlocksLeft = blocks;
+    }
+
+    clockTickPending = false;
+}
+
+KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advanceStep (void* playHead, int numSamples) noexcept
+{
+    static_cast<RackSpacePlayHead*> (playHead)->advance (numSamples);
+}
+
 KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advance (int numSamples) noexcept
 {
-    advanceCount.fetch_add (1, std::memory_order_relaxed);
+    // Only the audio thread moves these on: a store, not a locked add.
+    advanceCount.store (advanceCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     const double bpms = beatsPerMillisecond.load (std::memory_order_relaxed);
     const double rate = juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
     const double blockQuarters = (double) numSamples / rate * 1000.0 * bpms;
-    const bool linkOn = linkIsEnabled();
+    const bool linkOn = linkEnabled.load (std::memory_order_relaxed);
 
-    // A start waits for the Link session's bar boundary while other peers play.
-    if (startPending.load (std::memory_order_relaxed) && linkOn)
-    {
-        auto state = link->captureAudioSessionState();
-        const double quantum = (double) timeSigNumerator.load (std::memory_order_relaxed);
-        const auto now = link->clock().micros();
-
-        if (link->numPeers() != 0)
-        {
-            double phase = 0.0;
-
-            if (quantum > 0.0)
-            {
-                const auto microBeat = (juce::int64) std::llround (state.beatAtTime (now, quantum) * 1.0e6);
-                const auto microQuantum = (juce::int64) std::llround (quantum * 1.0e6);
-                phase = (double) (((microBeat % microQuantum) + microQuantum) % microQuantum) / 1.0e6;
-            }
-
-            if (blockQuarters >= phase)
-            {
-                startPending = false;
-                playing = true;
-                noteTimePropertiesChanged();
-                resetPosition();
-            }
-            else
-            {
-                playing = false;
-                const int step = (int) (phase * 10.0);
-
-                if (step != lastCountInStep.load (std::memory_order_relaxed) && step % 5 == 0)
-                {
-                    lastCountInStep = step;
-                    pendingAboutToStartMessages.fetch_add (1, std::memory_order_relaxed);
-                    triggerAsyncUpdate();
-                }
-            }
-        }
-        else
-        {
-            state.forceBeatAtTime (0.0, now, quantum);
-            link->commitAudioSessionState (state);
-            startPending = false;
-            playing = true;
-        }
-    }
+    if (linkOn && startPending.load (std::memory_order_relaxed))
+        startWithLink (blockQuarters);
 
     if (! playing.load (std::memory_order_relaxed))
         return;
@@ -232,14 +275,13 @@ KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advance (int numSamples
         return;
     }
 
-    timeInSamples.fetch_add (numSamples, std::memory_order_relaxed);
+    timeInSamples.store (timeInSamples.load (std::memory_order_relaxed) + numSamples, std::memory_order_relaxed);
     double ppq = ppqPosition.load (std::memory_order_relaxed);
     const double previous = ppq;
 
     if (linkOn)
     {
-        auto state = link->captureAudioSessionState();
-        ppq = state.beatAtTime (link->clock().micros(), (double) timeSigNumerator.load (std::memory_order_relaxed));
+        ppq = linkBeatNow();
     }
     else
     {
@@ -253,27 +295,7 @@ KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advance (int numSamples
 
         if (midiClockSync.load (std::memory_order_relaxed) && clockTickPending.load (std::memory_order_relaxed)
              && ! clockSyncLost.load (std::memory_order_relaxed))
-        {
-            const double drift = (double) midiClockTicks.load (std::memory_order_relaxed) * clockTickQuarters - ppq;
-
-            if (std::abs (drift) > maxClockDrift)
-            {
-                clockSyncLost = true;
-            }
-            else
-            {
-                const double correction = juce::jlimit (-maxClockCorrection, maxClockCorrection, drift);
-
-                if (correction != 0.0)
-                {
-                    const int blocks = juce::jmax (1, blocksPerClockTick.load (std::memory_order_relaxed));
-                    correctionPerBlock = correction / blocks;
-                    correctionBlocksLeft = blocks;
-                }
-
-                clockTickPending = false;
-            }
-        }
+            followMidiClock (ppq);
     }
 
     ppqPosition.store (ppq, std::memory_order_relaxed);

@@ -69,6 +69,7 @@ MIDIMessageReceiver::MIDIMessageReceiver (const juce::String& device, EngineCont
         channelMap[(size_t) i] = i + 1;
 
     blockSysex = true;
+    spareMidi.ensureSize (midiBufferBytes);
     velocityCurve->setSize (480, 300);
     std::atomic_store (&oscTarget, std::make_shared<const OSCPatchbayTarget>());
     deferredChanges.reserve (1024);
@@ -667,17 +668,32 @@ KV_AUDIO_THREAD_CODE void MIDIMessageReceiver::processBlock (juce::AudioBuffer<f
 {
     buffer.clear();
 
+    // The common block: nothing waits, nothing comes in and the buffer has its storage.
+    // It stays empty; a buffer still short of the size is grown as it would be below
+    // (here too while the graph primes).
+    if (midi.data.isEmpty() && midi.data.getRawDataPointer() != nullptr && collector.holdsNothing()
+         && ! hasTimedMessages() && ! pendingBypass.load (std::memory_order_relaxed))
+    {
+        midi.data.ensureStorageAllocated (midiBufferBytes);
+        return;
+    }
+
+    processWaitingMessages (buffer, midi);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void MIDIMessageReceiver::processWaitingMessages (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     if (! midiMerge.load())
         midi.clear();
 
     // The graph's MIDI buffers start small; this one grows in the block the rackspace
-    // primes its graph with before it plays (that block does nothing else), and so does
-    // a spare. A plug-in wrapper may swap its own MIDI buffer with the graph's in every
-    // block; the first time, that buffer has no storage yet and the spare takes its place.
+    // primes its graph with before it plays (that block does nothing else). A plug-in
+    // wrapper may swap its own MIDI buffer with the graph's in every block; the first
+    // time, that buffer has no storage yet and the spare (grown when the block is made)
+    // takes its place.
     if (isPrimingGraph())
     {
         midi.ensureSize (midiBufferBytes);
-        spareMidi.ensureSize (midiBufferBytes);
         return;
     }
 

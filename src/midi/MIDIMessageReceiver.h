@@ -291,15 +291,15 @@ public:
     bool resetBlockState (bool holdNotes) override;
     void blockDuplicated() override   { registerMidiInputCallback(); }
 
-    /** Set under the processing lock; the block suspends itself after its next block. */
-    std::atomic<bool> pendingBypass { false };
-
 private:
     // The size the graph's MIDI buffer is grown to, and the spare that stands in for a
-    // buffer without storage (processBlock). The spare is grown while the graph primes
-    // and swapped in on the audio thread; the two never run at once.
+    // buffer without storage (processBlock). The spare is grown when the block is made
+    // and swapped in on the audio thread.
     static constexpr int midiBufferBytes = 4096;
     juce::MidiBuffer spareMidi;
+
+    // processBlock's part for a block in which something waits or comes in.
+    void processWaitingMessages (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     void handleAsyncUpdate() override;
     void applyParameter (int index, float value);
@@ -322,13 +322,18 @@ private:
 
     juce::String deviceName;
 
+public:
+    /** Set under the processing lock; the block suspends itself after its next block. */
+    std::atomic<bool> pendingBypass { false };
+
+private:
     // Read by every block beside the start of the collector (processBlock).
     std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
     juce::SpinLock timedLock;
     std::atomic<int> numTimed { 0 };   // the queue's size, stored under its lock
-    MidiMessagePriorityQueue timedQueue;
 
     MyMidiMessageCollector collector;
+    MidiMessagePriorityQueue timedQueue;
     MidiEventScriptCallbackSystem scriptCallbacks;
     std::unique_ptr<KVVisualScaleEditor> velocityCurve;
     IndexedBlockParameter::Access parameterAccess;

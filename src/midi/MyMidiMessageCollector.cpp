@@ -105,7 +105,6 @@ void MyMidiMessageCollector::reset (double rate)
     sampleRate = rate > 0.0 ? rate : 44100.0;
     pending.clear();
     pendingWaiting.store (false, std::memory_order_relaxed);
-    lastCallbackMs.store (nowMs(), std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -463,13 +462,21 @@ void MyMidiMessageCollector::addToPendingBuffer (const juce::MidiMessage& messag
 
 void MyMidiMessageCollector::addToPendingLocked (const juce::uint8* data, int numBytes, double timeStampSeconds)
 {
-    const double last = lastCallbackMs.load (std::memory_order_relaxed);
-    const int position = juce::jmax (0, juce::roundToInt ((timeStampSeconds - last * 0.001) * sampleRate));
+    // The first message that waits sets the time the positions count from.
+    if (pending.isEmpty())
+        pendingBaseMs = timeStampSeconds * 1000.0;
 
-    // Nobody took the block's output for more than a second (the audio stopped):
-    // what waits is stale. (Cleared in place: the reserve is kept.)
+    int position = juce::jmax (0, juce::roundToInt ((timeStampSeconds - pendingBaseMs * 0.001) * sampleRate));
+
+    // Nobody took the block's output for more than a second since the first message
+    // came (the audio stopped): what waits is stale. (Cleared in place: the reserve is
+    // kept.)
     if (position > (int) sampleRate)
+    {
         pending.clear();
+        pendingBaseMs = timeStampSeconds * 1000.0;
+        position = 0;
+    }
 
     addWithinCapacity (pending, data, numBytes, position);
     pendingWaiting.store (! pending.isEmpty(), std::memory_order_release);
@@ -514,19 +521,15 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::processMergeInputAndFillBlock 
 
 KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples)
 {
-    const double now = nowMs();
-
-    if (! pendingWaiting.load (std::memory_order_acquire) && ! owner.hasTimedMessages())
-    {
-        // Nothing waits: the time moves on and no lock is taken.
-        lastCallbackMs.store (now, std::memory_order_relaxed);
-    }
-    else
+    // Nothing waits: no lock is taken and no clock read.
+    if (pendingWaiting.load (std::memory_order_acquire) || owner.hasTimedMessages())
     {
         const juce::SpinLock::ScopedTryLockType l (pendingLock);
 
         if (l.isLocked())
         {
+            const double now = nowMs();
+
             owner.drainDueTimed (now, [this] (const MidiMessagePriorityQueue::Entry& e)
             {
                 if (! e.runsInputPath)
@@ -544,17 +547,17 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
                 inAudioMerge = wasMerging;
             });
 
-            const double elapsedMs = now - lastCallbackMs.load (std::memory_order_relaxed);
-            lastCallbackMs.store (now, std::memory_order_relaxed);
-
             if (! pending.isEmpty() && numSamples > 0)
             {
+                // The block covers the block's length of time before now: a message
+                // lands as far from the block's end as it came before now. Messages
+                // that waited longer are squeezed in, keeping their order (older ones
+                // at the start, none dropped).
+                const double elapsedMs = now - pendingBaseMs;
                 int numSourceSamples = juce::jmax (1, juce::roundToInt (elapsedMs * 0.001 * sampleRate));
 
                 if (numSourceSamples > numSamples)
                 {
-                    // More time passed than this block covers: squeeze the events in,
-                    // keeping their order (older ones at the start, none dropped).
                     const juce::int64 scale = ((juce::int64) numSamples << 10) / numSourceSamples;
                     for (const auto meta : pending)
                     {
@@ -577,9 +580,12 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
         }
     }
 
-    for (const auto meta : audioStaging)
-        buffer.addEvent (meta.data, meta.numBytes, juce::jlimit (0, juce::jmax (0, numSamples - 1), meta.samplePosition));
-    audioStaging.clear();
+    if (! audioStaging.isEmpty())
+    {
+        for (const auto meta : audioStaging)
+            buffer.addEvent (meta.data, meta.numBytes, juce::jlimit (0, juce::jmax (0, numSamples - 1), meta.samplePosition));
+        audioStaging.clear();
+    }
 }
 
 //==============================================================================

@@ -22,7 +22,11 @@ class MIDIMessageReceiver;
 
     Time: every message handed to the pending buffer carries its time stamp in seconds
     of the collector's clock; removeNextBlockOfMessages places it in the block by that
-    time. The clock is the high-resolution clock unless a test sets another.
+    time: a message that came the block's length before the block's start lands at its
+    first sample, one that came just before at its last. The buffer's positions count
+    from the time of the first message that waits, so a block with nothing waiting
+    neither reads the clock nor notes its time. The clock is the high-resolution clock
+    unless a test sets another.
 
     Threads and locks:
     - the pending lock (a spin lock) guards the pending buffer, the sample rate and
@@ -34,8 +38,8 @@ class MIDIMessageReceiver;
       (a flag each lock's writer raises). Its merge input that finds the state lock
       taken waits in a fixed backlog for the next block; a block whose pending lock
       is taken outputs its messages in the next block, and so does a message added
-      while a block with nothing waiting moved the last-callback time on. Messages the
-      audio thread forwards go into an output staging buffer of its own.
+      while a block found nothing waiting. Messages the audio thread forwards go into
+      an output staging buffer of its own.
     - Nothing here allocates once constructed, but for system exclusive messages
       longer than the slots: the buffers are reserved once and a message that finds
       one full is dropped (and counted).
@@ -52,8 +56,7 @@ public:
     static void setClock (Clock clock) noexcept;
     static double nowMs() noexcept;
 
-    /** Under the pending lock: sets the sample rate, empties the pending buffer and
-        sets the last-callback time to now. */
+    /** Under the pending lock: sets the sample rate and empties the pending buffer. */
     void reset (double sampleRate);
 
     //==============================================================================
@@ -85,6 +88,15 @@ public:
 
     /** Drains the due timed messages and the pending buffer into the buffer. */
     void removeNextBlockOfMessages (juce::MidiBuffer& buffer, int numSamples);
+
+    /** True while no message waits here for the audio thread: none in the pending
+        buffer and no merge input held back from the last block (the block's timed
+        queue is its owner's to ask). Two loads from one cache line and no call. Audio
+        thread. */
+    bool holdsNothing() const noexcept
+    {
+        return ! pendingWaiting.load (std::memory_order_acquire) && mergeBacklog.data.isEmpty();
+    }
 
     //==============================================================================
     /** Per channel index (0: system, 1..16), 1 once forwardMessage passed a message. */
@@ -137,20 +149,21 @@ private:
 
     MIDIMessageReceiver& owner;
 
-    // What every block reads, side by side (removeNextBlockOfMessages): a block
-    // without MIDI reaches no other part of the collector.
+    // What every block reads, side by side (hasNothingWaiting): raised under the
+    // pending lock while the pending buffer holds messages, so that a block that finds
+    // it down, no timed message and no backlog takes no lock and reads no clock.
+    std::atomic<bool> pendingWaiting { false };
+    juce::MidiBuffer mergeBacklog;   ///< the audio thread's own
+
     juce::SpinLock pendingLock;
     juce::MidiBuffer pending;
     double sampleRate = 44100.0;
 
-    // The start of the last block: written by the audio thread (without the lock while
-    // nothing waits), read under the pending lock by whoever adds a message.
-    std::atomic<double> lastCallbackMs { 0.0 };
+    // The time (ms) the pending buffer's positions count from: that of the first
+    // message that waits. Under the pending lock.
+    double pendingBaseMs = 0.0;
 
-    // Raised under the pending lock while the pending buffer holds messages: a block
-    // that finds it down and no timed message waiting takes no lock.
-    std::atomic<bool> pendingWaiting { false };
-    juce::MidiBuffer mergeBacklog, mergeRetry, audioStaging;   ///< the audio thread's own
+    juce::MidiBuffer mergeRetry, audioStaging;   ///< the audio thread's own
 
     // A table without callbacks: the audio thread's merge input applies the blocking
     // flags through it and queues no script job.

@@ -152,6 +152,64 @@ TEST (IOAudioProcessor, ASmallInputGainChangeTakesFullEffectInTheNextBlock)
     EXPECT_NEAR (out.getSample (0, 511), 0.9f, 1.0e-5f);
 }
 
+TEST (IOAudioProcessor, SettledGainsScaleEverySampleOfABlockOfAnyLength)
+{
+    // Once the gains have settled, the input block copies and the output block mixes at
+    // the set gains in one pass, four samples at a time and the rest one by one: every
+    // sample gets the same gain whatever the block's length, and the meter its peak.
+    struct Case { int length; float inGain, outGain, master; };
+    const Case cases[] = {
+        { 256, 1.0f, 1.0f, 1.0f },    // unity everywhere: a plain copy and add
+        { 255, 0.5f, 1.0f, 1.0f },
+        { 3,   1.0f, 0.25f, 1.0f },   // shorter than one step of four
+        { 66,  1.5f, 0.5f, 0.8f },
+    };
+
+    auto input = [] (int channel, int i) { return (channel == 0 ? 0.01f : -0.02f) * (float) (i + 1); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.length << " samples, input gain " << c.inGain << ", output gain " << c.outGain << ", master " << c.master);
+        kvtest::EngineTestEnvironment env (48000.0, 256);
+        env.device().inputGenerator = [input] (int channel, float* d, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                d[i] = input (channel, i);
+        };
+
+        RackSpace r (env.context(), "Settled");
+
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), channel, r.getState().getAudioOutputNodeId(), channel));
+
+        auto* in = r.getState().getAudioInputBlock();
+        auto* out = r.getState().getAudioOutputBlock();
+        in->setAllChannelGains (c.inGain);
+        out->setAllChannelGains (c.outGain);
+        env.context().setMasterGain (c.master);
+        r.activate (true);
+
+        for (int block = 0; block < 60; ++block)
+            env.process (c.length);
+
+        const auto& result = env.device().getLastOutput();
+        float peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < c.length; ++i)
+            {
+                const float expected = (input (channel, i) * c.inGain) * (c.outGain * c.master);
+                ASSERT_FLOAT_EQ (result.getSample (channel, i), expected) << "channel " << channel << ", sample " << i;
+                peak = std::max (peak, std::abs (expected));
+            }
+        }
+
+        EXPECT_NEAR (out->outputLevel.load(), peak, peak * 1.0e-4f);
+        r.deactivate (true, false);
+    }
+}
+
 TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
 {
     for (bool route : { true, false })

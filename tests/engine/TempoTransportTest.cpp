@@ -219,6 +219,58 @@ TEST (PlayHead, FollowsMidiClockWithABoundedCorrectionAndGivesUpBeyondFourQuarte
     head.midiClockSync = false;
 }
 
+TEST (Link, ASessionAloneStartsAtOnceAndLeadsThePositionUntilSwitchedOff)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 480);
+    Stage stage (env);
+    auto& gig = *env.gig;
+    auto& head = gig.playHead;
+    gig.setTempo (120.0f, false);
+    const double perBlock = 480.0 / 48000.0 * 2.0;   // quarters per block at 120 BPM
+
+    // With Link on, a start with no other peer plays from the next block on, and the
+    // position is the session's beat at the time of the block, not the samples counted:
+    // a block after a fifth of a second finds a fifth of a second's beats. (Another
+    // session on the machine, as a test running beside this one, would be a peer: the
+    // start would wait for its bar and its timeline would lead.)
+    gig.setLinkEnabled (true);
+    ASSERT_TRUE (gig.isLinkEnabled());
+    gig.setPlaying (true, false);
+    EXPECT_FALSE (head.isPlaying()) << "a start with Link waits for the next block";
+    env.process (480);
+    env.process (480);
+    const double before = head.getPpqPosition();
+    const bool played = head.isPlaying();
+    juce::Thread::sleep (200);
+    env.process (480);
+    const double after = head.getPpqPosition();
+
+    if (head.getLinkPeerCount() > 0)
+    {
+        gig.setPlaying (false, false);
+        gig.setLinkEnabled (false);
+        GTEST_SKIP() << "another Link session joined meanwhile";
+    }
+
+    EXPECT_TRUE (played);
+    EXPECT_GT (after - before, 0.3) << "the session's timeline, not " << perBlock << " quarters per block";
+
+    // Switched off, the position runs from the samples again.
+    gig.setLinkEnabled (false);
+    EXPECT_FALSE (gig.isLinkEnabled());
+    gig.setPlaying (false, false);
+    gig.setPlaying (true, false);
+    EXPECT_TRUE (head.isPlaying());
+    env.process (480);   // resets
+    const double start = head.getPpqPosition();
+
+    for (int block = 0; block < 10; ++block)
+        env.process (480);
+
+    EXPECT_NEAR (head.getPpqPosition() - start, 10 * perBlock, 1.0e-9);
+    gig.setPlaying (false, false);
+}
+
 TEST (Link, TwoSessionsInOneProcessAgreeOnTempo)
 {
     kvtest::EngineTestEnvironment env;

@@ -363,6 +363,46 @@ TEST_F (MidiIn, ANoteAfterIdleBlocksLandsWhereItsTimeFallsInTheNextBlock)
     }
 }
 
+TEST_F (MidiIn, NotesThatWaitedLongerThanABlockLeaveTogetherInTheOrderPlayed)
+{
+    // Two notes 2.5 ms apart, then two blocks' time before the next block runs (as when
+    // a block could not take them): both leave in that block, the first at its start and
+    // the second as far after it as the time between them bears, squeezed to the block.
+    run();
+    const double lastBlock = clock();
+    clock() = lastBlock + 1.0;
+    play (on (1, 60));
+    clock() = lastBlock + 3.5;
+    play (on (1, 62));
+    clock() = lastBlock + 2 * blockSize * 1000.0 / sampleRate;
+
+    juce::AudioBuffer<float> audio (0, blockSize);
+    juce::MidiBuffer midi;
+    block->processBlock (audio, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), 2);
+    auto event = midi.begin();
+    const auto first = *event;
+    const auto second = *++event;
+    EXPECT_EQ (hexOf (first.getMessage()), "903c64");
+    EXPECT_EQ (hexOf (second.getMessage()), "903e64");
+    EXPECT_EQ (first.samplePosition, 0);
+    EXPECT_NEAR (second.samplePosition, 2.5 / 19.0 * blockSize, 1.0);
+    EXPECT_TRUE (run().isEmpty()) << "the notes go out once";
+}
+
+TEST_F (MidiIn, NotesLeftWaitingOverASecondWithoutABlockGiveWayToTheNextOne)
+{
+    // Nobody took the block's output for a second and a half (the audio stopped): the
+    // note that waited is stale and only the one played then leaves.
+    run();
+    play (on (1, 60));
+    clock() += 1500.0;
+    play (on (1, 62));
+    EXPECT_EQ (run(), juce::StringArray ({ "903e64" }));
+    EXPECT_TRUE (run().isEmpty());
+}
+
 TEST_F (MidiIn, TheMergeInputRunsThePathWhenMergingIsOn)
 {
     juce::MidiBuffer in;
