@@ -2,6 +2,7 @@
 // following of the play head, and tempo shared with another Ableton Link session.
 
 #include "EngineTestEnvironment.h"
+#include "LinkSessionLock.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
@@ -221,6 +222,7 @@ TEST (PlayHead, FollowsMidiClockWithABoundedCorrectionAndGivesUpBeyondFourQuarte
 
 TEST (Link, ASessionAloneStartsAtOnceAndLeadsThePositionUntilSwitchedOff)
 {
+    const kvtest::LinkSessionLock linkSession;
     kvtest::EngineTestEnvironment env (48000.0, 480);
     Stage stage (env);
     auto& gig = *env.gig;
@@ -273,6 +275,7 @@ TEST (Link, ASessionAloneStartsAtOnceAndLeadsThePositionUntilSwitchedOff)
 
 TEST (Link, TwoSessionsInOneProcessAgreeOnTempo)
 {
+    const kvtest::LinkSessionLock linkSession;
     kvtest::EngineTestEnvironment env;
     Stage stage (env);
     auto& gig = *env.gig;

@@ -2,6 +2,7 @@
 // labels and its buttons go to the gig engine, and what it shows comes back from the
 // engine's announcements.
 
+#include "LinkSessionLock.h"
 #include "MainWindowTestHost.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
@@ -222,6 +223,7 @@ TEST_F (InfoPanel, ExpandsFromTheRowAndFoldsBackWithEscapeXOrAPressOutside)
 
 TEST_F (InfoPanel, LinkShowsItsPeers)
 {
+    const kvtest::LinkSessionLock linkSession;
     click ("btnLink");
     EXPECT_TRUE (gig().isLinkEnabled());
     EXPECT_EQ (text ("btnLink"), "LINK");
