@@ -14,39 +14,6 @@ namespace
     // How much of its level a meter keeps per device block when the signal falls.
     constexpr float meterDecay = 0.85f;
 
-    /** Adds the source into the destination and returns the largest magnitude of the
-        sums: the mix of the last callback and the output meter in one pass. */
-    KV_AUDIO_THREAD_CODE float addAndPeak (float* destination, const float* source, int numSamples) noexcept
-    {
-        int i = 0;
-        float peak = 0.0f;
-
-       #if defined (__SSE2__)
-        const auto mask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        auto a = _mm_setzero_ps();
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto v = _mm_add_ps (_mm_loadu_ps (destination + i), _mm_loadu_ps (source + i));
-            _mm_storeu_ps (destination + i, v);
-            a = _mm_max_ps (a, _mm_and_ps (v, mask));
-        }
-
-        a = _mm_max_ps (a, _mm_movehl_ps (a, a));
-        a = _mm_max_ss (a, _mm_shuffle_ps (a, a, 1));
-        peak = _mm_cvtss_f32 (a);
-       #endif
-
-        for (; i < numSamples; ++i)
-        {
-            const float v = destination[i] + source[i];
-            destination[i] = v;
-            peak = std::max (peak, std::abs (v));
-        }
-
-        return peak;
-    }
-
     // The shared table of rest flags: taken and given back on the message thread (a
     // slot is claimed by an exchange, so any thread would do), never freed, so that no
     // order of destruction at exit can leave a callback with flags that are gone.
@@ -585,7 +552,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
             else if (runEntry (entries[e], inputs, numInputs, mixPointers, numOutputs, numSamples, context))
             {
                 for (int i = 0; i < numOutputs; ++i)
-                    piecePeaks[i] = addAndPeak (outputs[i], mixPointers[i], numSamples);
+                    piecePeaks[i] = BlockPeak::addAndPeak (outputs[i], mixPointers[i], numSamples);
 
                 peaksTaken = true;
             }

@@ -102,6 +102,37 @@ public:
         return peak;
     }
 
+    /** Adds the source into the destination and returns the largest magnitude of the
+        sums: a mix and its meter in one pass. */
+    static float addAndPeak (float* destination, const float* source, int numSamples) noexcept
+    {
+        int i = 0;
+        float peak = 0.0f;
+
+       #if defined (__SSE2__)
+        const auto mask = magnitudeMask();
+        auto a = _mm_setzero_ps();
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto v = _mm_add_ps (_mm_loadu_ps (destination + i), _mm_loadu_ps (source + i));
+            _mm_storeu_ps (destination + i, v);
+            a = _mm_max_ps (a, _mm_and_ps (v, mask));
+        }
+
+        peak = largestOf (a);
+       #endif
+
+        for (; i < numSamples; ++i)
+        {
+            const float v = destination[i] + source[i];
+            destination[i] = v;
+            peak = std::max (peak, std::abs (v));
+        }
+
+        return peak;
+    }
+
 private:
    #if defined (__SSE2__)
     static __m128 magnitudeMask() noexcept   { return _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)); }

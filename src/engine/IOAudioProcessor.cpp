@@ -199,43 +199,6 @@ namespace
         for (; i < numSamples; ++i)
             destination[i] = source[i] * gain;
     }
-
-    /** The output block's settled channel: the gain in place, the mix into the graph's
-        output and the meter in one pass (BlockPeak::scaleAndAdd for a destination that
-        is there), with no call. */
-    inline float scaleAndAddInPlace (float* samples, float gain, float* destination, int numSamples) noexcept
-    {
-        int i = 0;
-        float peak = 0.0f;
-
-       #if defined (__SSE2__)
-        const auto mask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const auto g = _mm_set1_ps (gain);
-        auto a = _mm_setzero_ps();
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto v = _mm_mul_ps (_mm_loadu_ps (samples + i), g);
-            _mm_storeu_ps (samples + i, v);
-            _mm_storeu_ps (destination + i, _mm_add_ps (_mm_loadu_ps (destination + i), v));
-            a = _mm_max_ps (a, _mm_and_ps (v, mask));
-        }
-
-        a = _mm_max_ps (a, _mm_movehl_ps (a, a));
-        a = _mm_max_ss (a, _mm_shuffle_ps (a, a, 1));
-        peak = _mm_cvtss_f32 (a);
-       #endif
-
-        for (; i < numSamples; ++i)
-        {
-            const float v = samples[i] * gain;
-            samples[i] = v;
-            destination[i] += v;
-            peak = std::max (peak, std::abs (v));
-        }
-
-        return peak;
-    }
 }
 
 KV_AUDIO_THREAD_RARE_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
@@ -371,7 +334,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processOutputBlock (juce::AudioBuffe
         // The gain, the mix and the meter in one pass.
         float* samples = buffer.getWritePointer (c);
         const float level = noFade && channel.applied == target && destination != nullptr
-                                ? scaleAndAddInPlace (samples, target, destination, n)
+                                ? BlockPeak::scaleAndAdd (samples, target, destination, n)
                                 : rampOutputChannel (c, target, samples, destination, n);
 
         largest = juce::jmax (largest, level);
