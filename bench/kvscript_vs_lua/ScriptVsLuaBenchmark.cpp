@@ -281,7 +281,7 @@ const Program programs[] = {
       "end\n"
       "result = s\n" },
 
-    { "MIDI note callback (200,000 events)",
+    { "MIDI note callback (1,000,000 events)",
       "var counts : Integer Array\n"
       "var held, check : Integer\n"
       "Initialization\n"
@@ -329,7 +329,7 @@ const Program programs[] = {
       "  end\n"
       "  if n == 0 then result = check + counts[60] end\n"
       "end\n"
-      "for i = 0, 199999 do\n"
+      "for i = 0, 999999 do\n"
       "  local n = 24 + (i // 2 * 7) % 80\n"
       "  if i % 2 == 0 then OnNote (0x90, n, 1 + i % 127) else OnNote (0x80, n, 0) end\n"
       "end\n"
@@ -446,11 +446,14 @@ private:
     // as the script callback thread runs a queued one.
     void runEvents()
     {
+        // As many as the Lua side of the program handles: long enough for a steady time.
+        constexpr int eventCount = 1000000;
+
         // The script callback thread's runs are watched (a callback past the limit is
         // stopped): these are too.
         const ScriptRunWatchdog::ThreadAttachment watched (watchdog);
 
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < eventCount; ++i)
         {
             const int note = 24 + (i / 2 * 7) % 80;
             const juce::uint8 bytes[] = { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) note,
@@ -459,7 +462,7 @@ private:
         }
 
         const juce::uint8 last[] = { 0x90, 0, 1 };
-        engine.makeMidiEventJob (noteCallback, last, 3, 200.0)();
+        engine.makeMidiEventJob (noteCallback, last, 3, eventCount * 0.001)();
     }
 
     const bool midiEvents;
