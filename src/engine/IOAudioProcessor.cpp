@@ -16,6 +16,7 @@
 #include "base/OptionKeys.h"
 
 #include <cmath>
+#include <optional>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -698,8 +699,16 @@ void IOAudioProcessor::connectionRemoved (int channel)
     if (! juce::isPositiveAndBelow (channel, numChannels))
         return;
 
-    const juce::ScopedLock sl (getCallbackLock());
-    --channels[(size_t) channel].connections;
+    if (graph != nullptr)
+    {
+        const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+        const juce::ScopedLock sl (getCallbackLock());
+        --channels[(size_t) channel].connections;
+    }
+    else
+    {
+        --channels[(size_t) channel].connections;
+    }
 }
 
 int IOAudioProcessor::getConnectionCount (int channel) const
@@ -733,7 +742,17 @@ void IOAudioProcessor::resetFade()
     fadeRequest = wasSuspended ? resetFromSilenceRequest : resetFadeRequest;
 
     if (wasSuspended)
-        suspendProcessing (false);
+    {
+        if (graph != nullptr)
+        {
+            const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+            suspendProcessing (false);
+        }
+        else
+        {
+            suspendProcessing (false);
+        }
+    }
 
     if (graph != nullptr)
         graph->owner.wakeFromRest();
@@ -929,6 +948,11 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
     {
         // The audio thread reads the recorders in every block: they are exchanged and
         // switched on together, between two blocks.
+        std::optional<RackSpace::RackSpaceGraph::BlockLockScope> locked;
+
+        if (graph != nullptr)
+            locked.emplace (*graph);
+
         const juce::ScopedLock sl (getCallbackLock());
 
         for (auto* r : recorders)

@@ -72,6 +72,7 @@ public:
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool takesItsCallbackLock() const noexcept override   { return false; }
 
     //==============================================================================
     /** Sets a parameter from its normalised value and tells the parameter listeners. */

@@ -21,6 +21,7 @@ namespace
 
 bool InternalPlugin::growsGraphBuffers() const noexcept   { return false; }
 bool InternalPlugin::mayRestWhenFaded() const noexcept    { return false; }
+bool InternalPlugin::takesItsCallbackLock() const noexcept   { return true; }
 KV_AUDIO_THREAD_CODE bool InternalPlugin::isPrimingGraph() noexcept            { return primingGraph; }
 
 InternalPlugin::PrimingScope::PrimingScope() noexcept    { primingGraph = true; }

@@ -121,6 +121,15 @@ public:
         is not known to be harmless must say nothing here. */
     virtual bool mayRestWhenFaded() const noexcept;
 
+    /** True when the block's own code takes its callback lock (getCallbackLock) on a
+        thread other than the audio thread to keep the audio thread out of its
+        processBlock: the rackspace's plan then plays it under that lock in every
+        block. A block that answers false takes the lock only the way everyone else
+        does (suspending it, or holding it, inside a RackSpaceGraph::BlockLockScope),
+        and the plan plays it without the lock while no such scope is held. The
+        default, true, is what a block that is not known to be safe must keep. */
+    virtual bool takesItsCallbackLock() const noexcept;
+
     /** True on the thread that renders a priming block, for the length of it. */
     static bool isPrimingGraph() noexcept;
 

@@ -944,11 +944,15 @@ void RackSpace::startDeactivationFade()
 
 void RackSpace::stopProcessingNow()
 {
-    if (state->getAudioInputBlock() != nullptr)
-        state->getAudioInputBlock()->suspendProcessing (true);
+    {
+        const RackSpaceGraph::BlockLockScope locked (*getGraph());
 
-    if (state->getAudioOutputBlock() != nullptr)
-        state->getAudioOutputBlock()->suspendProcessing (true);
+        if (state->getAudioInputBlock() != nullptr)
+            state->getAudioInputBlock()->suspendProcessing (true);
+
+        if (state->getAudioOutputBlock() != nullptr)
+            state->getAudioOutputBlock()->suspendProcessing (true);
+    }
 
     getGraph()->suspendProcessing (true);
 
@@ -968,11 +972,15 @@ void RackSpace::fadeOutTimerCallback()
     playback->stopFadeTimer();
 
     // The order of the fade's end: output block, input block, graph.
-    if (state->getAudioOutputBlock() != nullptr)
-        state->getAudioOutputBlock()->suspendProcessing (true);
+    {
+        const RackSpaceGraph::BlockLockScope locked (*getGraph());
 
-    if (state->getAudioInputBlock() != nullptr)
-        state->getAudioInputBlock()->suspendProcessing (true);
+        if (state->getAudioOutputBlock() != nullptr)
+            state->getAudioOutputBlock()->suspendProcessing (true);
+
+        if (state->getAudioInputBlock() != nullptr)
+            state->getAudioInputBlock()->suspendProcessing (true);
+    }
 
     getGraph()->suspendProcessing (true);
 
@@ -1543,16 +1551,20 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
     if (processor->isSuspended() == bypass)
         return;
 
-    if (internal != nullptr || ! bypass)
-        processor->reset();
-
-    if (internal != nullptr && bypass && internal->deferBypass())
     {
-        changed();
-        return;
-    }
+        const RackSpaceGraph::BlockLockScope locked (*getGraph());
 
-    processor->suspendProcessing (bypass);
+        if (internal != nullptr || ! bypass)
+            processor->reset();
+
+        if (internal != nullptr && bypass && internal->deferBypass())
+        {
+            changed();
+            return;
+        }
+
+        processor->suspendProcessing (bypass);
+    }
 
     if (! playback->isApplyingVariation())
         context.broadcast (NotificationNames::pluginBypassChanged);
@@ -1610,6 +1622,8 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
     if (processor == nullptr)
         return false;
 
+    // Every block plays under its callback lock until the block is back.
+    const RackSpaceGraph::BlockLockScope locked (*getGraph());
     const bool wasSuspended = processor->isSuspended();
 
     if (! wasSuspended)

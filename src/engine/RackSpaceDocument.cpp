@@ -360,7 +360,10 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
     }
 
     if (element.getBoolAttribute ("bypass", false))
+    {
+        const RackSpace::RackSpaceGraph::BlockLockScope locked (*rackspace.getGraph());
         node->getProcessor()->suspendProcessing (true);
+    }
 
     rackspace.lastRestoredNode = node;
     rackspace.state->getCachedObjects().rebuild();

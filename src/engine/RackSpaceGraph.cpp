@@ -182,9 +182,13 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* c
     // again (the count is raised before the plan is read).
     renderSequence.fetch_add (1);
 
+    // Read after the count is raised, as a lock scope raises its count before it reads
+    // this one: either the scope waits for this block, or this block takes the locks.
+    const bool lockEveryBlock = blockLockHolds.load() != 0;
+
     if (auto* p = livePlan.load())
     {
-        p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views);
+        p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views, lockEveryBlock);
     }
     else if (outputs != nullptr)
     {
@@ -275,6 +279,28 @@ void RackSpace::RackSpaceGraph::freeReleasedPlans()
         stopTimer();
     else if (! isTimerRunning())
         startTimer (10);
+}
+
+RackSpace::RackSpaceGraph::BlockLockScope::BlockLockScope (RackSpaceGraph& g)
+    : graph (g)
+{
+    graph.blockLockHolds.fetch_add (1);
+
+    // A block that started before the count was raised may be playing without the
+    // locks: it is waited for (a later one reads the count and takes them).
+    if (AudioThreadMark::isAudioThread())
+        return;
+
+    const auto at = graph.renderSequence.load();
+
+    if ((at & 1) != 0)
+        while (graph.renderSequence.load() == at)
+            std::this_thread::yield();
+}
+
+RackSpace::RackSpaceGraph::BlockLockScope::~BlockLockScope()
+{
+    graph.blockLockHolds.fetch_sub (1);
 }
 
 void RackSpace::RackSpaceGraph::waitUntilPlansReleased()

@@ -93,6 +93,29 @@ public:
         the plan there is). */
     bool updatePlan();
 
+    /** Held around anything that suspends one of the graph's blocks or takes a block's
+        callback lock off the audio thread. The plan plays a block without its callback
+        lock (an uncontended lock per block is most of what playing a block costs beside
+        its own work) unless the block's own code takes that lock
+        (InternalPlugin::takesItsCallbackLock) or one of these is held: while one is,
+        every block runs under its lock, as in juce::AudioProcessorGraph. The
+        constructor returns once no block played without the locks is under way (it
+        waits for the end of the block under way, never on the audio thread). Never
+        made while holding a block's callback lock (the block under way may be waiting
+        for it). Any thread but the audio thread; may be nested. */
+    class BlockLockScope
+    {
+    public:
+        explicit BlockLockScope (RackSpaceGraph& graph);
+        ~BlockLockScope();
+
+        BlockLockScope (const BlockLockScope&) = delete;
+        BlockLockScope& operator= (const BlockLockScope&) = delete;
+
+    private:
+        RackSpaceGraph& graph;
+    };
+
     /** The plan the audio thread plays (or is about to). Message thread. */
     const RackSpaceRenderPlan* getPlan() const noexcept   { return plan.get(); }
 
@@ -127,6 +150,7 @@ private:
     // (odd while one plays), and the views the audio blocks read through.
     std::atomic<RackSpaceRenderPlan*> livePlan { nullptr };
     std::atomic<juce::uint64> renderSequence { 0 };
+    std::atomic<int> blockLockHolds { 0 };     // the BlockLockScopes held
     RackSpaceRenderPlan::Views views;
 
     // Message thread: the live plan's owner, the plans replaced that a block may still

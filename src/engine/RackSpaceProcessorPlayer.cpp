@@ -108,7 +108,9 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
     if (preparedBlockSize <= 0)
         return;
 
-    // A suspended block is not run: the plan only clears its channels.
+    // A suspended block is not run: the plan only clears its channels. The blocks are
+    // suspended and resumed under the graph's callback lock, so no block is under way.
+    const juce::ScopedLock sl (graph.getCallbackLock());
     const auto& nodes = graph.getNodes();
     suspendedForPriming.ensureStorageAllocated (nodes.size());
     suspendedForPriming.clearQuick();
@@ -128,7 +130,6 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 
     {
         const InternalPlugin::PrimingScope priming;
-        const juce::ScopedLock sl (graph.getCallbackLock());
 
         // Silent inputs, no outputs; the play head stays where it is.
         graph.renderBlock (nullptr, 0, nullptr, 0, preparedBlockSize);

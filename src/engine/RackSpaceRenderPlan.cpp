@@ -1,6 +1,7 @@
 #include "engine/RackSpaceRenderPlan.h"
 #include "base/AudioThreadCode.h"
 #include "engine/IOAudioProcessor.h"
+#include "engine/InternalPlugin.h"
 
 #include <algorithm>
 #include <map>
@@ -35,6 +36,7 @@ struct RackSpaceRenderPlan::Step
     int numChannels = 0;
     int endOp = 0;          // the ops from the previous step's endOp up to this one fill its inputs
     int kind = runsProcessor;
+    bool alwaysLocked = true;   // the processor's own code takes its callback lock
 };
 
 struct RackSpaceRenderPlan::Op
@@ -530,6 +532,11 @@ RackSpaceRenderPlan::Ptr RackSpaceRenderPlan::build (const Graph& graph)
         const bool noChannels = processor->getTotalNumInputChannels() == 0 && processor->getTotalNumOutputChannels() == 0;
         step->numChannels = noChannels ? 0 : (int) from.channels.size();
 
+        // Only a block of ours may take its own callback lock on another thread; nothing
+        // takes a plug-in's but the callers a lock hold covers (see render).
+        auto* internal = dynamic_cast<InternalPlugin*> (processor);
+        step->alwaysLocked = internal != nullptr && internal->takesItsCallbackLock();
+
         plan->shapes.push_back ({ from.node.get(), processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels(),
                                   processor->getLatencySamples(), processor->acceptsMidi(), processor->producesMidi() });
     }
@@ -607,14 +614,15 @@ std::vector<juce::AudioProcessor*> RackSpaceRenderPlan::getProcessors() const
 
 //==============================================================================
 KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::render (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                                       int numSamples, juce::AudioPlayHead* playHead, Views& views) noexcept
+                                                       int numSamples, juce::AudioPlayHead* playHead, Views& views,
+                                                       bool lockEveryBlock) noexcept
 {
     if (numSamples <= 0)
         return;
 
     if (numSamples <= blockSize)
     {
-        renderPiece (inputs, numInputs, outputs, numOutputs, numSamples, playHead, views);
+        renderPiece (inputs, numInputs, outputs, numOutputs, numSamples, playHead, views, lockEveryBlock);
         return;
     }
 
@@ -636,7 +644,7 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::render (const float* const* input
         for (int c = 0; c < outs; ++c)
             pieceOuts[c] = outputs[c] != nullptr ? outputs[c] + start : nullptr;
 
-        renderPiece (ins > 0 ? pieceIns : nullptr, ins, outs > 0 ? pieceOuts : nullptr, outs, n, playHead, views);
+        renderPiece (ins > 0 ? pieceIns : nullptr, ins, outs > 0 ? pieceOuts : nullptr, outs, n, playHead, views, lockEveryBlock);
     }
 
     // Device outputs beyond the ones a piece could name stay silent.
@@ -697,8 +705,27 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::perform (Op& op, int n) noexcept
     }
 }
 
+KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto& processor = *step.processor;
+
+    if (processor.isSuspended())
+        buffer.clear();
+    else if (step.node->isBypassed() && processor.getBypassParameter() == nullptr)
+        processor.processBlockBypassed (buffer, *step.midi);
+    else
+        processor.processBlock (buffer, *step.midi);
+
+    // A plug-in wrapper may swap the MIDI buffer it is handed with one of its own,
+    // which has no storage the first time: the spare takes its place, so that the
+    // blocks that write into this buffer next never allocate.
+    if (step.midi->data.getRawDataPointer() == nullptr)
+        step.midi->swapWith (*step.spareMidi);
+}
+
 KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* inputs, int numInputs, float* const* outputs,
-                                                            int numOutputs, int n, juce::AudioPlayHead* playHead, Views& views) noexcept
+                                                            int numOutputs, int n, juce::AudioPlayHead* playHead, Views& views,
+                                                            bool lockEveryBlock) noexcept
 {
     // The device's input channels, read in place (the input view is only ever read);
     // the graph's inputs the device lacks are silence. The mix starts cleared.
@@ -747,20 +774,19 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
 
         juce::AudioBuffer<float> buffer (step.channels, step.numChannels, n);
 
-        const juce::ScopedLock lock (processor.getCallbackLock());
-
-        if (processor.isSuspended())
-            buffer.clear();
-        else if (step.node->isBypassed() && processor.getBypassParameter() == nullptr)
-            processor.processBlockBypassed (buffer, *step.midi);
+        // Under the processor's callback lock while anyone may take it (a block of ours
+        // whose own code does, or while the message thread holds blocks: see
+        // RackSpaceGraph::BlockLockScope); otherwise nobody else can be inside it, and
+        // an uncontended lock per block is most of what the plan itself costs.
+        if (lockEveryBlock || step.alwaysLocked)
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            play (step, buffer);
+        }
         else
-            processor.processBlock (buffer, *step.midi);
-
-        // A plug-in wrapper may swap the MIDI buffer it is handed with one of its own,
-        // which has no storage the first time: the spare takes its place, so that the
-        // blocks that write into this buffer next never allocate.
-        if (step.midi->data.getRawDataPointer() == nullptr)
-            step.midi->swapWith (*step.spareMidi);
+        {
+            play (step, buffer);
+        }
     }
 
     views.input = nullptr;

@@ -24,9 +24,12 @@
     The plan holds a reference to every node it names, so no processor it plays is
     deleted while it may be playing.
 
-    A node runs as the graph runs it: under its processor's callback lock, with the
-    graph's play head; a suspended processor only has its channels cleared, and a
-    bypassed node without a bypass parameter of its own runs processBlockBypassed.
+    A node runs as the graph runs it, with the graph's play head; a suspended processor
+    only has its channels cleared, and a bypassed node without a bypass parameter of its
+    own runs processBlockBypassed. It runs under its processor's callback lock when the
+    caller asks for that (while another thread may take the lock: RackSpaceGraph's
+    BlockLockScope) and always for a block of ours whose own code takes that lock
+    (InternalPlugin::takesItsCallbackLock).
     The graph's own I/O nodes (juce::AudioProcessorGraph::AudioGraphIOProcessor) do
     not run: an audio input node is handed the block's inputs, the others nothing
     (a rackspace's output is what its audio output block adds into the output mix).
@@ -68,9 +71,11 @@ public:
         inputs are the device's: a null array or channel is silence, channels beyond
         the graph's inputs are not read; the output mix is copied to the outputs at the
         end, device outputs the graph does not feed are cleared, null ones skipped. The
-        views are set while the nodes run and cleared after. Audio thread. */
+        views are set while the nodes run and cleared after. With lockEveryBlock each
+        node runs under its processor's callback lock; without, only the blocks whose own
+        code takes theirs. Audio thread. */
     void render (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
-                 juce::AudioPlayHead* playHead, Views& views) noexcept;
+                 juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock = true) noexcept;
 
     /** The graph's latency by this plan: the longest path into the last node without
         outputs, as the graph reports it. */
@@ -105,7 +110,8 @@ private:
     ~RackSpaceRenderPlan();
 
     void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
-                      juce::AudioPlayHead* playHead, Views& views) noexcept;
+                      juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock) noexcept;
+    static void play (Step& step, juce::AudioBuffer<float>& buffer) noexcept;
     static void perform (Op& op, int numSamples) noexcept;
 
     // What a block reads, first.

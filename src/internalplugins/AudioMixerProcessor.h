@@ -97,6 +97,7 @@ public:
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool takesItsCallbackLock() const noexcept override   { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     void processorLayoutsChanged() override;
     const juce::String getInputChannelName (int channelIndex) const override;

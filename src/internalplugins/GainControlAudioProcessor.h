@@ -64,6 +64,7 @@ public:
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool takesItsCallbackLock() const noexcept override   { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }

@@ -265,6 +265,7 @@ public:
 
     /** Its MIDI goes only into the graph, and it stopped listening at deactivation. */
     bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool takesItsCallbackLock() const noexcept override   { return false; }
 
     //==============================================================================
     const juce::String getName() const override;

@@ -417,6 +417,59 @@ TEST (RackSpaceRenderPlan, ABlockRemovedWhilePlayingIsNotDeletedBeforeTheBlockUn
     r.deactivate (true, false);
 }
 
+TEST (RackSpaceRenderPlan, ABlockBypassedWhilePlayingIsOutOfItsProcessBlockOnceTheBypassReturns)
+{
+    // A plug-in plays without its callback lock while nobody else takes it. Bypassing
+    // it in the middle of its processBlock still returns only once that block has
+    // ended, and no block enters it again until it is brought back.
+    kvtest::EngineTestEnvironment env (rate, blockSize);
+    feedInputs (env);
+    RackSpace r (env.context(), "Bypass");
+    std::atomic<bool> inside { false }, deleted { false };
+    std::atomic<int> deletedInside { 0 };
+    auto* slow = new SlowBlock (inside, deletedInside, deleted);
+    const auto id = add (r, slow);
+    const auto in = r.getState().getAudioInputNodeId();
+    const auto out = r.getState().getAudioOutputNodeId();
+    wireStereo (r, in, id);
+    wireStereo (r, id, out);
+    unity (r, env);
+    r.activate (true);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> played { 0 };
+    std::thread audio ([&]
+    {
+        while (! stop.load())
+            if (env.process (blockSize))
+                ++played;
+    });
+
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE (slow->entered.wait (5000));
+        slow->entered.reset();
+        ASSERT_TRUE (slow->entered.wait (5000));
+
+        r.setPluginBypassed (id, true);
+        EXPECT_FALSE (inside.load()) << "round " << round;
+        EXPECT_TRUE (r.isPluginBypassed (id));
+
+        slow->entered.reset();
+        const int before = played.load();
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return played.load() > before + 10; }));
+        EXPECT_FALSE (slow->entered.wait (0)) << "round " << round;
+
+        r.setPluginBypassed (id, false);
+    }
+
+    ASSERT_TRUE (slow->entered.wait (5000));
+    stop = true;
+    audio.join();
+    r.deactivate (true, false);
+    EXPECT_EQ (deletedInside.load(), 0);
+}
+
 TEST (RackSpaceRenderPlan, EditsThroughTheBaseGraphAndLongBlocksArePlayed)
 {
     // Connections made on the base class reach the plan through the graph's change
