@@ -197,7 +197,9 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* c
                 juce::FloatVectorOperations::clear (outputs[c], numSamples);
     }
 
-    renderSequence.fetch_add (1);
+    // Only one thread plays the graph at a time (under its callback lock): the end of a
+    // block needs no exchange, only its order after the block's reads of the plan.
+    renderSequence.store (renderSequence.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

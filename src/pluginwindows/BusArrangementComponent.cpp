@@ -5,6 +5,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
 #include "pluginwindows/WiringHost.h"
 #include "ui/KVModalDialogWindow.h"
 
@@ -302,9 +303,36 @@ bool showChannelAndBusLayoutDialog (EngineContext& context, juce::AudioProcessor
 
     const bool wasSuspended = processor->isSuspended();
 
+    // The rackspace shown in the wiring view, whose graph plays the block.
+    RackSpace* target = nullptr;
+
+    if (auto* gig = context.findGig())
+    {
+        auto& host = WiringHost::get();
+        const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
+        target = global ? gig->getGlobalRackspace() : gig->getCurrentRackspace (false);
+    }
+
+    // Suspended and resumed as every block is, so that the block under way has left its
+    // processBlock before it is released.
+    const auto suspend = [&] (bool shouldBeSuspended)
+    {
+        auto* graph = target != nullptr ? target->getGraph() : nullptr;
+
+        if (graph != nullptr && graph->getNodeForId (node->nodeID) == node)
+        {
+            const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+            processor->suspendProcessing (shouldBeSuspended);
+        }
+        else
+        {
+            processor->suspendProcessing (shouldBeSuspended);
+        }
+    };
+
     try
     {
-        processor->suspendProcessing (true);
+        suspend (true);
         processor->releaseResources();
 
         BusArrangementComponent content (node);
@@ -313,21 +341,11 @@ bool showChannelAndBusLayoutDialog (EngineContext& context, juce::AudioProcessor
         if (! wasSuspended)
         {
             processor->prepareToPlay (processor->getSampleRate(), processor->getBlockSize());
-            processor->suspendProcessing (false);
+            suspend (false);
         }
 
         if (result == 1)
         {
-            auto* gig = context.findGig();
-            RackSpace* target = nullptr;
-
-            if (gig != nullptr)
-            {
-                auto& host = WiringHost::get();
-                const bool global = host.isGlobalRackspaceSelected != nullptr && host.isGlobalRackspaceSelected();
-                target = global ? gig->getGlobalRackspace() : gig->getCurrentRackspace (false);
-            }
-
             if (target != nullptr)
                 target->setPluginBusesLayout (node->nodeID.uid, content.getEditedLayout());
         }
