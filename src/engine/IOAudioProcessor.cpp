@@ -685,6 +685,7 @@ void IOAudioProcessor::connectionAdded (int channel)
 
     if (graph != nullptr)
     {
+        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
         const juce::ScopedLock sl (graph->getCallbackLock());
         ++channels[(size_t) channel].connections;
     }
@@ -701,7 +702,7 @@ void IOAudioProcessor::connectionRemoved (int channel)
 
     if (graph != nullptr)
     {
-        const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
         const juce::ScopedLock sl (getCallbackLock());
         --channels[(size_t) channel].connections;
     }
@@ -745,7 +746,7 @@ void IOAudioProcessor::resetFade()
     {
         if (graph != nullptr)
         {
-            const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+            const RackSpace::RackSpaceGraph::LockScope locked (*graph);
             suspendProcessing (false);
         }
         else
@@ -948,7 +949,7 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
     {
         // The audio thread reads the recorders in every block: they are exchanged and
         // switched on together, between two blocks.
-        std::optional<RackSpace::RackSpaceGraph::BlockLockScope> locked;
+        std::optional<RackSpace::RackSpaceGraph::LockScope> locked;
 
         if (graph != nullptr)
             locked.emplace (*graph);

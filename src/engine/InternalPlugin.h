@@ -125,7 +125,7 @@ public:
         thread other than the audio thread to keep the audio thread out of its
         processBlock: the rackspace's plan then plays it under that lock in every
         block. A block that answers false takes the lock only the way everyone else
-        does (suspending it, or holding it, inside a RackSpaceGraph::BlockLockScope),
+        does (suspending it, or holding it, inside a RackSpaceGraph::LockScope),
         and the plan plays it without the lock while no such scope is held. The
         default, true, is what a block that is not known to be safe must keep. */
     virtual bool takesItsCallbackLock() const noexcept;

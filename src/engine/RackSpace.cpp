@@ -317,10 +317,14 @@ RackSpace::~RackSpace()
                 listener->setActiveRackspaceMaps (nullptr, nullptr);
 
         resetBlocksAndWidgets();
-        getGraph()->suspendProcessing (true);
 
-        if (state->getAudioInputBlock() != nullptr)
-            state->getAudioInputBlock()->suspendProcessing (true);
+        {
+            const RackSpaceGraph::LockScope locked (*getGraph());
+            getGraph()->suspendProcessing (true);
+
+            if (state->getAudioInputBlock() != nullptr)
+                state->getAudioInputBlock()->suspendProcessing (true);
+        }
 
         if (context.state().mainWindowExists.load())
         {
@@ -458,12 +462,15 @@ namespace
     class GraphHold
     {
     public:
-        GraphHold (juce::AudioProcessor& g, std::function<void()> primeFn, std::function<bool()> playsFn)
+        GraphHold (RackSpace::RackSpaceGraph& g, std::function<void()> primeFn, std::function<bool()> playsFn)
             : graph (g), prime (std::move (primeFn)), plays (std::move (playsFn)), wasSuspended (g.isSuspended())
         {
             // Taken under the graph's callback lock: no block is inside the graph after it.
             if (! wasSuspended)
+            {
+                const RackSpace::RackSpaceGraph::LockScope locked (graph);
                 graph.suspendProcessing (true);
+            }
         }
 
         ~GraphHold()
@@ -472,14 +479,17 @@ namespace
 
             // A rackspace activated meanwhile (a switch on another thread) plays on.
             if (! wasSuspended || plays())
+            {
+                const RackSpace::RackSpaceGraph::LockScope locked (graph);
                 graph.suspendProcessing (false);
+            }
         }
 
         GraphHold (const GraphHold&) = delete;
         GraphHold& operator= (const GraphHold&) = delete;
 
     private:
-        juce::AudioProcessor& graph;
+        RackSpace::RackSpaceGraph& graph;
         std::function<void()> prime;
         std::function<bool()> plays;
         const bool wasSuspended;
@@ -754,7 +764,10 @@ void RackSpace::activate (bool refreshWidgets)
     // Only a graph whose fade ended is suspended; one still fading out is played by the
     // audio thread under its callback lock, which suspendProcessing would take.
     if (getGraph()->isSuspended())
+    {
+        const RackSpaceGraph::LockScope locked (*getGraph());
         getGraph()->suspendProcessing (false);
+    }
 
     if (state->getAudioOutputBlock() != nullptr)
         state->getAudioOutputBlock()->resetFade();
@@ -945,16 +958,16 @@ void RackSpace::startDeactivationFade()
 void RackSpace::stopProcessingNow()
 {
     {
-        const RackSpaceGraph::BlockLockScope locked (*getGraph());
+        const RackSpaceGraph::LockScope locked (*getGraph());
 
         if (state->getAudioInputBlock() != nullptr)
             state->getAudioInputBlock()->suspendProcessing (true);
 
         if (state->getAudioOutputBlock() != nullptr)
             state->getAudioOutputBlock()->suspendProcessing (true);
-    }
 
-    getGraph()->suspendProcessing (true);
+        getGraph()->suspendProcessing (true);
+    }
 
     if (auto* hub = (&context.getCallbackHub()))
         hub->removeAudioCallback (playback->getPlayer());
@@ -973,16 +986,16 @@ void RackSpace::fadeOutTimerCallback()
 
     // The order of the fade's end: output block, input block, graph.
     {
-        const RackSpaceGraph::BlockLockScope locked (*getGraph());
+        const RackSpaceGraph::LockScope locked (*getGraph());
 
         if (state->getAudioOutputBlock() != nullptr)
             state->getAudioOutputBlock()->suspendProcessing (true);
 
         if (state->getAudioInputBlock() != nullptr)
             state->getAudioInputBlock()->suspendProcessing (true);
-    }
 
-    getGraph()->suspendProcessing (true);
+        getGraph()->suspendProcessing (true);
+    }
 
     if (auto* hub = (&context.getCallbackHub()))
         hub->removeAudioCallback (playback->getPlayer());
@@ -1552,7 +1565,7 @@ void RackSpace::setPluginBypassed (juce::uint32 nodeId, bool bypass)
         return;
 
     {
-        const RackSpaceGraph::BlockLockScope locked (*getGraph());
+        const RackSpaceGraph::LockScope locked (*getGraph());
 
         if (internal != nullptr || ! bypass)
             processor->reset();
@@ -1623,7 +1636,7 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
         return false;
 
     // Every block plays under its callback lock until the block is back.
-    const RackSpaceGraph::BlockLockScope locked (*getGraph());
+    const RackSpaceGraph::LockScope locked (*getGraph());
     const bool wasSuspended = processor->isSuspended();
 
     if (! wasSuspended)

@@ -361,7 +361,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
 
     if (element.getBoolAttribute ("bypass", false))
     {
-        const RackSpace::RackSpaceGraph::BlockLockScope locked (*rackspace.getGraph());
+        const RackSpace::RackSpaceGraph::LockScope locked (*rackspace.getGraph());
         node->getProcessor()->suspendProcessing (true);
     }
 

@@ -184,8 +184,50 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* c
 
     // Read after the count is raised, as a lock scope raises its count before it reads
     // this one: either the scope waits for this block, or this block takes the locks.
-    const bool lockEveryBlock = blockLockHolds.load() != 0;
+    renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, lockHolds.load() != 0);
+    renderSequence.fetch_add (1);
+}
 
+KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const float* const* inputs, int numInputs,
+                                                                       float* const* outputs, int numOutputs,
+                                                                       int numSamples) noexcept
+{
+    // The count goes up before the scopes are looked at, as in renderBlock; a priming
+    // block on another thread may raise it too, so both steps are exchanges.
+    renderSequence.fetch_add (1);
+    bool rendered = false;
+
+    if (lockHolds.load() == 0)
+    {
+        // Nobody else suspends the graph or takes its lock now: a scope made from here
+        // on waits for this block.
+        if (! isSuspended())
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, false);
+            rendered = true;
+        }
+    }
+    else
+    {
+        // Suspended, or held by the other thread for a moment: the block is left out.
+        const juce::ScopedTryLock sl (getCallbackLock());
+
+        if (sl.isLocked() && ! isSuspended())
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, true);
+            rendered = true;
+        }
+    }
+
+    renderSequence.fetch_add (1);
+    return rendered;
+}
+
+KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
+                                                                 int numOutputs, int numSamples, bool lockEveryBlock) noexcept
+{
     if (auto* p = livePlan.load())
     {
         p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views, lockEveryBlock);
@@ -196,10 +238,6 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* c
             if (outputs[c] != nullptr && numSamples > 0)
                 juce::FloatVectorOperations::clear (outputs[c], numSamples);
     }
-
-    // Only one thread plays the graph at a time (under its callback lock): the end of a
-    // block needs no exchange, only its order after the block's reads of the plan.
-    renderSequence.store (renderSequence.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -283,10 +321,10 @@ void RackSpace::RackSpaceGraph::freeReleasedPlans()
         startTimer (10);
 }
 
-RackSpace::RackSpaceGraph::BlockLockScope::BlockLockScope (RackSpaceGraph& g)
+RackSpace::RackSpaceGraph::LockScope::LockScope (RackSpaceGraph& g)
     : graph (g)
 {
-    graph.blockLockHolds.fetch_add (1);
+    graph.lockHolds.fetch_add (1);
 
     // A block that started before the count was raised may be playing without the
     // locks: it is waited for (a later one reads the count and takes them).
@@ -300,9 +338,9 @@ RackSpace::RackSpaceGraph::BlockLockScope::BlockLockScope (RackSpaceGraph& g)
             std::this_thread::yield();
 }
 
-RackSpace::RackSpaceGraph::BlockLockScope::~BlockLockScope()
+RackSpace::RackSpaceGraph::LockScope::~LockScope()
 {
-    graph.blockLockHolds.fetch_sub (1);
+    graph.lockHolds.fetch_sub (1);
 }
 
 void RackSpace::RackSpaceGraph::waitUntilPlansReleased()

@@ -28,9 +28,9 @@
     made through the base class, and latency changes, through the graph's change
     message.
 
-    Threads: renderBlock and processBlock on the audio thread, under the graph's
-    callback lock (the player takes it); the node and connection operations on the
-    message thread. */
+    Threads: renderUnlessHeld on the audio thread (the player's); renderBlock and
+    processBlock under the graph's callback lock (a priming block, a player of the
+    graph as a processor); the node and connection operations on the message thread. */
 class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph,
                                   private juce::ChangeListener,
                                   private juce::AudioProcessorListener,
@@ -70,8 +70,14 @@ public:
         inputs where they are, the output mix goes to the outputs at the end (outputs
         the graph does not feed are cleared; null channels are skipped). Any length
         (longer blocks than prepared for in pieces); silence while the graph has no
-        plan. Audio thread, under the graph's callback lock. */
+        plan. Under the graph's callback lock (any thread). */
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
+
+    /** What the player plays: the block through the plan, unless the graph is suspended
+        or held by another thread (see LockScope); false when it was left out (the
+        outputs untouched). Audio thread, without the graph's callback lock. */
+    bool renderUnlessHeld (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                           int numSamples) noexcept;
 
     /** The same, in place on one buffer; the MIDI is cleared (the graph's MIDI comes in
         and goes out through its blocks). */
@@ -93,24 +99,26 @@ public:
         the plan there is). */
     bool updatePlan();
 
-    /** Held around anything that suspends one of the graph's blocks or takes a block's
-        callback lock off the audio thread. The plan plays a block without its callback
-        lock (an uncontended lock per block is most of what playing a block costs beside
-        its own work) unless the block's own code takes that lock
-        (InternalPlugin::takesItsCallbackLock) or one of these is held: while one is,
-        every block runs under its lock, as in juce::AudioProcessorGraph. The
-        constructor returns once no block played without the locks is under way (it
-        waits for the end of the block under way, never on the audio thread). Never
-        made while holding a block's callback lock (the block under way may be waiting
-        for it). Any thread but the audio thread; may be nested. */
-    class BlockLockScope
+    /** Held around anything off the audio thread that suspends or resumes the graph or
+        one of its blocks, or takes the graph's or a block's callback lock. While none is
+        held the player plays the graph without trying the graph's callback lock, and the
+        plan plays each block without its own (uncontended locks were most of what
+        playing a graph cost beside its blocks' own work), except a block whose own code
+        takes its lock (InternalPlugin::takesItsCallbackLock). While one is held, the
+        player only tries the graph's lock (leaving the block out when it is held) and
+        every block runs under its lock, as in juce::AudioProcessorGraph. The constructor
+        returns once no block played without the locks is under way (it waits for the
+        end of the block under way, never on the audio thread). Never made while holding
+        a block's callback lock (the block under way may be waiting for it). Any thread
+        but the audio thread; may be nested. */
+    class LockScope
     {
     public:
-        explicit BlockLockScope (RackSpaceGraph& graph);
-        ~BlockLockScope();
+        explicit LockScope (RackSpaceGraph& graph);
+        ~LockScope();
 
-        BlockLockScope (const BlockLockScope&) = delete;
-        BlockLockScope& operator= (const BlockLockScope&) = delete;
+        LockScope (const LockScope&) = delete;
+        LockScope& operator= (const LockScope&) = delete;
 
     private:
         RackSpaceGraph& graph;
@@ -139,6 +147,8 @@ private:
     void waitUntilPlansReleased();
     bool isReleased (juce::uint64 retiredAt) const noexcept;
     void listenTo (const RackSpaceRenderPlan* newPlan);
+    void renderPlan (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                     bool lockEveryBlock) noexcept;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -150,7 +160,7 @@ private:
     // (odd while one plays), and the views the audio blocks read through.
     std::atomic<RackSpaceRenderPlan*> livePlan { nullptr };
     std::atomic<juce::uint64> renderSequence { 0 };
-    std::atomic<int> blockLockHolds { 0 };     // the BlockLockScopes held
+    std::atomic<int> lockHolds { 0 };          // the LockScopes held
     RackSpaceRenderPlan::Views views;
 
     // Message thread: the live plan's owner, the plans replaced that a block may still

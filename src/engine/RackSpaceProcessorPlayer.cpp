@@ -78,23 +78,12 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
     if (numSamples <= 0)
         return true;
 
-    // Suspended, or held by the message thread for a moment: the block is left out.
-    if (graph.isSuspended())
-        return false;
-
-    const juce::ScopedTryLock sl (graph.getCallbackLock());
-
-    if (! sl.isLocked() || graph.isSuspended())
-        return false;
-
-    const juce::ScopedNoDenormals noDenormals;
-
+    // Suspended, or held by another thread for a moment: the block is left out.
     // The graph reads the device's inputs where they are and writes its outputs once
     // the block is finished. A device's output buffers can be read while the block is
     // still being played (a JACK client that runs late in a cycle, after an xrun, is
     // read by the clients after it): they hold nothing of the block before its end.
-    graph.renderBlock (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
-    return true;
+    return graph.renderUnlessHeld (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
 }
 
 void RackSpace::RackSpaceProcessorPlayer::primeGraph()
@@ -110,6 +99,7 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
 
     // A suspended block is not run: the plan only clears its channels. The blocks are
     // suspended and resumed under the graph's callback lock, so no block is under way.
+    const RackSpaceGraph::LockScope locked (graph);
     const juce::ScopedLock sl (graph.getCallbackLock());
     const auto& nodes = graph.getNodes();
     suspendedForPriming.ensureStorageAllocated (nodes.size());

@@ -776,7 +776,7 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
 
         // Under the processor's callback lock while anyone may take it (a block of ours
         // whose own code does, or while the message thread holds blocks: see
-        // RackSpaceGraph::BlockLockScope); otherwise nobody else can be inside it, and
+        // RackSpaceGraph::LockScope); otherwise nobody else can be inside it, and
         // an uncontended lock per block is most of what the plan itself costs.
         if (lockEveryBlock || step.alwaysLocked)
         {

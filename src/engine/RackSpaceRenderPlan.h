@@ -28,7 +28,7 @@
     only has its channels cleared, and a bypassed node without a bypass parameter of its
     own runs processBlockBypassed. It runs under its processor's callback lock when the
     caller asks for that (while another thread may take the lock: RackSpaceGraph's
-    BlockLockScope) and always for a block of ours whose own code takes that lock
+    LockScope) and always for a block of ours whose own code takes that lock
     (InternalPlugin::takesItsCallbackLock).
     The graph's own I/O nodes (juce::AudioProcessorGraph::AudioGraphIOProcessor) do
     not run: an audio input node is handed the block's inputs, the others nothing

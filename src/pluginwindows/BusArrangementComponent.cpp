@@ -321,7 +321,7 @@ bool showChannelAndBusLayoutDialog (EngineContext& context, juce::AudioProcessor
 
         if (graph != nullptr && graph->getNodeForId (node->nodeID) == node)
         {
-            const RackSpace::RackSpaceGraph::BlockLockScope locked (*graph);
+            const RackSpace::RackSpaceGraph::LockScope locked (*graph);
             processor->suspendProcessing (shouldBeSuspended);
         }
         else
