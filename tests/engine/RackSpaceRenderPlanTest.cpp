@@ -419,9 +419,10 @@ TEST (RackSpaceRenderPlan, ABlockRemovedWhilePlayingIsNotDeletedBeforeTheBlockUn
 
 TEST (RackSpaceRenderPlan, ABlockBypassedWhilePlayingIsOutOfItsProcessBlockOnceTheBypassReturns)
 {
-    // A plug-in plays without its callback lock while nobody else takes it. Bypassing
-    // it in the middle of its processBlock still returns only once that block has
-    // ended, and no block enters it again until it is brought back.
+    // A plug-in plays without its callback lock while nobody else takes it, and the
+    // graph without trying its own. Bypassing the plug-in in the middle of its
+    // processBlock still returns only once that block has ended, and no block enters it
+    // again until it is brought back; so does stopping the rackspace at once.
     kvtest::EngineTestEnvironment env (rate, blockSize);
     feedInputs (env);
     RackSpace r (env.context(), "Bypass");
@@ -463,10 +464,20 @@ TEST (RackSpaceRenderPlan, ABlockBypassedWhilePlayingIsOutOfItsProcessBlockOnceT
         r.setPluginBypassed (id, false);
     }
 
+    // Stopped at once while the block plays: the graph is left once that returns.
     ASSERT_TRUE (slow->entered.wait (5000));
+    slow->entered.reset();
+    ASSERT_TRUE (slow->entered.wait (5000));
+    r.deactivate (true, false);
+    EXPECT_FALSE (inside.load());
+
+    slow->entered.reset();
+    const int before = played.load();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return played.load() > before + 10; }));
+    EXPECT_FALSE (slow->entered.wait (0));
+
     stop = true;
     audio.join();
-    r.deactivate (true, false);
     EXPECT_EQ (deletedInside.load(), 0);
 }
 
