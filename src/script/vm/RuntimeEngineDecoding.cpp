@@ -663,28 +663,6 @@ void RuntimeEngine::predecode()
         decoded[i + 2].b = (std::int32_t) (std::uint32_t) (reciprocal >> 32);
     }
 
-    // a[i] = a[i] + k, - k or * k: an element of an int array held by a local or a global,
-    // at a local index, updated with a constant, both sides naming the same array variable
-    // and the same index variable, runs as one operation from the statement's first entry
-    // (which runs its own instruction alone when the operation cannot); the arithmetic is
-    // kept in its c (0 +, 1 -, 2 *).
-    for (size_t i = 0; i + 15 < ops.size(); ++i)
-    {
-        using D = KVDecodedOp;
-        const auto first = ops[i];
-
-        if ((first != D::PushLocalVariableAddress && first != D::PushGlobalVariableAddress)
-             || ops[i + 2] != D::PushLocalVariableAddress || ops[i + 4] != D::DerefIntSizeValue || ops[i + 5] != first
-             || ops[i + 7] != D::DerefReference || ops[i + 8] != D::PushLocalVariableAddress || ops[i + 10] != D::DerefIntSizeValue
-             || ops[i + 11] != D::RecallIntArrayValue || ops[i + 12] != D::PushInt || ops[i + 15] != D::StoreIntArrayValue
-             || (ops[i + 14] != D::IntPlus && ops[i + 14] != D::IntMinus && ops[i + 14] != D::IntMultiply)
-             || decoded[i].a != decoded[i + 5].a || decoded[i + 2].a != decoded[i + 8].a)
-            continue;
-
-        decoded[i].op = (std::uint16_t) (first == D::PushLocalVariableAddress ? D::UpdateLocalArrayElement : D::UpdateGlobalArrayElement);
-        decoded[i].c = ops[i + 14] == D::IntPlus ? 0 : ops[i + 14] == D::IntMinus ? 1 : 2;
-    }
-
     // Two comparisons joined by And keep their kinds in the first entry's c (the first's
     // mask in bits 0-3, the second's in bits 4-7).
     for (size_t i = 0; i + 11 < ops.size(); ++i)

@@ -2905,40 +2905,6 @@ void RuntimeEngine::runLoop()
     KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayGlobalLocal, dataStart, PushGlobalVariableAddress)
    #undef KV_RECALL_INT_ARRAY_LOCAL_INDEX
 
-    // PushLocal/GlobalVariableAddress a; PushLocalVariableAddress i; DerefIntSizeValue; a[i]
-    // as RecallIntArrayLocal/GlobalLocal reads it; PushInt k; IntPlus, IntMinus or
-    // IntMultiply (c); StoreIntArrayValue: a[i] = a[i] op k, into an element that exists of
-    // an int array of this engine's own (anything else runs the first instruction alone),
-    // leaving above the stack what the instructions leave.
-   #define KV_UPDATE_ARRAY_ELEMENT(name, base, firstOp) \
-    op_##name: \
-    { \
-        const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
-        if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)) \
-            goto op_##firstOp; \
-        std::uint64_t reference; \
-        std::int32_t index; \
-        std::memcpy (&reference, memory + arrayAddress, 8); \
-        std::memcpy (&index, memory + indexAddress, 4); \
-        KVSDynamicArrayInstance<int>* array; \
-        KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
-            goto op_##firstOp; \
-        const std::int32_t k = pc[12].a, value = array->elements[index]; \
-        const std::int32_t result = pc->c == 0 ? wrapAdd (value, k) : pc->c == 1 ? wrapSub (value, k) : wrapMul (value, k); \
-        array->elements[index] = result; \
-        std::memcpy (memory + SP, &arrayAddress, 4); \
-        std::memcpy (memory + SP + 4, &index, 4); \
-        std::memcpy (memory + SP + 8, &result, 4); \
-        std::memcpy (memory + SP + 12, &k, 4); \
-        std::memcpy (memory + SP + 16, &index, 4); \
-        KV_ON_FROM_STATEMENT (pc[15].b); \
-    }
-
-    KV_UPDATE_ARRAY_ELEMENT (UpdateLocalArrayElement, FP, PushLocalVariableAddress)
-    KV_UPDATE_ARRAY_ELEMENT (UpdateGlobalArrayElement, dataStart, PushGlobalVariableAddress)
-   #undef KV_UPDATE_ARRAY_ELEMENT
-
     // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
     // DerefIntSizeValue; PushInt k; IntPlus; RecallIntArrayValue: a[j + k], on the same
     // terms.

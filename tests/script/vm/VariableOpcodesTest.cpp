@@ -7,9 +7,7 @@
 #include "script/vm/SysexMessageManager.h"
 #include "base/MidiMessageDescription.h"
 
-#include <climits>
 #include <cmath>
-#include <cstring>
 
 using namespace kvtest;
 
@@ -468,132 +466,6 @@ TEST (VariableOpcodes, ElementsOfEveryKindStoreAndRecall)
     EXPECT_EQ (h.globalString (40), "element");
     EXPECT_EQ (h.globalReference (88), h.globalReference (40));
     EXPECT_EQ (h.topInt(), 1);
-}
-
-TEST (VariableOpcodes, AnElementUpdatedWithAConstantLeavesWhatItsInstructionsLeave)
-{
-    // a[i] = a[x] op k for an int array a[j] = 10 j + 1 of length 4 held by a global or a
-    // local, run as one step and with a NOP before the store (which keeps each instruction
-    // to itself): the elements after it, what it leaves above the stack and any error
-    // must agree. x is i but for the last case, which reads another index variable.
-    using O = KVOpcode;
-    struct Case { bool global; std::int32_t i; O op; std::int32_t k; bool otherIndex; std::int32_t expected; };
-    const Case cases[] =
-    {
-        { true,  2, O::IntPlus,     5,       false, 26 },
-        { false, 0, O::IntMinus,    3,       false, -2 },
-        { true,  3, O::IntMultiply, -7,      false, -217 },
-        { false, 1, O::IntPlus,     INT_MAX, false, (std::int32_t) (11u + (std::uint32_t) INT_MAX) },
-        { true,  4, O::IntPlus,     1,       false, 0 },    // one past the end: the element read fails
-        { false, -1, O::IntMinus,   1,       false, 0 },
-        { false, 2, O::IntPlus,     100,     true,  111 },  // a[2] = a[1] + 100
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.global ? "global" : "local") + " a[" + juce::String (c.i) + "] " + KVOpcodes::getName ((int) c.op)
-                      + " " + juce::String (c.k) + (c.otherIndex ? " (another index)" : ""));
-        std::int32_t elements[2][4] = {};
-        std::uint8_t scratch[2][20] = {};
-        juce::StringArray posted[2];
-
-        for (int alone = 0; alone < 2; ++alone)
-        {
-            // Once reading the elements back into globals 8 to 20, once ending after the
-            // statement so that its scratch stays as it left it.
-            for (int readBack = 0; readBack < 2; ++readBack)
-            {
-                ScriptHarness h;
-                auto& a = h.program;
-                const auto arrayVariable = c.global ? O::PushGlobalVariableAddress : O::PushLocalVariableAddress;
-                a.emit (O::Enter, { 16 });
-                a.emit (O::AllocateDynamicArray, { ST_A_Integer, 0, 4, c.global ? 2 : 1, 0 });
-
-                for (int j = 0; j < 4; ++j)
-                {
-                    a.emit (arrayVariable, { 0 });
-                    a.emit (O::PushInt, { j });
-                    a.emit (O::PushInt, { 10 * j + 1 });
-                    a.emit (O::StoreIntArrayValue);
-                }
-
-                a.emit (O::PushLocalVariableAddress, { 8 });
-                a.emit (O::PushInt, { c.i });
-                a.emit (O::StoreIntValue);
-                a.emit (O::PushLocalVariableAddress, { 12 });
-                a.emit (O::PushInt, { 1 });
-                a.emit (O::StoreIntValue);
-
-                a.emit (arrayVariable, { 0 });
-                a.emit (O::PushLocalVariableAddress, { 8 });
-                a.emit (O::DerefIntSizeValue);
-                a.emit (arrayVariable, { 0 });
-                a.emit (O::RecallObject);
-                a.emit (O::PushLocalVariableAddress, { c.otherIndex ? 12 : 8 });
-                a.emit (O::DerefIntSizeValue);
-                a.emit (O::RecallIntArrayValue);
-                a.emit (O::PushInt, { c.k });
-                a.emit (c.op);
-
-                if (alone == 1)
-                    a.emit (O::NOP);
-
-                a.emit (O::StoreIntArrayValue);
-
-                if (readBack == 1)
-                {
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        a.emit (O::PushGlobalVariableAddress, { 8 + 4 * j });
-                        a.emit (arrayVariable, { 0 });
-                        a.emit (O::RecallObject);
-                        a.emit (O::PushInt, { j });
-                        a.emit (O::RecallIntArrayValue);
-                        a.emit (O::StoreIntValue);
-                    }
-                }
-
-                a.emit (O::Stop);
-
-                // The same length of code either way, so that the frame lies at the same
-                // address (an address in an error is reported as it is).
-                if (alone == 0)
-                    a.emit (O::NOP);
-
-                h.run();
-
-                if (readBack == 1)
-                {
-                    posted[alone] = h.log.posted;
-
-                    for (int j = 0; j < 4; ++j)
-                        elements[alone][j] = h.globalInt (8 + 4 * j);
-                }
-                else if (h.log.posted.isEmpty())
-                {
-                    EXPECT_TRUE (h.engine.readImage (h.engine.getStackPointer(), scratch[alone], 20));
-                }
-            }
-        }
-
-        EXPECT_EQ (posted[1], posted[0]);
-        EXPECT_EQ (std::memcmp (elements[0], elements[1], sizeof (elements[0])), 0);
-        EXPECT_EQ (std::memcmp (scratch[0], scratch[1], sizeof (scratch[0])), 0);
-        const bool fails = c.i < 0 || c.i >= 4;
-
-        if (fails)
-        {
-            ASSERT_FALSE (posted[0].isEmpty());
-            EXPECT_TRUE (posted[0][0].contains ("Array index out of bounds")) << posted[0][0];
-        }
-        else
-        {
-            EXPECT_TRUE (posted[0].isEmpty()) << posted[0].joinIntoString ("\n");
-
-            for (int j = 0; j < 4; ++j)
-                EXPECT_EQ (elements[0][j], j == c.i ? c.expected : 10 * j + 1) << j;
-        }
-    }
 }
 
 TEST (VariableOpcodes, ElementsOfTheWrongArrayKindAreRefused)
