@@ -1,20 +1,31 @@
-// kvbench_script_vs_lua [--lua PATH] [--repeat N] [--only WORD] [--kvscript-only 1]
+// kvbench_script_vs_lua [--lua PATH] [--repeat N] [--turns N] [--only WORD] [--kvscript-only 1]
 //
 // Runs the same small programs in KVScript and in Lua 5.4, the same algorithm in both,
 // and prints each program's times in both languages and the ratio KVScript / Lua (below
 // 1 means KVScript is faster). Each program prints a check value; the two languages
-// must agree on it. Each program runs N times (default 7) in each language, side by
-// side: run i of KVScript, then run i of Lua, so that both see the same load. The
-// ratio of each pair is taken; the table gives the median time of each language and
-// the median ratio with its range over the N pairs. Compiling KVScript and starting the
-// Lua interpreter are not counted. Both times are processor time (Lua's os.clock, the
+// must agree on it, on every run. Both times are processor time (Lua's os.clock, the
 // running thread's CPU clock for KVScript), so that a busy machine slows neither side
-// more than the other. The note program is a scriptlet whose note callback runs once
-// per event, each event a callback job record of its own as the host makes them, run on
-// a thread watched as the script callback thread is; its Lua
-// twin calls a function once per event. --only runs just the programs whose name holds WORD (e.g.
-// "string"), so that a profiler sees one program alone; --kvscript-only 1 leaves Lua out
-// (no ratio, no check), so that the profile holds only KVScript's work.
+// more than the other. Compiling KVScript, starting the Lua interpreter and loading its
+// chunk are not counted.
+//
+// Side by side: the benchmark pins itself to the one processor it starts on before it
+// starts anything, and the Lua interpreter it starts inherits that mask, so both
+// languages run on the same processor (on a virtual machine processors differ in speed
+// from moment to moment, and a child left free may run on a faster or slower one).
+// One interpreter per program stays up for the whole program and runs the chunk each
+// time it is asked. A pair is T turns (--turns, default 3) of one run of KVScript
+// followed by one run of Lua, the times of each language summed, so that both sides of
+// a pair see the same stretches of time; the pair's ratio is its KVScript sum over its
+// Lua sum. Each program runs N pairs (--repeat, default 7); the table gives the median
+// time of one run in each language and the median ratio with its range over the pairs.
+//
+// The note program is a scriptlet whose note callback runs once per event, each event
+// a callback job record of its own as the host makes them, run on a thread watched as
+// the script callback thread is; its Lua twin calls a function once per event. --only
+// runs just the programs whose name holds WORD (e.g. "string"), so that a profiler sees
+// one program alone; --kvscript-only 1 leaves Lua out (no ratio, no check), so that the
+// profile holds only KVScript's work.
+#include "base/ProcessLauncher.h"
 #include "script/compiler/DevelopmentScriptRunner.h"
 #include "script/compiler/ScriptDevelopmentPrelude.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
@@ -23,9 +34,16 @@
 #include "script/vm/ScriptRuntimeLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <sched.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -473,29 +491,107 @@ private:
     bool ready = false;
 };
 
-// Seconds of one run of the chunk, timed inside the interpreter, or -1.
-double runLuaOnce (const Program& program, const juce::String& lua, juce::String& check)
+// One Lua interpreter, started with the program's chunk loaded, that runs the chunk
+// each time it is asked (a line on its standard input) and answers with the run's
+// processor time and the check value (a line on its standard output). Each run starts
+// from a collected heap, as a fresh interpreter would, the collection not timed.
+class LuaRun
 {
-    const juce::String wrapper = juce::String ("local t0 = os.clock();\n"
-                                               "(load([==[") + program.lua + "]==]))()\n"
-                                 "local t = os.clock() - t0\n"
-                                 "print(string.format(\"%.6f %d\", t, result))\n";
-
-    auto file = juce::File::createTempFile (".lua");
-    file.replaceWithText (wrapper);
-
-    juce::ChildProcess process;
-    double seconds = -1.0;
-
-    if (process.start (juce::StringArray { lua, file.getFullPathName() }, juce::ChildProcess::wantStdOut))
+public:
+    LuaRun (const Program& program, const juce::String& lua)
     {
-        const auto output = process.readAllProcessOutput().trim();
-        seconds = output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
-        check = output.fromFirstOccurrenceOf (" ", false, false);
+        const juce::String driver = juce::String ("local chunk = assert (load ([==[") + program.lua + "]==]))\n"
+                                    "for _ in io.lines() do\n"
+                                    "  result = nil\n"
+                                    "  collectgarbage (\"collect\")\n"
+                                    "  local t0 = os.clock()\n"
+                                    "  chunk()\n"
+                                    "  local t = os.clock() - t0\n"
+                                    "  io.write (string.format (\"%.6f %d\\n\", t, result))\n"
+                                    "  io.flush()\n"
+                                    "end\n";
+        file.getFile().replaceWithText (driver);
+
+        int ends[2];
+
+        if (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+
+        juce::String error;
+        pid = ProcessLauncher::spawnInOwnSession ({ lua, file.getFile().getFullPathName() }, ends[1], &error);
+        ::close (ends[1]);
+
+        if (pid < 0)
+        {
+            std::fprintf (stderr, "%s\n", error.toRawUTF8());
+            ::close (ends[0]);
+            return;
+        }
+
+        socket = ends[0];
     }
 
-    file.deleteFile();
-    return seconds;
+    ~LuaRun()
+    {
+        if (socket >= 0)
+            ::close (socket);   // the driver's loop ends at the end of its input
+
+        if (pid > 0)
+        {
+            int status = 0;
+            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+        }
+    }
+
+    // Seconds of one run of the chunk, timed inside the interpreter, or -1.
+    double runOnce (juce::String& check)
+    {
+        if (socket < 0 || ::write (socket, "\n", 1) != 1)
+            return -1.0;
+
+        std::string line;
+        char c = 0;
+
+        for (;;)
+        {
+            const auto n = ::read (socket, &c, 1);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return -1.0;   // the interpreter failed (its message is on standard error)
+
+            if (c == '\n')
+                break;
+
+            line += c;
+        }
+
+        const juce::String output (line);
+        check = output.fromFirstOccurrenceOf (" ", false, false);
+        return output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    }
+
+private:
+    juce::TemporaryFile file { ".lua" };
+    pid_t pid = -1;
+    int socket = -1;
+};
+
+// Pins the calling thread, and so the processes it starts, to the processor it runs
+// on. Returns that processor, or -1 when it could not be pinned.
+int pinToThisProcessor()
+{
+    const int processor = ::sched_getcpu();
+
+    if (processor < 0)
+        return -1;
+
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    CPU_SET (processor, &set);
+    return ::sched_setaffinity (0, sizeof (set), &set) == 0 ? processor : -1;
 }
 
 double median (std::vector<double> values)
@@ -511,9 +607,12 @@ double median (std::vector<double> values)
 
 int main (int argc, char* argv[])
 {
+    // Before anything starts a thread, so that every thread and child stays with it.
+    const int processor = pinToThisProcessor();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::String lua ("/usr/bin/lua5.4");
     int repeat = 7;
+    int turns = 3;
     juce::String only;
     bool kvscriptOnly = false;
 
@@ -525,11 +624,20 @@ int main (int argc, char* argv[])
             lua = argv[i + 1];
         else if (option == "--repeat")
             repeat = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
+        else if (option == "--turns")
+            turns = juce::jmax (1, juce::String (argv[i + 1]).getIntValue());
         else if (option == "--only")
             only = argv[i + 1];
         else if (option == "--kvscript-only")
             kvscriptOnly = juce::String (argv[i + 1]).getIntValue() != 0;
     }
+
+    if (processor >= 0)
+        std::printf ("KVScript and Lua pinned to processor %d; %d pairs per program, each pair %d turns of "
+                     "KVScript then Lua, summed\n", processor, repeat, turns);
+    else
+        std::printf ("NOT PINNED (the processor mask could not be set); %d pairs per program, each pair %d turns "
+                     "of KVScript then Lua, summed\n", repeat, turns);
 
     std::printf ("%-58s %12s %12s %8s %15s  %s\n", "program", "KVScript s", "Lua 5.4 s", "ratio", "ratio range", "check");
     int failures = 0;
@@ -540,19 +648,28 @@ int main (int argc, char* argv[])
             continue;
 
         KVScriptRun kvRun (program);
+        std::unique_ptr<LuaRun> luaRun (kvscriptOnly ? nullptr : new LuaRun (program, lua));
         std::vector<double> kvTimes, luaTimes, ratios;
         juce::String kvCheck, luaCheck;
         bool agree = true;
 
         for (int i = 0; i < repeat; ++i)
         {
-            const double kv = kvRun.runOnce (kvCheck);
-            const double lu = kvscriptOnly ? kv : runLuaOnce (program, lua, luaCheck);
-            luaCheck = kvscriptOnly ? kvCheck : luaCheck;
-            agree = agree && kv >= 0 && lu > 0 && kvCheck == luaCheck;
-            kvTimes.push_back (kv);
-            luaTimes.push_back (lu);
-            ratios.push_back (lu > 0 ? kv / lu : 0.0);
+            double kvSum = 0.0, luaSum = 0.0;
+
+            for (int turn = 0; turn < turns; ++turn)
+            {
+                const double kv = kvRun.runOnce (kvCheck);
+                const double lu = kvscriptOnly ? kv : luaRun->runOnce (luaCheck);
+                luaCheck = kvscriptOnly ? kvCheck : luaCheck;
+                agree = agree && kv >= 0 && lu > 0 && kvCheck == luaCheck;
+                kvSum += kv;
+                luaSum += lu;
+            }
+
+            kvTimes.push_back (kvSum / turns);
+            luaTimes.push_back (luaSum / turns);
+            ratios.push_back (luaSum > 0 ? kvSum / luaSum : 0.0);
         }
 
         failures += agree ? 0 : 1;

@@ -37,10 +37,8 @@ namespace
 
 void SystemFunctionFamilies::addArrayFunctions (Table& t)
 {
-    t[{ G::arrays, "Size" }] = [] (RuntimeEngine& e)
-    {
-        e.pushInt (e.popObject<KVSDynamicArray>()->getLength());
-    };
+    // The engine's own, whose calls the interpreter runs in its loop.
+    t[{ G::arrays, "Size" }] = &RuntimeEngine::pushArraySize;
 
     t[{ G::arrays, "ClearArray" }] = [] (RuntimeEngine& e)
     {

@@ -26,11 +26,7 @@ void ScriptDevelopmentPrelude::registerSystemFunctions (RuntimeEngine& engine)
         e.pushInt (e.popStringLength());
     };
 
-    functions["Size"] = [] (RuntimeEngine& e)
-    {
-        auto* array = e.popObject<KVSDynamicArray>();
-        e.pushInt (array->getLength());
-    };
+    functions["Size"] = &RuntimeEngine::pushArraySize;
 }
 
 juce::String ScriptDevelopmentPrelude::build (ScriptOwnerKind kind)

@@ -94,7 +94,9 @@
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_CONST_LOCAL_NAME) \
     X (CallInternalEnter) X (LocalAddressAndRoom) X (GlobalAddressAndRoom) \
     KV_INT_BINARY_OP_LIST (X, KV_DECODED_OP_LOCAL_STORE_NAME) \
-    KV_INT_ARITHMETIC_OP_LIST (X, KV_DECODED_OP_AFTER_CONST_STORE_NAME)
+    KV_INT_ARITHMETIC_OP_LIST (X, KV_DECODED_OP_AFTER_CONST_STORE_NAME) \
+    X (CallArraySize) \
+    X (LocalConstComparisonsAndJumpFalse)
 
 /** The integer operations that pop two ints and push one, with what they push (from
     left and right), as (X, NAME) calls X (NAME (op), expression). */

@@ -477,6 +477,7 @@ bool RuntimeEngine::bindExternalFunctions (const CompiledProgram& program, juce:
         externalReaders[i] = messageReaderOf (externalFunctions[i]);
 
     fuseMessageReaders();
+    inlineArraySizes();
     return true;
 }
 

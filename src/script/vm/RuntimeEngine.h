@@ -493,6 +493,12 @@ public:
         above 0), else 0. */
     static void pushIsNoteOn (RuntimeEngine& engine);
 
+    /** Pops an array and pushes its number of elements (Size), for the host to bind its
+        Size to. The interpreter runs a call of it on an array of this engine's own in the
+        loop itself, with the same result; any other reference makes the call, so it
+        meets the same error. */
+    static void pushArraySize (RuntimeEngine& engine);
+
     //==============================================================================
     // Execution state.
 
@@ -756,6 +762,7 @@ private:
     enum MessageReader : std::int8_t { readsByte1, readsByte2, readsNoteOnVelocity, readsIsNoteOn };
     static std::int8_t messageReaderOf (const SystemFunction& function) noexcept;
     void fuseMessageReaders();
+    void inlineArraySizes();
 
     /** One entry per code word, and one past the last: what runs when execution
         reaches the word (see KVDecodedOps.h), built when a program is loaded. */

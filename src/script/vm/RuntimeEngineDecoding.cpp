@@ -244,6 +244,22 @@ namespace
         return (std::int32_t) (shape | (terms << 1));
     }
 
+    /** For an integer comparison, which of left < right, left == right and left > right
+        (bits 0, 1 and 2) make it hold; 0 for any other operation. */
+    int comparisonMaskOf (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::CompareLE_Integer:    return 0b011;
+            case KVDecodedOp::CompareLT_Integer:    return 0b001;
+            case KVDecodedOp::CompareEQ_Integer:    return 0b010;
+            case KVDecodedOp::CompareNEQ_Integer:   return 0b101;
+            case KVDecodedOp::CompareGT_Integer:    return 0b100;
+            case KVDecodedOp::CompareGE_Integer:    return 0b110;
+            default:                                return 0;
+        }
+    }
+
     /** The operation that runs a sequence starting with the instruction at entry i as
         one, or Rare when none starts there. ops are the entries' own operations. */
     KVDecodedOp fusedSequenceAt (const std::vector<KVDecodedOp>& ops, size_t i)
@@ -264,6 +280,14 @@ namespace
 
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue }, { 5, D::Store64 } }))
             return D::CopyLocalDouble;
+
+        // Two comparisons of a local with a constant joined by And, and the JumpFalse
+        // after them: If x >= k And y <= k2 (a range test).
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::DerefIntSizeValue }, { 3, D::PushInt },
+                       { 6, D::PushLocalVariableAddress }, { 8, D::DerefIntSizeValue }, { 9, D::PushInt },
+                       { 12, D::BooleanAnd }, { 13, D::JumpFalse } })
+             && comparisonMaskOf (ops[i + 5]) != 0 && comparisonMaskOf (ops[i + 11]) != 0)
+            return D::LocalConstComparisonsAndJumpFalse;
 
         // The address of the variable a statement stores to, then the load of a local
         // double or a double constant.
@@ -639,6 +663,12 @@ void RuntimeEngine::predecode()
         decoded[i + 2].b = (std::int32_t) (std::uint32_t) (reciprocal >> 32);
     }
 
+    // Two comparisons joined by And keep their kinds in the first entry's c (the first's
+    // mask in bits 0-3, the second's in bits 4-7).
+    for (size_t i = 0; i + 11 < ops.size(); ++i)
+        if (decoded[i].op == (std::uint16_t) KVDecodedOp::LocalConstComparisonsAndJumpFalse)
+            decoded[i].c = comparisonMaskOf (ops[i + 5]) | comparisonMaskOf (ops[i + 11]) << 4;
+
     // A jump whose target is a plain jump goes straight on to that one's target (a few
     // steps at most, so that a loop of jumps still ends at one that spins).
     auto throughJumps = [this] (std::int32_t entry)
@@ -684,6 +714,7 @@ void RuntimeEngine::predecode()
            #define KV_BOUND_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 12; break;
             KV_INT_COMPARE_OP_LIST (KV_BOUND_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
            #undef KV_BOUND_JUMP_LENGTH_CASE
+            case KVDecodedOp::LocalConstComparisonsAndJumpFalse: length = 15; break;
             case KVDecodedOp::StoreLocalToElement:              length = 9; break;
             case KVDecodedOp::StoreLocalToElementPlusConst:     length = 12; break;
             case KVDecodedOp::CopyElementLocalLocal:            length = 13; break;
@@ -880,5 +911,26 @@ void RuntimeEngine::fuseMessageReaders()
 
         if (opAt (i - 2) == KVDecodedOp::PushLocalVariableAddress && opAt (i + 5) == KVDecodedOp::StoreIntValue)
             decoded[(size_t) i - 2].op = (std::uint16_t) KVDecodedOp::StoreReadLocalMidiMessage;
+    }
+}
+
+// A call of the engine's own Size (pushArraySize) runs as an operation of its own,
+// which makes the call itself for anything but an array of the engine's own.
+void RuntimeEngine::inlineArraySizes()
+{
+    using Reader = void (*) (RuntimeEngine&);
+    const int codeWords = (int) decoded.size() - 1;
+
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        if (entry.op != (std::uint16_t) KVDecodedOp::CallExternal || entry.a < 0 || entry.a >= (int) externalFunctions.size())
+            continue;
+
+        const auto* reader = externalFunctions[(size_t) entry.a].target<Reader>();
+
+        if (reader != nullptr && *reader == &pushArraySize)
+            entry.op = (std::uint16_t) KVDecodedOp::CallArraySize;
     }
 }

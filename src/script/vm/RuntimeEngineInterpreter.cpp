@@ -956,6 +956,11 @@ void RuntimeEngine::pushIsNoteOn (RuntimeEngine& e)
     e.pushInt (messageField (readsIsNoteOn, m.getRawData(), m.getRawDataSize()));
 }
 
+void RuntimeEngine::pushArraySize (RuntimeEngine& e)
+{
+    e.pushInt (e.popObject<KVSDynamicArray>()->getLength());
+}
+
 void RuntimeEngine::writeMidiValue (std::uint8_t* dest, const juce::MidiMessage& message, bool keepAsGlobal)
 {
     MidiValue value;
@@ -1404,6 +1409,37 @@ void RuntimeEngine::runLoop()
             goto haltedStop;
 
         KV_NEXT (2);
+
+    // Size (a) of the engine's own: an array of this engine's own (found as a call finds
+    // it) gives its length without the call; the stack is left as the call leaves it
+    // (the reference popped, the length pushed where it lay). Anything else makes the call.
+    op_CallArraySize:
+    {
+        if (SP - 8 < stackStart)
+            goto op_CallExternal;
+
+        std::uint64_t bits;
+        std::memcpy (&bits, memory + SP - 8, 8);
+        const void* const reference = reinterpret_cast<const void*> ((std::uintptr_t) bits);
+
+        if (! runObjects.contains (reference))
+            goto op_CallExternal;
+
+        auto* const array = findTaggedArray (static_cast<KVSRTBaseObject*> (const_cast<void*> (reference)));
+
+        if (array == nullptr)
+            goto op_CallExternal;
+
+        const std::int32_t length = array->getLength();
+        std::memcpy (memory + SP - 8, &length, 4);
+        SP -= 4;
+
+        // A stop request ends the run after the call, as a call's does.
+        if (halted.load (std::memory_order_relaxed))
+            goto haltedStop;
+
+        KV_NEXT (2);
+    }
 
     // The string operations of expressions: their objects are made and released
     // through the engine's own helpers, without the trip through the rare opcodes.
@@ -2716,6 +2752,33 @@ void RuntimeEngine::runLoop()
 
     KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
    #undef KV_INT_LOCAL_COMPARE_JUMP
+
+    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer comparison>; the
+    // same for a local y and a constant k2; BooleanAnd; JumpFalse target: If x >= k And
+    // y <= k2 on locals. The kinds of the two comparisons are masks in the entry's c (of
+    // which outcomes of left < right, == and > make each hold); the stack is left as the
+    // instructions leave it. A local outside the data below the stack, or no room for the
+    // scratch, runs the first instruction alone.
+    op_LocalConstComparisonsAndJumpFalse:
+    {
+        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[6].a);
+
+        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) || ! KV_BELOW_STACK (second, 4))
+            goto op_PushLocalVariableAddress;
+
+        std::int32_t x, y;
+        std::memcpy (&x, memory + first, 4);
+        std::memcpy (&y, memory + second, 4);
+        const std::int32_t k = pc[3].a, k2 = pc[9].a;
+        const auto outcome = [] (std::int32_t left, std::int32_t right) { return (left > right ? 2 : 0) + (left == right ? 1 : 0); };
+        const std::int32_t firstHolds = (pc->c >> outcome (x, k)) & 1;
+        const std::int32_t secondHolds = (pc->c >> (4 + outcome (y, k2))) & 1;
+        const std::int32_t holds = firstHolds & secondHolds;
+        std::memcpy (memory + SP, &holds, 4);
+        std::memcpy (memory + SP + 4, &secondHolds, 4);
+        std::memcpy (memory + SP + 8, &k2, 4);
+        KV_BRANCH_ON (holds, 13);
+    }
 
     // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
     // x op k. A division or modulo uses the reciprocal the PushInt's fusion keeps in the

@@ -770,6 +770,127 @@ TEST (ValueOpcodes, BooleanOperationsBeforeAJumpBranchOnTheirResult)
         }), c.expected) << KVOpcodes::getName ((int) c.operation) << " " << c.left << " " << c.right;
 }
 
+TEST (ValueOpcodes, TwoComparisonsOfLocalsJoinedByAndBranchAsTheirInstructionsDo)
+{
+    // If x cmp k And y cmp2 k2 on two locals, as an If's test, run as one step and with a
+    // NOP before the JumpFalse (which keeps each instruction to itself): the branch taken
+    // (1 falls through, 2 jumps) and what the test leaves above the stack (its And, the
+    // second comparison and k2) must agree. The last cases read y from above the stack
+    // (the frame's room reserved past the stack pointer is left alone) or from no variable
+    // of the data (the load's error), which run the instructions alone.
+    using O = KVOpcode;
+    struct Case { std::int32_t x; O first; std::int32_t k; std::int32_t y; O second; std::int32_t k2; int yOffset; int expected; };
+    const Case cases[] =
+    {
+        { 60, O::CompareGE_Integer, 36, 60, O::CompareLE_Integer, 96, 4, 1 },
+        { 36, O::CompareGE_Integer, 36, 36, O::CompareLE_Integer, 96, 4, 1 },
+        { 35, O::CompareGE_Integer, 36, 35, O::CompareLE_Integer, 96, 4, 2 },
+        { 97, O::CompareGE_Integer, 36, 97, O::CompareLE_Integer, 96, 4, 2 },
+        { 5, O::CompareLT_Integer, 6, 7, O::CompareGT_Integer, 6, 4, 1 },
+        { 6, O::CompareLT_Integer, 6, 7, O::CompareGT_Integer, 6, 4, 2 },
+        { 5, O::CompareEQ_Integer, 5, 5, O::CompareNEQ_Integer, 5, 4, 2 },
+        { INT_MIN, O::CompareNEQ_Integer, INT_MAX, INT_MAX, O::CompareEQ_Integer, INT_MAX, 4, 1 },
+        { -1, O::CompareLE_Integer, -1, 0, O::CompareGE_Integer, INT_MIN, 4, 1 },
+        { 1, O::CompareGE_Integer, 0, 0, O::CompareLE_Integer, 96, 40, 1 },
+        { 1, O::CompareGE_Integer, 0, 0, O::CompareLE_Integer, 96, 1 << 20, -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.x) + " " + KVOpcodes::getName ((int) c.first) + " " + juce::String (c.k) + " And "
+                      + juce::String (c.y) + " " + KVOpcodes::getName ((int) c.second) + " " + juce::String (c.k2)
+                      + " (y at " + juce::String (c.yOffset) + ")");
+        int taken[2] = {};
+        std::uint8_t scratch[2][12] = {};
+        juce::StringArray posted[2];
+
+        for (int alone = 0; alone < 2; ++alone)
+        {
+            // Once with the branches storing what they are, once ending at once so that the
+            // test's scratch stays as it left it.
+            for (int stores = 0; stores < 2; ++stores)
+            {
+                ScriptHarness h;
+                auto& a = h.program;
+                auto otherwise = a.newLabel(), end = a.newLabel();
+                a.emit (O::Enter, { 8 });
+                a.emit (O::PushLocalVariableAddress, { 0 });
+                a.emit (O::PushInt, { c.x });
+                a.emit (O::StoreIntValue);
+                a.emit (O::PushLocalVariableAddress, { 4 });
+                a.emit (O::PushInt, { c.y });
+                a.emit (O::StoreIntValue);
+                a.emit (O::PushLocalVariableAddress, { 0 });
+                a.emit (O::DerefIntSizeValue);
+                a.emit (O::PushInt, { c.k });
+                a.emit (c.first);
+                a.emit (O::PushLocalVariableAddress, { c.yOffset });
+                a.emit (O::DerefIntSizeValue);
+                a.emit (O::PushInt, { c.k2 });
+                a.emit (c.second);
+                a.emit (O::BooleanAnd);
+
+                if (alone == 1)
+                    a.emit (O::NOP);
+
+                a.emitJump (O::JumpFalse, otherwise);
+
+                if (stores == 1)
+                {
+                    a.emit (O::PushGlobalVariableAddress, { 0 });
+                    a.emit (O::PushInt, { 1 });
+                    a.emit (O::StoreIntValue);
+                }
+
+                a.emitJump (O::Jump, end);
+                a.place (otherwise);
+
+                if (stores == 1)
+                {
+                    a.emit (O::PushGlobalVariableAddress, { 0 });
+                    a.emit (O::PushInt, { 2 });
+                    a.emit (O::StoreIntValue);
+                }
+
+                a.place (end);
+                a.emit (O::Stop);
+
+                // The same length of code either way, so that the frame lies at the same
+                // address (a bad address is reported as it is).
+                if (alone == 0)
+                    a.emit (O::NOP);
+
+                h.run();
+
+                if (stores == 1)
+                {
+                    taken[alone] = h.globalInt (0);
+                    posted[alone] = h.log.posted;
+                }
+                else if (h.log.posted.isEmpty())
+                {
+                    EXPECT_TRUE (h.engine.readImage (h.engine.getStackPointer(), scratch[alone], 12));
+                }
+            }
+        }
+
+        EXPECT_EQ (taken[0], c.expected);
+        EXPECT_EQ (taken[1], taken[0]);
+        EXPECT_EQ (posted[1], posted[0]);
+        EXPECT_EQ (std::memcmp (scratch[0], scratch[1], 12), 0);
+
+        if (c.expected < 0)
+        {
+            ASSERT_EQ (posted[0].size(), 1);
+            EXPECT_TRUE (posted[0][0].contains ("KVScript Runtime Exception")) << posted[0][0];
+        }
+        else
+        {
+            EXPECT_TRUE (posted[0].isEmpty()) << posted[0].joinIntoString ("\n");
+        }
+    }
+}
+
 TEST (ValueOpcodes, PiecesAddedToANewStringKeepTheirText)
 {
     // Constants and numbers appended to the string a sum has just made, and to one held
