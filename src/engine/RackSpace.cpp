@@ -957,14 +957,19 @@ void RackSpace::startDeactivationFade()
 
 void RackSpace::stopProcessingNow()
 {
+    stopPlaying (false);
+}
+
+void RackSpace::stopPlaying (bool outputBlockFirst)
+{
     {
         const RackSpaceGraph::LockScope locked (*getGraph());
+        auto* input = state->getAudioInputBlock();
+        auto* output = state->getAudioOutputBlock();
 
-        if (state->getAudioInputBlock() != nullptr)
-            state->getAudioInputBlock()->suspendProcessing (true);
-
-        if (state->getAudioOutputBlock() != nullptr)
-            state->getAudioOutputBlock()->suspendProcessing (true);
+        for (auto* block : { outputBlockFirst ? output : input, outputBlockFirst ? input : output })
+            if (block != nullptr)
+                block->suspendProcessing (true);
 
         getGraph()->suspendProcessing (true);
     }
@@ -985,22 +990,7 @@ void RackSpace::fadeOutTimerCallback()
     playback->stopFadeTimer();
 
     // The order of the fade's end: output block, input block, graph.
-    {
-        const RackSpaceGraph::LockScope locked (*getGraph());
-
-        if (state->getAudioOutputBlock() != nullptr)
-            state->getAudioOutputBlock()->suspendProcessing (true);
-
-        if (state->getAudioInputBlock() != nullptr)
-            state->getAudioInputBlock()->suspendProcessing (true);
-
-        getGraph()->suspendProcessing (true);
-    }
-
-    if (auto* hub = (&context.getCallbackHub()))
-        hub->removeAudioCallback (playback->getPlayer());
-
-    forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
+    stopPlaying (true);
 }
 
 void RackSpace::resetBlocksAndWidgets()

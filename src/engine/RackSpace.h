@@ -486,6 +486,10 @@ private:
     void handleAsyncUpdate() override;
 
     void stopProcessingNow();
+
+    /** Suspends the audio blocks (in the order asked for) and the graph, takes the
+        player from the hub and tells the blocks the rackspace is no longer active. */
+    void stopPlaying (bool outputBlockFirst);
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
 

@@ -225,6 +225,70 @@ namespace
             r.getState().getAudioOutputBlock()->setChannelGain (c, 1.0f);
         }
     }
+
+    /** A rackspace with a slow block wired from its audio input (and on to its output,
+        or with the input also wired straight to the output), played on a thread of its
+        own until the rig stops it. */
+    struct SlowBlockRig
+    {
+        explicit SlowBlockRig (const char* name, bool slowFeedsOutput)
+            : r (env.context(), name)
+        {
+            feedInputs (env);
+            slow = new SlowBlock (inside, deletedInside, deleted);
+            id = add (r, slow);
+            const auto in = r.getState().getAudioInputNodeId();
+            const auto out = r.getState().getAudioOutputNodeId();
+            wireStereo (r, in, id);
+            wireStereo (r, slowFeedsOutput ? id : in, out);
+            unity (r, env);
+            r.activate (true);
+
+            audio = std::thread ([this]
+            {
+                while (! stopped.load())
+                    if (env.process (blockSize))
+                        ++played;
+            });
+        }
+
+        ~SlowBlockRig()   { stop(); }
+
+        void stop()
+        {
+            stopped = true;
+
+            if (audio.joinable())
+                audio.join();
+        }
+
+        /** Waits until a block is in the middle of the slow block's processBlock. */
+        bool waitUntilInside()
+        {
+            if (! slow->entered.wait (5000))
+                return false;
+
+            slow->entered.reset();
+            return slow->entered.wait (5000);
+        }
+
+        /** Plays some blocks more; true when the slow block was entered in them. */
+        bool enteredInTheNextBlocks()
+        {
+            slow->entered.reset();
+            const int before = played.load();
+            EXPECT_TRUE (kvtest::pumpUntil ([&] { return played.load() > before + 10; }));
+            return slow->entered.wait (0);
+        }
+
+        kvtest::EngineTestEnvironment env { rate, blockSize };
+        RackSpace r;
+        std::atomic<bool> inside { false }, deleted { false }, stopped { false };
+        std::atomic<int> deletedInside { 0 }, played { 0 };
+        SlowBlock* slow = nullptr;
+        juce::uint32 id = 0;
+        std::thread audio;
+    };
 }
 
 TEST (RackSpaceRenderPlan, ParallelPathsThroughDifferentLatenciesStayAlignedAsTheLatencyChanges)
@@ -376,44 +440,21 @@ TEST (RackSpaceRenderPlan, ABlockRemovedWhilePlayingIsNotDeletedBeforeTheBlockUn
     // The audio thread plays on while the message thread takes a slow block out of the
     // graph in the middle of its processBlock: the block goes only once no block can
     // still be playing it, and the graph plays on without it.
-    kvtest::EngineTestEnvironment env (rate, blockSize);
-    feedInputs (env);
-    RackSpace r (env.context(), "Removal");
-    std::atomic<bool> inside { false }, deleted { false };
-    std::atomic<int> deletedInside { 0 };
-    auto* slow = new SlowBlock (inside, deletedInside, deleted);
-    const auto id = add (r, slow);
-    const auto in = r.getState().getAudioInputNodeId();
-    const auto out = r.getState().getAudioOutputNodeId();
-    wireStereo (r, in, id);
-    wireStereo (r, in, out);
-    unity (r, env);
-    r.activate (true);
+    SlowBlockRig rig ("Removal", false);
+    auto& r = rig.r;
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> played { 0 };
-    std::thread audio ([&]
-    {
-        while (! stop.load())
-            if (env.process (blockSize))
-                ++played;
-    });
+    ASSERT_TRUE (rig.waitUntilInside());
+    EXPECT_TRUE (r.getGraph()->removeNode (juce::AudioProcessorGraph::NodeID (rig.id)));
 
-    ASSERT_TRUE (slow->entered.wait (5000));
-    slow->entered.reset();
-    ASSERT_TRUE (slow->entered.wait (5000));
-    EXPECT_TRUE (r.getGraph()->removeNode (juce::AudioProcessorGraph::NodeID (id)));
+    const int before = rig.played.load();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rig.deleted.load() && rig.played.load() > before + 5; }));
+    rig.stop();
 
-    const int before = played.load();
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return deleted.load() && played.load() > before + 5; }));
-    stop = true;
-    audio.join();
-
-    EXPECT_EQ (deletedInside.load(), 0);
+    EXPECT_EQ (rig.deletedInside.load(), 0);
     EXPECT_EQ (r.getGraph()->getPlan()->getNumNodes(), r.getGraph()->getNumNodes());
 
     // What is left plays the input straight through.
-    expectOutput (env, 2, [] (int c, juce::int64 t) { return inputSignal (c, t); });
+    expectOutput (rig.env, 2, [] (int c, juce::int64 t) { return inputSignal (c, t); });
     r.deactivate (true, false);
 }
 
@@ -423,62 +464,27 @@ TEST (RackSpaceRenderPlan, ABlockBypassedWhilePlayingIsOutOfItsProcessBlockOnceT
     // graph without trying its own. Bypassing the plug-in in the middle of its
     // processBlock still returns only once that block has ended, and no block enters it
     // again until it is brought back; so does stopping the rackspace at once.
-    kvtest::EngineTestEnvironment env (rate, blockSize);
-    feedInputs (env);
-    RackSpace r (env.context(), "Bypass");
-    std::atomic<bool> inside { false }, deleted { false };
-    std::atomic<int> deletedInside { 0 };
-    auto* slow = new SlowBlock (inside, deletedInside, deleted);
-    const auto id = add (r, slow);
-    const auto in = r.getState().getAudioInputNodeId();
-    const auto out = r.getState().getAudioOutputNodeId();
-    wireStereo (r, in, id);
-    wireStereo (r, id, out);
-    unity (r, env);
-    r.activate (true);
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> played { 0 };
-    std::thread audio ([&]
-    {
-        while (! stop.load())
-            if (env.process (blockSize))
-                ++played;
-    });
+    SlowBlockRig rig ("Bypass", true);
+    auto& r = rig.r;
 
     for (int round = 0; round < 3; ++round)
     {
-        ASSERT_TRUE (slow->entered.wait (5000));
-        slow->entered.reset();
-        ASSERT_TRUE (slow->entered.wait (5000));
-
-        r.setPluginBypassed (id, true);
-        EXPECT_FALSE (inside.load()) << "round " << round;
-        EXPECT_TRUE (r.isPluginBypassed (id));
-
-        slow->entered.reset();
-        const int before = played.load();
-        EXPECT_TRUE (kvtest::pumpUntil ([&] { return played.load() > before + 10; }));
-        EXPECT_FALSE (slow->entered.wait (0)) << "round " << round;
-
-        r.setPluginBypassed (id, false);
+        ASSERT_TRUE (rig.waitUntilInside());
+        r.setPluginBypassed (rig.id, true);
+        EXPECT_FALSE (rig.inside.load()) << "round " << round;
+        EXPECT_TRUE (r.isPluginBypassed (rig.id));
+        EXPECT_FALSE (rig.enteredInTheNextBlocks()) << "round " << round;
+        r.setPluginBypassed (rig.id, false);
     }
 
     // Stopped at once while the block plays: the graph is left once that returns.
-    ASSERT_TRUE (slow->entered.wait (5000));
-    slow->entered.reset();
-    ASSERT_TRUE (slow->entered.wait (5000));
+    ASSERT_TRUE (rig.waitUntilInside());
     r.deactivate (true, false);
-    EXPECT_FALSE (inside.load());
+    EXPECT_FALSE (rig.inside.load());
+    EXPECT_FALSE (rig.enteredInTheNextBlocks());
 
-    slow->entered.reset();
-    const int before = played.load();
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return played.load() > before + 10; }));
-    EXPECT_FALSE (slow->entered.wait (0));
-
-    stop = true;
-    audio.join();
-    EXPECT_EQ (deletedInside.load(), 0);
+    rig.stop();
+    EXPECT_EQ (rig.deletedInside.load(), 0);
 }
 
 TEST (RackSpaceRenderPlan, EditsThroughTheBaseGraphAndLongBlocksArePlayed)
