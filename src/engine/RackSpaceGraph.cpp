@@ -192,37 +192,39 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const flo
                                                                        float* const* outputs, int numOutputs,
                                                                        int numSamples) noexcept
 {
-    // The count goes up before the scopes are looked at, as in renderBlock; a priming
-    // block on another thread may raise it too, so both steps are exchanges.
-    renderSequence.fetch_add (1);
-    bool rendered = false;
+    // The player's own count goes up before the scopes and the plan are looked at (a
+    // scope raises its count, a new plan is published, before they read this one). Only
+    // this thread writes it; the render count stays for blocks played under the lock,
+    // which a priming block on another thread may be playing now.
+    const auto turn = playerSequence.fetch_add (1);
 
     if (lockHolds.load() == 0)
     {
-        // Nobody else suspends the graph or takes its lock now: a scope made from here
-        // on waits for this block.
-        if (! isSuspended())
+        // Nobody else suspends the graph or takes a lock of it now: a scope made from
+        // here on waits for this block.
+        const bool rendered = ! isSuspended();
+
+        if (rendered)
         {
             const juce::ScopedNoDenormals noDenormals;
             renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, false);
-            rendered = true;
         }
-    }
-    else
-    {
-        // Suspended, or held by the other thread for a moment: the block is left out.
-        const juce::ScopedTryLock sl (getCallbackLock());
 
-        if (sl.isLocked() && ! isSuspended())
-        {
-            const juce::ScopedNoDenormals noDenormals;
-            renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, true);
-            rendered = true;
-        }
+        playerSequence.store (turn + 2, std::memory_order_release);
+        return rendered;
     }
 
-    renderSequence.fetch_add (1);
-    return rendered;
+    playerSequence.store (turn + 2, std::memory_order_release);
+
+    // Suspended, or held by the other thread for a moment: the block is left out.
+    const juce::ScopedTryLock sl (getCallbackLock());
+
+    if (! sl.isLocked() || isSuspended())
+        return false;
+
+    const juce::ScopedNoDenormals noDenormals;
+    renderBlock (inputs, numInputs, outputs, numOutputs, numSamples);
+    return true;
 }
 
 KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
@@ -294,24 +296,26 @@ void RackSpace::RackSpaceGraph::publish (RackSpaceRenderPlan::Ptr next)
 
     // Read after the exchange: a block that starts later plays the new plan.
     const auto at = renderSequence.load();
+    const auto playerAt = playerSequence.load();
 
     if (plan != nullptr)
-        retired.push_back ({ std::move (plan), at });
+        retired.push_back ({ std::move (plan), at, playerAt });
 
     plan = std::move (next);
     freeReleasedPlans();
 }
 
-bool RackSpace::RackSpaceGraph::isReleased (juce::uint64 retiredAt) const noexcept
+bool RackSpace::RackSpaceGraph::isReleased (const Retired& r) const noexcept
 {
     // An even count: no block was playing when the plan was replaced; otherwise the one
     // that was has ended once the count moved on.
-    return (retiredAt & 1) == 0 || renderSequence.load() != retiredAt;
+    return ((r.retiredAt & 1) == 0 || renderSequence.load() != r.retiredAt)
+        && ((r.playerAt & 1) == 0 || playerSequence.load() != r.playerAt);
 }
 
 void RackSpace::RackSpaceGraph::freeReleasedPlans()
 {
-    retired.erase (std::remove_if (retired.begin(), retired.end(), [this] (const Retired& r) { return isReleased (r.retiredAt); }),
+    retired.erase (std::remove_if (retired.begin(), retired.end(), [this] (const Retired& r) { return isReleased (r); }),
                    retired.end());
 
     // A block still under way: the plan goes once it has ended.
@@ -331,10 +335,10 @@ RackSpace::RackSpaceGraph::LockScope::LockScope (RackSpaceGraph& g)
     if (AudioThreadMark::isAudioThread())
         return;
 
-    const auto at = graph.renderSequence.load();
+    const auto at = graph.playerSequence.load();
 
     if ((at & 1) != 0)
-        while (graph.renderSequence.load() == at)
+        while (graph.playerSequence.load() == at)
             std::this_thread::yield();
 }
 
@@ -350,7 +354,7 @@ void RackSpace::RackSpaceGraph::waitUntilPlansReleased()
         return;
 
     for (auto& r : retired)
-        while (! isReleased (r.retiredAt))
+        while (! isReleased (r))
             std::this_thread::yield();
 
     retired.clear();

@@ -141,11 +141,13 @@ public:
     RackSpace& owner;
 
 private:
+    struct Retired;
+
     void rebuildPlan();
     void publish (RackSpaceRenderPlan::Ptr next);
     void freeReleasedPlans();
     void waitUntilPlansReleased();
-    bool isReleased (juce::uint64 retiredAt) const noexcept;
+    bool isReleased (const Retired& r) const noexcept;
     void listenTo (const RackSpaceRenderPlan* newPlan);
     void renderPlan (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                      bool lockEveryBlock) noexcept;
@@ -160,6 +162,7 @@ private:
     // (odd while one plays), and the views the audio blocks read through.
     std::atomic<RackSpaceRenderPlan*> livePlan { nullptr };
     std::atomic<juce::uint64> renderSequence { 0 };
+    std::atomic<juce::uint64> playerSequence { 0 };   // the same for the player's own turns (its thread alone)
     std::atomic<int> lockHolds { 0 };          // the LockScopes held
     RackSpaceRenderPlan::Views views;
 
@@ -170,7 +173,7 @@ private:
     struct Retired
     {
         RackSpaceRenderPlan::Ptr plan;
-        juce::uint64 retiredAt = 0;
+        juce::uint64 retiredAt = 0, playerAt = 0;
     };
 
     std::vector<Retired> retired;
