@@ -618,7 +618,12 @@ TEST_F (WidgetEditingProcess, ARubberBandSelectionTheEditingKeysDeleteAndUndo)
     xdotool ({ "click", "1" });
     EXPECT_TRUE (waitForMenu (*app)) << "the Edit menu did not open";
     kvtest::rootScreenshot ("widget-editing-process-edit-menu-undo");
-    moveTo ({ s.window.getX() + 100, s.window.getY() + 385 });   // "Undo", the 15th entry
+    // The hand travels down the menu to "Undo", the 15th entry, before it clicks: a menu
+    // takes no release in the first quarter second after it opens (the release of the
+    // click that opened it must not pick an entry), and a pointer jumped there at once
+    // can click inside that time when no screenshot is taken in between.
+    glide ({ s.window.getX() + 67, s.window.getY() + 11 }, { s.window.getX() + 100, s.window.getY() + 385 });
+    juce::Thread::sleep (150);
     xdotool ({ "click", "1" });
     EXPECT_TRUE (waitForMenu (*app, false)) << "the Edit menu stayed open";
     saveWhen (*app, panelChangedFrom (2, savedInPanel (2)));
