@@ -745,6 +745,11 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
     views.input = &input;
     views.output = graphOutputs > 0 ? &mix : nullptr;
 
+    // One buffer object for every step, pointed at each step's channels in turn: no
+    // construction and release of one per step. (A processor that resized what it was
+    // handed has that storage released when the buffer is pointed on, as it was when a
+    // buffer of its own went out of scope.)
+    juce::AudioBuffer<float> buffer;
     int op = 0;
 
     for (int s = 0; s < numSteps; ++s)
@@ -772,7 +777,7 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
         if (processor.getPlayHead() != playHead)
             processor.setPlayHead (playHead);
 
-        juce::AudioBuffer<float> buffer (step.channels, step.numChannels, n);
+        buffer.setDataToReferTo (step.channels, step.numChannels, n);
 
         // Under the processor's callback lock while anyone may take it (a block of ours
         // whose own code does, or while the message thread holds blocks: see

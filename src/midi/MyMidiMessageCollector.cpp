@@ -7,6 +7,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "midi/MIDIMessageReceiver.h"
+#include "midi/OrderedMidiAdder.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "widgets/KVVisualScaleEditor.h"
 
@@ -559,18 +560,19 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
                 if (numSourceSamples > numSamples)
                 {
                     const juce::int64 scale = ((juce::int64) numSamples << 10) / numSourceSamples;
+                    OrderedMidiAdder adder (buffer);
                     for (const auto meta : pending)
                     {
                         const auto pos = (int) (((juce::int64) meta.samplePosition * scale) >> 10);
-                        buffer.addEvent (meta.data, meta.numBytes, juce::jlimit (0, numSamples - 1, pos));
+                        adder.add (meta.data, meta.numBytes, juce::jlimit (0, numSamples - 1, pos));
                     }
                 }
                 else
                 {
                     const int start = numSamples - numSourceSamples;
+                    OrderedMidiAdder adder (buffer);
                     for (const auto meta : pending)
-                        buffer.addEvent (meta.data, meta.numBytes,
-                                         juce::jlimit (0, numSamples - 1, meta.samplePosition + start));
+                        adder.add (meta.data, meta.numBytes, juce::jlimit (0, numSamples - 1, meta.samplePosition + start));
                 }
 
                 pending.clear();
@@ -582,8 +584,9 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
 
     if (! audioStaging.isEmpty())
     {
+        OrderedMidiAdder adder (buffer);
         for (const auto meta : audioStaging)
-            buffer.addEvent (meta.data, meta.numBytes, juce::jlimit (0, juce::jmax (0, numSamples - 1), meta.samplePosition));
+            adder.add (meta.data, meta.numBytes, juce::jlimit (0, juce::jmax (0, numSamples - 1), meta.samplePosition));
         audioStaging.clear();
     }
 }
