@@ -521,3 +521,55 @@ TEST (RackSpaceRenderPlan, EditsThroughTheBaseGraphAndLongBlocksArePlayed)
 
     r.deactivate (true, false);
 }
+
+TEST (RackSpaceRenderPlan, OutputsSharingAnInputsMemoryOrEachOthersGetWhatSeparateOnesGet)
+{
+    // The output blocks add straight into the outputs when each has memory of its own;
+    // a device that hands the same memory in and out, or one buffer for two outputs,
+    // gets what the copy at the end of the block gave it.
+    kvtest::EngineTestEnvironment env (rate, blockSize);
+    feedInputs (env);
+    RackSpace r (env.context(), "Outputs");
+    const auto id = add (r, new DelayBlock (0, 0.5f));
+    wireStereo (r, r.getState().getAudioInputNodeId(), id);
+    wireStereo (r, id, r.getState().getAudioOutputNodeId());
+    unity (r, env);
+    r.activate (true);
+    expectOutput (env, 1, [] (int c, juce::int64 t) { return 0.5f * inputSignal (c, t); });
+
+    enum class Memory { separate, inPlace, oneForBoth };
+
+    for (auto memory : { Memory::separate, Memory::inPlace, Memory::oneForBoth, Memory::separate })
+    {
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                in.setSample (c, i, inputSignal (c, i));
+                out.setSample (c, i, 7.0f);   // what a block left there: overwritten
+            }
+
+        const float* inputs[2] { in.getReadPointer (0), in.getReadPointer (1) };
+        float* outputs[2] { out.getWritePointer (0), out.getWritePointer (1) };
+
+        if (memory == Memory::inPlace)
+            for (int c = 0; c < 2; ++c)
+                outputs[c] = in.getWritePointer (c);
+        else if (memory == Memory::oneForBoth)
+            outputs[1] = outputs[0];
+
+        ASSERT_TRUE (r.getGraph()->renderUnlessHeld (inputs, 2, outputs, 2, blockSize));
+
+        for (int c = 0; c < 2; ++c)
+        {
+            // One buffer for both ends up with the last channel, as the copy left it.
+            const int heard = memory == Memory::oneForBoth ? 1 : c;
+
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_NEAR (outputs[c][i], 0.5f * inputSignal (heard, i), 1.0e-5f)
+                    << "memory " << (int) memory << " channel " << c << " sample " << i;
+        }
+    }
+
+    r.deactivate (true, false);
+}
