@@ -409,6 +409,10 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     // the changing threads when a list they replaced is no longer read.
     const AudioThreadMark::Scope audioThread;
 
+    // Denormals are off for the whole callback, once: the graphs played in it find them
+    // off and leave the register alone.
+    const juce::ScopedNoDenormals noDenormals;
+
     // Only this thread writes the count: a store, not a locked add.
     deviceCallbackCount.store (deviceCallbackCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 

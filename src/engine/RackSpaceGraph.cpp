@@ -8,6 +8,7 @@
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
+#include "engine/NoDenormalsUnlessOff.h"
 #include "base/OptionKeys.h"
 
 #include <algorithm>
@@ -206,7 +207,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const flo
 
         if (rendered)
         {
-            const juce::ScopedNoDenormals noDenormals;
+            const NoDenormalsUnlessOff noDenormals;
             renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, false);
         }
 
@@ -222,7 +223,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const flo
     if (! sl.isLocked() || isSuspended())
         return false;
 
-    const juce::ScopedNoDenormals noDenormals;
+    const NoDenormalsUnlessOff noDenormals;
     renderBlock (inputs, numInputs, outputs, numOutputs, numSamples);
     return true;
 }
