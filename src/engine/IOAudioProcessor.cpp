@@ -16,6 +16,7 @@
 #include "base/OptionKeys.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #if defined (__SSE2__)
@@ -177,18 +178,21 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 namespace
 {
     /** The input block's copy of a channel at a settled gain: one pass, four samples at
-        a time where the processor allows, and no call (a plain copy at unity). */
+        a time where the processor allows. At unity it is the C library's copy, which
+        moves a block in a few wide steps. */
     inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
     {
+        if (gain == 1.0f)
+        {
+            if (numSamples > 0)
+                std::memcpy (destination, source, (size_t) numSamples * sizeof (float));
+
+            return;
+        }
+
         int i = 0;
 
        #if defined (__SSE2__)
-        if (gain == 1.0f)
-        {
-            for (; i + 4 <= numSamples; i += 4)
-                _mm_storeu_ps (destination + i, _mm_loadu_ps (source + i));
-        }
-        else
         {
             const auto g = _mm_set1_ps (gain);
 
