@@ -723,35 +723,6 @@ KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::Au
         step.midi->swapWith (*step.spareMidi);
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpaceRenderPlan::mixesIntoOutputs (const float* const* inputTable, float* const* outputs,
-                                                                int numOutputs) const noexcept
-{
-    // A few outputs, each there and apart from the others and from every input; otherwise
-    // the mix is the plan's own and is copied out.
-    constexpr int mostChecked = 8;
-
-    if (outputs == nullptr || graphOutputs <= 0 || graphOutputs > numOutputs || graphOutputs > mostChecked)
-        return false;
-
-    for (int c = 0; c < graphOutputs; ++c)
-    {
-        const float* o = outputs[c];
-
-        if (o == nullptr)
-            return false;
-
-        for (int k = 0; k < c; ++k)
-            if (outputs[k] == o)
-                return false;
-
-        for (int k = 0; k < graphInputs; ++k)
-            if (inputTable[k] == o)
-                return false;
-    }
-
-    return true;
-}
-
 KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* inputs, int numInputs, float* const* outputs,
                                                             int numOutputs, int n, juce::AudioPlayHead* playHead, Views& views,
                                                             bool lockEveryBlock) noexcept
@@ -766,17 +737,11 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
         inputTable[c] = const_cast<float*> (in);
     }
 
-    // The outputs are the mix when each of the graph's outputs has a channel of its own
-    // that no input shares: the output blocks add straight into them and nothing is
-    // copied at the end.
-    const bool mixIsOutput = mixesIntoOutputs (inputTable, outputs, numOutputs);
-    float* const* mixTable = mixIsOutput ? outputs : mixPointers;
-
     for (int c = 0; c < graphOutputs; ++c)
-        juce::FloatVectorOperations::clear (mixTable[c], n);
+        juce::FloatVectorOperations::clear (mixPointers[c], n);
 
     const juce::AudioBuffer<float> input (inputTable, graphInputs, n);
-    juce::AudioBuffer<float> mix (mixTable, std::max (1, graphOutputs), n);
+    juce::AudioBuffer<float> mix (mixPointers, std::max (1, graphOutputs), n);
     views.input = &input;
     views.output = graphOutputs > 0 ? &mix : nullptr;
 
@@ -849,9 +814,9 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
         if (outputs[c] == nullptr)
             continue;
 
-        if (c >= graphOutputs)
-            juce::FloatVectorOperations::clear (outputs[c], n);
-        else if (! mixIsOutput)
+        if (c < graphOutputs)
             juce::FloatVectorOperations::copy (outputs[c], mixPointers[c], n);
+        else
+            juce::FloatVectorOperations::clear (outputs[c], n);
     }
 }

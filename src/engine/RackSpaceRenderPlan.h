@@ -111,7 +111,6 @@ private:
 
     void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                       juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock) noexcept;
-    bool mixesIntoOutputs (const float* const* inputTable, float* const* outputs, int numOutputs) const noexcept;
     static void play (Step& step, juce::AudioBuffer<float>& buffer) noexcept;
     static void perform (Op& op, int numSamples) noexcept;
 

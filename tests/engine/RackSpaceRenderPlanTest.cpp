@@ -524,9 +524,9 @@ TEST (RackSpaceRenderPlan, EditsThroughTheBaseGraphAndLongBlocksArePlayed)
 
 TEST (RackSpaceRenderPlan, OutputsSharingAnInputsMemoryOrEachOthersGetWhatSeparateOnesGet)
 {
-    // The output blocks add straight into the outputs when each has memory of its own;
-    // a device that hands the same memory in and out, or one buffer for two outputs,
-    // gets what the copy at the end of the block gave it.
+    // The finished block is copied into the outputs at its end: a device that hands the
+    // same memory in and out gets the block played from its inputs, and one buffer for
+    // two outputs ends up with the last of them.
     kvtest::EngineTestEnvironment env (rate, blockSize);
     feedInputs (env);
     RackSpace r (env.context(), "Outputs");
