@@ -47,7 +47,9 @@ ProcessLauncher::Result jackMidiTool (const juce::StringArray& args)
 
 TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
 {
-    kvtest::JackServer jack (48000, 256);
+    // The peer counts every echoed message: each cycle waits for every client.
+    kvtest::JackServer jack (48000, 256, 2, kvtest::JackServer::Scheduling::ordinary,
+                             kvtest::JackServer::Cycles::waitForEveryClient);
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
 
     auto midi = std::make_shared<kvtest::InjectedMidiBackend>();

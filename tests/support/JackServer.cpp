@@ -67,7 +67,7 @@ bool anotherJackdIsRunning()
 }
 } // namespace
 
-JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Scheduling scheduling)
+JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Scheduling scheduling, Cycles cycles)
 {
     if (const char* old = std::getenv ("JACK_DEFAULT_SERVER"))
     {
@@ -144,9 +144,12 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Sch
     // page by page at each client's start (the program opens several while it picks its
     // device); 512 ports, far more than any test registers, make it about half.
     realtime = scheduling == Scheduling::realtimeWhereAllowed && realtimeSchedulingAllowed();
-    std::vector<std::string> args { "jackd", realtime ? "--realtime" : "--no-realtime", "-t", "5000", "--port-max", "512",
-                                    "-n", serverName, "-d", "dummy",
-                                    "-r", rate, "-p", period, "-C", "2", "-P", playback };
+    std::vector<std::string> args { "jackd", realtime ? "--realtime" : "--no-realtime", "-t", "5000", "--port-max", "512" };
+    if (cycles == Cycles::waitForEveryClient)
+        args.push_back ("--sync");
+    for (const auto& a : { std::string ("-n"), serverName, std::string ("-d"), std::string ("dummy"), std::string ("-r"), rate,
+                           std::string ("-p"), period, std::string ("-C"), std::string ("2"), std::string ("-P"), playback })
+        args.push_back (a);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back (a.data());

@@ -32,9 +32,15 @@ public:
         the server runs at ordinary priority (isRealtime tells). */
     enum class Scheduling { ordinary, realtimeWhereAllowed };
 
+    /** Whether a cycle waits for every client. By default (as JACK runs unless told
+        otherwise) a client late in a cycle has that cycle's output dropped, MIDI included:
+        on a loaded machine an outside peer can miss a message that was sent. A test that
+        counts every message a peer receives asks the server to wait for its clients. */
+    enum class Cycles { asynchronous, waitForEveryClient };
+
     /** The dummy device has two capture ports and `playbackChannels` playback ports. */
     JackServer (int sampleRate = 48000, int blockSize = 256, int playbackChannels = 2,
-                Scheduling scheduling = Scheduling::ordinary);
+                Scheduling scheduling = Scheduling::ordinary, Cycles cycles = Cycles::asynchronous);
     ~JackServer();
 
     /** True when jackd started and accepts clients. */
