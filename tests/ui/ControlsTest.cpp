@@ -381,7 +381,17 @@ TEST (Controls, ProgressBar)
     // Repaints only for changes.
     uitest::DesktopHost host (bar, 100, 20);
     kvtest::pumpUntil ([&] { return bar.paints > 0; }, 2000);
-    kvtest::pump (200);   // the window's own first repaints
+
+    // The window's own first repaints, until a fifth of a second passes without one (a
+    // loaded machine brings them late).
+    for (int i = 0; i < 25; ++i)
+    {
+        const int before = bar.paints;
+        kvtest::pump (200);
+        if (bar.paints == before)
+            break;
+    }
+
     bar.paints = 0;
     bar.setProgress (0.5);
     bar.setText ({});
