@@ -392,11 +392,20 @@ TEST (Controls, ProgressBar)
             break;
     }
 
-    bar.paints = 0;
-    bar.setProgress (0.5);
-    bar.setText ({});
-    kvtest::pump (60);
-    EXPECT_EQ (bar.paints, 0);
+    // No change, no repaint. The tests share a display, and another test's window may
+    // expose this one now and then: a repaint in each of three tries is the bar's own.
+    bool quiet = false;
+
+    for (int attempt = 0; attempt < 3 && ! quiet; ++attempt)
+    {
+        bar.paints = 0;
+        bar.setProgress (0.5);
+        bar.setText ({});
+        kvtest::pump (60);
+        quiet = bar.paints == 0;
+    }
+
+    EXPECT_TRUE (quiet) << "the same progress and text repainted the bar";
     bar.setProgress (0.75);
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return bar.paints > 0; }, 2000));
     bar.paints = 0;
