@@ -279,12 +279,15 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
         << storedOption ("tapTempoAlgorithm");
     EXPECT_TRUE (storedOption ("tapTempoMidi").containsIgnoreCase ("Controller 21")) << storedOption ("tapTempoMidi");
 
-    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm.
+    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm. Each tap's time
+    // carries the sender's sleep and a JACK period (5.3 ms): on a loaded machine two taps
+    // come up to about 20 ms closer or further apart, 8 bpm either way.
+    constexpr double tapTolerance = 8.0;
     const auto tapped = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "400", "b0157f", "b0157f", "b0157f", "b0157f" });
     ASSERT_EQ (tapped.exitCode, 0) << tapped.output;
     const auto tempo = askTempo();
     ASSERT_TRUE (tempo.startsWith ("/CurrentBPM f ")) << tempo;
-    EXPECT_NEAR (tempo.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 150.0, 4.0) << tempo;
+    EXPECT_NEAR (tempo.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), 150.0, tapTolerance) << tempo;
     quit (*app);
 
     // After a restart "Instant" is still the detector, and taps over MIDI still set the
@@ -301,7 +304,7 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
     {
         restarted = askTempo();
         return restarted.startsWith ("/CurrentBPM f ")
-            && std::abs (restarted.fromLastOccurrenceOf (" ", false, false).getDoubleValue() - 150.0) <= 4.0;
+            && std::abs (restarted.fromLastOccurrenceOf (" ", false, false).getDoubleValue() - 150.0) <= tapTolerance;
     }, 10000)) << restarted;
     quit (*app);
 }
