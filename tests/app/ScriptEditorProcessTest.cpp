@@ -43,9 +43,17 @@ struct ScriptEditorProcess : public ::testing::Test
     {
         for (auto& line : juce::StringArray::fromLines (text.trimCharactersAtEnd ("\n")))
         {
-            if (line.isNotEmpty()
-                && ProcessLauncher::run ({ "xdotool", "search", "--name", "^" + title + "$", "windowfocus", "--sync",
-                                           "type", "--delay", "15", line }, 60000).exitCode != 0)
+            // Finding and focusing the window can fail on a loaded display before anything
+            // is typed (the window is busy redrawing after a compile): tried up to three times.
+            bool typed = line.isEmpty();
+            for (int attempt = 0; attempt < 3 && ! typed; ++attempt)
+            {
+                if (attempt > 0)
+                    juce::Thread::sleep (500);
+                typed = ProcessLauncher::run ({ "xdotool", "search", "--name", "^" + title + "$", "windowfocus", "--sync",
+                                                "type", "--delay", "15", line }, 60000).exitCode == 0;
+            }
+            if (! typed)
                 return false;
             if (window ({ "key", title, "Return", juce::String (app.getPid()) }).exitCode != 0)
                 return false;
