@@ -1350,6 +1350,29 @@ int main (int argc, char** argv)
                      graphsSum / (double) numBlocks, (int) turnsOf (times, 2).size());
         std::printf ("  in those blocks: host p99 %.1f us, %d over the deadline; same-work reference p99 %.1f us, %d over the deadline\n",
                      hostBesideSameWork.p99, hostBesideSameWork.over, sameWorkRef.p99, sameWorkRef.over);
+
+        // The same ratio in the blocks soon after a switch and in the rest: whether the
+        // host's cost beyond the reference's lies in the switches or in every block.
+        {
+            constexpr int soonAfter = 5;
+            double hostSoon = 0.0, refSoon = 0.0, hostLater = 0.0, refLater = 0.0;
+            int soon = 0, later = 0;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                if ((int) playersInBlock[(size_t) b] != 2)
+                    continue;
+
+                const bool isSoon = b % switchEvery < soonAfter;
+                (isSoon ? hostSoon : hostLater) += times[(size_t) b];
+                (isSoon ? refSoon : refLater) += sameWorkTimes[(size_t) b];
+                ++(isSoon ? soon : later);
+            }
+
+            std::printf ("  by block after a switch: the first %d, %.3f (host %.2f us against %.2f us, %d callbacks); the others, %.3f (%.2f us against %.2f us, %d callbacks)\n",
+                         soonAfter, ratio (hostSoon, refSoon), soon > 0 ? hostSoon / soon : 0.0, soon > 0 ? refSoon / soon : 0.0, soon,
+                         ratio (hostLater, refLater), later > 0 ? hostLater / later : 0.0, later > 0 ? refLater / later : 0.0, later);
+        }
     }
 
     std::printf ("%s", setUpLines.toRawUTF8());

@@ -23,4 +23,8 @@ public:
 
     /** The same without a mix or a meter. */
     static void apply (float* samples, float startGain, float endGain, int numSamples) noexcept;
+
+    /** The source copied into the destination with the ramp applied, in one pass: what a
+        copy and apply give. The two may not overlap unless they are the same. */
+    static void copyAndApply (float* destination, const float* source, float startGain, float endGain, int numSamples) noexcept;
 };

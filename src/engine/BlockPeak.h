@@ -65,7 +65,25 @@ public:
         const auto g = _mm_set1_ps (gain);
         auto a = _mm_setzero_ps();
 
-        if (destination != nullptr)
+        if (destination != nullptr && gain == 1.0f)
+        {
+            // At unity the samples stay as they are (a product with 1 is the sample
+            // itself): only the mix and the meter are left, eight samples a step.
+            auto b = _mm_setzero_ps();
+
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                const auto v = _mm_loadu_ps (samples + i);
+                const auto w = _mm_loadu_ps (samples + i + 4);
+                _mm_storeu_ps (destination + i, _mm_add_ps (_mm_loadu_ps (destination + i), v));
+                _mm_storeu_ps (destination + i + 4, _mm_add_ps (_mm_loadu_ps (destination + i + 4), w));
+                a = _mm_max_ps (a, _mm_and_ps (v, mask));
+                b = _mm_max_ps (b, _mm_and_ps (w, mask));
+            }
+
+            a = _mm_max_ps (a, b);
+        }
+        else if (destination != nullptr)
         {
             for (; i + 4 <= numSamples; i += 4)
             {

@@ -276,8 +276,7 @@ KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::rampInputChannel (int c, float 
     }
     else
     {
-        juce::FloatVectorOperations::copy (samples, source, numSamples);
-        BlockGainRamp::apply (samples, gains.start, gains.end, numSamples);
+        BlockGainRamp::copyAndApply (samples, source, gains.start, gains.end, numSamples);
     }
 }
 

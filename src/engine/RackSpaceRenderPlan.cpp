@@ -28,14 +28,15 @@ namespace
 
 struct RackSpaceRenderPlan::Step
 {
+    // What each block reads of a step, in as few bytes as it takes (a step's spare MIDI
+    // buffer, rarely needed, is found from its place: spareMidiFor).
     juce::AudioProcessor* processor = nullptr;
     Node* node = nullptr;
     float** channels = nullptr;
     juce::MidiBuffer* midi = nullptr;
-    juce::MidiBuffer* spareMidi = nullptr;     // storage for a MIDI buffer a processor took
     int numChannels = 0;
     int endOp = 0;          // the ops from the previous step's endOp up to this one fill its inputs
-    int kind = runsProcessor;
+    juce::uint8 kind = runsProcessor;
     bool alwaysLocked = true;   // the processor's own code takes its callback lock
 };
 
@@ -55,11 +56,21 @@ struct RackSpaceRenderPlan::Op
     Kind kind = clear;
     int length = 0;         // of the delay line
     int position = 0;       // in the delay line
-    float* destination = nullptr;
-    const float* source = nullptr;
+
+    // An audio op's channels, or a MIDI op's buffers (kind tells which).
+    union
+    {
+        float* destination = nullptr;
+        juce::MidiBuffer* midiDestination;
+    };
+
+    union
+    {
+        const float* source = nullptr;
+        const juce::MidiBuffer* midiSource;
+    };
+
     float* line = nullptr;
-    juce::MidiBuffer* midiDestination = nullptr;
-    const juce::MidiBuffer* midiSource = nullptr;
 };
 
 //==============================================================================
@@ -105,6 +116,21 @@ public:
             last = std::max (last, at != positionOf.end() ? at->second : -1);
         }
 
+        // The nodes that neither take nor make MIDI (no MIDI can be wired to or from
+        // them) all play with one MIDI buffer, emptied once at the start of the block:
+        // none of them reads it, so a step of its own, emptied before each, is not needed.
+        for (auto& s : steps)
+        {
+            auto* p = s.node->getProcessor();
+
+            if (! p->acceptsMidi() && ! p->producesMidi())
+            {
+                idleMidi = takeMidiBuffer();
+                addOp (Op::clearMidi, idleMidi);
+                break;
+            }
+        }
+
         for (int i = 0; i < (int) steps.size(); ++i)
             plan (i);
     }
@@ -113,6 +139,7 @@ public:
     std::vector<BuiltStep> steps;
     std::vector<BuiltOp> ops;
     int numBuffers = 0, numMidiBuffers = 0;
+    int idleMidi = -1;
     int latency = 0;
 
 private:
@@ -321,6 +348,11 @@ private:
         }
 
         // MIDI: the node's MIDI input, summed from what it is wired to.
+        if (idleMidi >= 0 && ! processor.acceptsMidi() && ! processor.producesMidi())
+        {
+            step.midi = idleMidi;
+        }
+        else
         {
             const auto sources = playedSourcesOf ({ id, midiChannel }, position);
 
@@ -379,7 +411,7 @@ private:
 
             if (used != lastUse.end() && used->second > position)
                 liveMidi[output] = step.midi;
-            else
+            else if (step.midi != idleMidi)
                 freeMidiBuffers.insert (step.midi);
         }
 
@@ -519,10 +551,9 @@ RackSpaceRenderPlan::Ptr RackSpaceRenderPlan::build (const Graph& graph)
         auto* processor = from.node->getProcessor();
         step->processor = processor;
         step->node = from.node.get();
-        step->kind = from.kind;
+        step->kind = (juce::uint8) from.kind;
         step->endOp = from.endOp;
         step->midi = plan->midiBuffers + from.midi;
-        step->spareMidi = plan->midiBuffers + b.numMidiBuffers + i;
         step->channels = channels;
 
         for (auto index : from.channels)
@@ -705,6 +736,12 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::perform (Op& op, int n) noexcept
     }
 }
 
+KV_AUDIO_THREAD_RARE_CODE juce::MidiBuffer& RackSpaceRenderPlan::spareMidiFor (const Step& step) noexcept
+{
+    // The spares follow the plan's MIDI buffers, one per step in the steps' order.
+    return midiBuffers[numMidiBuffers - numSteps + (int) (&step - steps)];
+}
+
 KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::AudioBuffer<float>& buffer) noexcept
 {
     auto& processor = *step.processor;
@@ -720,7 +757,7 @@ KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::Au
     // which has no storage the first time: the spare takes its place, so that the
     // blocks that write into this buffer next never allocate.
     if (step.midi->data.getRawDataPointer() == nullptr)
-        step.midi->swapWith (*step.spareMidi);
+        step.midi->swapWith (spareMidiFor (step));
 }
 
 KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* inputs, int numInputs, float* const* outputs,

@@ -111,7 +111,8 @@ private:
 
     void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                       juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock) noexcept;
-    static void play (Step& step, juce::AudioBuffer<float>& buffer) noexcept;
+    void play (Step& step, juce::AudioBuffer<float>& buffer) noexcept;
+    juce::MidiBuffer& spareMidiFor (const Step& step) noexcept;
     static void perform (Op& op, int numSamples) noexcept;
 
     // What a block reads, first.

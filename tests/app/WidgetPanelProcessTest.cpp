@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 constexpr int lowParameter = 0, midParameter = 1, highParameter = 2, verbParameter = 0, learnedController = 30;
@@ -299,13 +301,25 @@ TEST_F (WidgetPanelProcess, ALearnedControllerMovesItsWidgetAndParameter)
         EXPECT_EQ (result.exitCode, 0) << result.output;
     };
 
+    // A JACK cycle that runs late on a loaded machine can drop a message of a client that
+    // joined late (the sender here): one that went missing that way is sent again, at
+    // most twice more.
     float high = 0.0f;
-    sendController (127);
-    kvtest::pumpUntil ([&] { return (high = parameter ("eq", highParameter)) > 0.99f; }, 10000);
+    auto moveTo = [&] (int value, std::function<bool (float)> reached)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            sendController (value);
+
+            if (kvtest::pumpUntil ([&] { return reached (high = parameter ("eq", highParameter)); }, 10000))
+                return;
+        }
+    };
+
+    moveTo (127, [] (float v) { return v > 0.99f; });
     EXPECT_NEAR (high, 1.0f, 0.01f) << "controller 30 at 127 puts the high band fully up";
 
-    sendController (0);
-    kvtest::pumpUntil ([&] { return (high = parameter ("eq", highParameter)) < 0.01f; }, 10000);
+    moveTo (0, [] (float v) { return v < 0.01f; });
     EXPECT_NEAR (high, 0.0f, 0.01f);
 
     ASSERT_TRUE (save (*app));

@@ -68,6 +68,11 @@ TEST (BlockGainRamp, KeepsTheRampsShapeAndMixesAndMetersWhatItMade)
                 auto plain = input;
                 BlockGainRamp::apply (plain.data(), r.start, r.end, length);
                 EXPECT_EQ (plain, samples);
+
+                // Nor when they are copied from elsewhere on the way; the source stays.
+                std::vector<float> copied ((size_t) length, 7.0f);
+                BlockGainRamp::copyAndApply (copied.data(), input.data(), r.start, r.end, length);
+                EXPECT_EQ (copied, samples);
             }
         }
     }

@@ -148,6 +148,27 @@ namespace
         std::vector<int> received;
     };
 
+    /** A block that neither takes nor makes MIDI but writes some into its MIDI buffer
+        anyway, as a careless plug-in might: notes the most events it was ever handed. */
+    struct StrayMidiBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        StrayMidiBlock() : QuietProcessor (BusesProperties()) {}
+
+        const juce::String getName() const override   { return "Stray"; }
+
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override
+        {
+            mostHanded = std::max (mostHanded, midi.getNumEvents());
+
+            for (int i = 0; i < 4; ++i)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 50 + i, (juce::uint8) 90), i);
+        }
+
+        using AudioProcessor::processBlock;
+
+        int mostHanded = 0;
+    };
+
     /** A block that takes a while in every block and notes whether it was deleted
         while a block was inside it. */
     struct SlowBlock : public kvtest::QuietProcessor<juce::AudioProcessor>
@@ -432,6 +453,32 @@ TEST (RackSpaceRenderPlan, MidiGoesWhereItsConnectionsSayThroughTwoBlocksAndSumm
     ASSERT_TRUE (env.process (blockSize));
     EXPECT_TRUE (octave->received.empty());
     EXPECT_EQ (last->received, std::vector<int> ({ 40 }));
+    r.deactivate (true, false);
+}
+
+TEST (RackSpaceRenderPlan, MidiThatABlockWithoutMidiLeavesBehindReachesNoMidiBlockAndNeverPilesUp)
+{
+    // Blocks without MIDI share what they are handed for it; two of them write notes
+    // there in every block. A MIDI block wired to nothing still gets nothing, and what
+    // they leave is gone by the next block, however many blocks play.
+    kvtest::EngineTestEnvironment env (rate, blockSize);
+    RackSpace r (env.context(), "Stray MIDI");
+    auto* strayA = new StrayMidiBlock();
+    auto* alone = new MidiBlock (0, 0);
+    auto* strayB = new StrayMidiBlock();
+    add (r, strayA);
+    add (r, alone);
+    add (r, strayB);
+    r.activate (true);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE (env.process (blockSize));
+        EXPECT_TRUE (alone->received.empty()) << "block " << i;
+    }
+
+    EXPECT_LE (strayA->mostHanded, 4);
+    EXPECT_LE (strayB->mostHanded, 4);
     r.deactivate (true, false);
 }
 

@@ -62,6 +62,15 @@ namespace
             return v;
         }
 
+        // Values given back to the plug-in by an undo or redo: the plug-in keeps each in
+        // its own form, so what it reports again can differ in the last bits.
+        static void expectSameValues (const std::vector<float>& actual, const std::vector<float>& expected)
+        {
+            ASSERT_EQ (actual.size(), expected.size());
+            for (size_t i = 0; i < actual.size(); ++i)
+                EXPECT_NEAR (actual[i], expected[i], 1.0e-5f) << "parameter " << i;
+        }
+
         kvtest::EngineTestEnvironment env;
         RackSpace* rackspace = nullptr;
         juce::uint32 nodeId = 0;
@@ -263,9 +272,9 @@ TEST_F (Designer, ShiftRandomizeChangesEveryParameterInOneUndoStepAndStopsCaptur
     // One undo brings every parameter back; redo gives the random values again; the
     // unrelated edit is still undoable.
     undoLastAction();
-    EXPECT_EQ (allValues(), start);
+    expectSameValues (allValues(), start);
     redoLastAction();
-    EXPECT_EQ (allValues(), after);
+    expectSameValues (allValues(), after);
     undoLastAction();
     ASSERT_TRUE (getApplicationUndoManager()->canUndo());
     undoLastAction();
