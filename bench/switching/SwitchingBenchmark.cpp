@@ -6,7 +6,9 @@
 //
 // It prints first the host's overhead on the same work: the host's mean callback time
 // against a reference that plays exactly the graphs the host ran in its last callback
-// (the same chains, as bare JUCE graphs; none for rackspaces resting after their fade;
+// (the same chains, as bare JUCE graphs, named from the rackspace the host played as the
+// newest, so that no reference plays a rackspace's chain before the host has played it; none
+// for rackspaces resting after their fade;
 // a pass-through graph for the background and global rackspaces when theirs ran)
 // through the same device path (the same manual device with the same input generator,
 // opened through a juce::AudioDeviceManager, its outputs mixed as the callback hub
@@ -82,6 +84,7 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
 #include <algorithm>
@@ -969,6 +972,12 @@ int main (int argc, char** argv)
     std::vector<double> times ((size_t) numBlocks), bareTimes ((size_t) numBlocks), singleTimes ((size_t) numBlocks),
                         playerTimes ((size_t) numBlocks), ranTimes ((size_t) numBlocks);
     std::vector<int> rackspacesPlaying ((size_t) numBlocks), rackspacesResting ((size_t) numBlocks);
+    // The switch period whose rackspace was the newest the host played in each block: the
+    // period's own once the switch to it has registered its player, the one before until
+    // then (a switch is asked for at the period's first block and takes a while). The
+    // references name their newest chain by it, so that none plays a rackspace's chain
+    // before the host has played the rackspace.
+    std::vector<int> newestPlaying ((size_t) numBlocks);
     // The same-work reference's turns, and what the host ran: its graphs in all, and
     // whether the background (1) and the global rackspace (2) played theirs.
     std::vector<double> sameWorkTimes ((size_t) numBlocks);
@@ -1146,6 +1155,11 @@ int main (int argc, char** argv)
                 // application's audio thread never takes it.
                 const int playing = env.hub->getNumCallbacks() - 2;   // less background and global
                 rackspacesPlaying[(size_t) block] = playing;
+                {
+                    const int period = block / switchEvery;
+                    auto* periodsOwn = rackspaces[(size_t) (period % numRackspaces)];
+                    newestPlaying[(size_t) block] = env.hub->isRegistered (periodsOwn->getPlayback().getPlayer()) ? period : period - 1;
+                }
                 rackspacesResting[(size_t) block] = countResting();
                 standInsRun[(size_t) block] = (background != nullptr && ! background->wouldPlayOnlySilence() ? 1 : 0)
                                             | (globalRack != nullptr && ! globalRack->wouldPlayOnlySilence() ? 2 : 0);
@@ -1196,13 +1210,15 @@ int main (int argc, char** argv)
                 const auto countersBefore = ThreadCounters::now();
                 beginTurn (throughJucePlayers ? whoPlayers : sameWorkTurn ? whoSameWork : whoBare);
 
+                const int newest = newestPlaying[known];
+
                 if (sameWorkTurn)
-                    playSameWork (block / switchEvery, std::max (0, rackspacesPlaying[known] - rackspacesResting[known]),
+                    playSameWork (newest, std::max (0, rackspacesPlaying[known] - rackspacesResting[known]),
                                   standInsRun[known], sameWorkTimes[(size_t) block]);
                 else if (throughJucePlayers)
-                    playPlayers (block / switchEvery, count, playerTimes[(size_t) block]);
+                    playPlayers (newest, count, playerTimes[(size_t) block]);
                 else
-                    playBare (block / switchEvery, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
+                    playBare (newest, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
                               bareTimes[(size_t) block]);
 
                 endTurn();
@@ -1265,9 +1281,9 @@ int main (int argc, char** argv)
 
         if (! bare.isEmpty())
         {
-            work.push_back ([&] { playBare ((numBlocks - 1) / switchEvery, count, ran, first, ranTime, allTime); });
+            work.push_back ([&] { playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
             // The same-work reference with the graphs the host ran in the last block, through its device.
-            work.push_back ([&] { playSameWork ((numBlocks - 1) / switchEvery, std::max (0, rackspacesPlaying[last] - rackspacesResting[last]),
+            work.push_back ([&] { playSameWork (newestPlaying[last], std::max (0, rackspacesPlaying[last] - rackspacesResting[last]),
                                                 standInsRun[last], allTime); });
         }
 
