@@ -142,6 +142,9 @@ TEST_F (WidgetPalette, DigitsTypedWhileARowIsDraggedReachTheDropCount)
     for (int step = 1; step <= 8; ++step)
         mouse (rowCentre + juce::Point<float> (5.0f * (float) step, 0.0f), true);
     ASSERT_TRUE (page.isDragAndDropActive()) << "the row's drag started";
+    // The image takes the focus through the window system, which a loaded display can be
+    // slow to confirm.
+    kvtest::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() != &list; }, 3000);
     ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), &list) << "the drag's image has the focus";
 
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('3', 0, '3')));
