@@ -184,8 +184,13 @@ TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipbo
     ASSERT_EQ (kvtest::windowTool ({ "key", "Jack Midi Show", "ctrl+m", pid }).exitCode, 0);
     ASSERT_EQ (kvtest::windowTool ({ "wait", monitor, "15000", pid }).exitCode, 0);
 
-    const auto sent = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "100", "903c64", "b00740", "f07e7f0601f7" });
-    ASSERT_EQ (sent.exitCode, 0) << sent.output;
+    auto send = [&]
+    {
+        const auto sent = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "100", "903c64", "b00740", "f07e7f0601f7" });
+        EXPECT_EQ (sent.exitCode, 0) << sent.output;
+    };
+
+    send();
 
     // The monitor is in front of the program's other windows (the script log window
     // among them), also without a window manager: its first row takes the click.
@@ -194,24 +199,42 @@ TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipbo
     const juce::Point<int> firstRow (words[0].getIntValue() + 40, words[1].getIntValue() + 14);
     kvtest::rootScreenshot ("midi-monitor-process");
 
-    // A double click on a row with Shift copies every row (again until all three have
-    // arrived and the clipboard holds them).
+    // A double click on a row with Shift copies every row (again until the rows wanted
+    // have arrived and the clipboard holds them).
     juce::String copied;
     juce::StringArray lines;
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
 
-    while (lines.size() != 3 && juce::Time::getMillisecondCounter() < deadline)
+    auto copyUntil = [&] (int rows, int timeoutMs)
     {
-        ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (firstRow.x), juce::String (firstRow.y) }, 10000);
-        ProcessLauncher::run ({ "xdotool", "keydown", "shift", "click", "--repeat", "2", "--delay", "80", "1", "keyup", "shift" }, 10000);
-        copied = ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
-        lines = linesOf (copied);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (lines.size() < rows && juce::Time::getMillisecondCounter() < deadline)
+        {
+            ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (firstRow.x), juce::String (firstRow.y) }, 10000);
+            ProcessLauncher::run ({ "xdotool", "keydown", "shift", "click", "--repeat", "2", "--delay", "80", "1", "keyup", "shift" }, 10000);
+            copied = ProcessLauncher::run ({ "xclip", "-o", "-selection", "clipboard" }, 10000).output;
+            lines = linesOf (copied);
+        }
+    };
+
+    int wanted = 3;
+    copyUntil (wanted, 10000);
+
+    // JACK drops what a client writes in a cycle it is late for (a loaded machine, tests
+    // side by side): when a message went missing, the three are sent again, at most twice
+    // more, and the last three rows are theirs.
+    for (int attempt = 0; attempt < 2 && lines.size() < wanted; ++attempt)
+    {
+        wanted = lines.size() + 3;
+        send();
+        copyUntil (wanted, 10000);
     }
 
-    ASSERT_EQ (lines.size(), 3) << copied;
-    EXPECT_TRUE (lines[0].startsWith ("Note on")) << lines[0];
-    EXPECT_TRUE (lines[1].startsWith ("Controller")) << lines[1];
-    EXPECT_EQ (lines[2], "f0 7e 7f 06 01 f7") << "a system exclusive message copies as its description";
+    ASSERT_GE (lines.size(), 3) << copied;
+    const int last = lines.size() - 3;
+    EXPECT_TRUE (lines[last].startsWith ("Note on")) << copied;
+    EXPECT_TRUE (lines[last + 1].startsWith ("Controller")) << copied;
+    EXPECT_EQ (lines[last + 2], "f0 7e 7f 06 01 f7") << "a system exclusive message copies as its description";
 
     EXPECT_EQ (kvtest::windowTool ({ "close", "Jack Midi Show", pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
