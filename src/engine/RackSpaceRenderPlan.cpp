@@ -121,9 +121,7 @@ public:
         // none of them reads it, so a step of its own, emptied before each, is not needed.
         for (auto& s : steps)
         {
-            auto* p = s.node->getProcessor();
-
-            if (! p->acceptsMidi() && ! p->producesMidi())
+            if (hasNoMidi (*s.node->getProcessor()))
             {
                 idleMidi = takeMidiBuffer();
                 addOp (Op::clearMidi, idleMidi);
@@ -143,6 +141,8 @@ public:
     int latency = 0;
 
 private:
+    static bool hasNoMidi (const juce::AudioProcessor& p)   { return ! p.acceptsMidi() && ! p.producesMidi(); }
+
     // Runs the nodes as the graph orders them: in id order, each put before the first
     // node already placed that it feeds (directly or through others).
     void order (const Graph& graph)
@@ -348,7 +348,7 @@ private:
         }
 
         // MIDI: the node's MIDI input, summed from what it is wired to.
-        if (idleMidi >= 0 && ! processor.acceptsMidi() && ! processor.producesMidi())
+        if (idleMidi >= 0 && hasNoMidi (processor))
         {
             step.midi = idleMidi;
         }
