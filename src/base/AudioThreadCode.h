@@ -21,12 +21,27 @@
 
 /**
     Marks the definition of a function of ours that the audio thread calls only now and
-    then from code marked KV_AUDIO_THREAD_CODE: a fade, a gain on its way, MIDI that
-    waits. It is never inlined into its caller and the compiler puts it with the rarely
+    then from code marked KV_AUDIO_THREAD_CODE: MIDI that waits, inputs being recorded,
+    a block longer than a callback takes. It is never inlined into its caller and the compiler puts it with the rarely
     run code, so that the path every block takes stays in a few cache lines.
 */
 #if defined (__GNUC__)
  #define KV_AUDIO_THREAD_RARE_CODE __attribute__ ((cold, noinline))
 #else
  #define KV_AUDIO_THREAD_RARE_CODE
+#endif
+
+/**
+    Marks the definition of a function of ours that the audio thread runs for stretches
+    of blocks rather than in every one: a fade, which runs in every block for the fade's
+    length after each switch, and a gain on its way. It is never inlined into its caller,
+    so that the path every block takes stays short, but it lies with the code of every
+    block: the blocks right after a switch, when a rackspace fades out while the next
+    starts, are those most at risk of being late, and a function among the rarely run
+    code costs them a fetch from a page of its own.
+*/
+#if defined (__GNUC__)
+ #define KV_AUDIO_THREAD_STRETCH_CODE __attribute__ ((hot, noinline))
+#else
+ #define KV_AUDIO_THREAD_STRETCH_CODE
 #endif

@@ -206,7 +206,7 @@ namespace
     }
 }
 
-KV_AUDIO_THREAD_RARE_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
+KV_AUDIO_THREAD_STRETCH_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGains (int c, float target) noexcept
 {
     auto& channel = channels[(size_t) c];
     const float a = channel.applied;
@@ -240,7 +240,7 @@ KV_AUDIO_THREAD_RARE_CODE IOAudioProcessor::BlockGains IOAudioProcessor::nextGai
     return gains;
 }
 
-KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::advanceFade (juce::AudioBuffer<float>& buffer) noexcept
+KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::advanceFade (juce::AudioBuffer<float>& buffer) noexcept
 {
     const float before = fadeGain.load (std::memory_order_relaxed);
     float fg = before - fadeStep.load (std::memory_order_relaxed);
@@ -258,14 +258,14 @@ KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::advanceFade (juce::AudioBuffer<
         fadedToSilence.store (true, std::memory_order_relaxed);
 }
 
-KV_AUDIO_THREAD_RARE_CODE float IOAudioProcessor::rampOutputChannel (int c, float target, float* samples,
+KV_AUDIO_THREAD_STRETCH_CODE float IOAudioProcessor::rampOutputChannel (int c, float target, float* samples,
                                                                       float* destination, int numSamples) noexcept
 {
     const auto gains = nextGains (c, target);
     return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples);
 }
 
-KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::rampInputChannel (int c, float target, float* samples,
+KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::rampInputChannel (int c, float target, float* samples,
                                                                     const float* source, int numSamples) noexcept
 {
     const auto gains = nextGains (c, target);
@@ -398,7 +398,7 @@ KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::recordInputs (const juce::Audio
             recorder->addBlock (in, c);
 }
 
-KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::processInputChannel (juce::AudioBuffer<float>& buffer, int c, float target,
+KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::processInputChannel (juce::AudioBuffer<float>& buffer, int c, float target,
                                                                        bool heard, const juce::AudioBuffer<float>* in) noexcept
 {
     const int n = buffer.getNumSamples();
@@ -783,7 +783,7 @@ float IOAudioProcessor::getFadeStep() const noexcept
     return fadeRequest.load() == startFadeRequest ? requestedFadeStep.load() : fadeStep.load();
 }
 
-KV_AUDIO_THREAD_RARE_CODE void IOAudioProcessor::applyFadeRequest() noexcept
+KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::applyFadeRequest() noexcept
 {
     // Almost every block finds no request: a load costs less than the exchange.
     if (fadeRequest.load (std::memory_order_acquire) == noFadeRequest)
