@@ -560,19 +560,18 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
                 if (numSourceSamples > numSamples)
                 {
                     const juce::int64 scale = ((juce::int64) numSamples << 10) / numSourceSamples;
-                    OrderedMidiAdder adder (buffer);
-                    for (const auto meta : pending)
+                    OrderedMidiAdder (buffer).addAll (pending, [scale, numSamples] (int position)
                     {
-                        const auto pos = (int) (((juce::int64) meta.samplePosition * scale) >> 10);
-                        adder.add (meta.data, meta.numBytes, juce::jlimit (0, numSamples - 1, pos));
-                    }
+                        return juce::jlimit (0, numSamples - 1, (int) (((juce::int64) position * scale) >> 10));
+                    });
                 }
                 else
                 {
                     const int start = numSamples - numSourceSamples;
-                    OrderedMidiAdder adder (buffer);
-                    for (const auto meta : pending)
-                        adder.add (meta.data, meta.numBytes, juce::jlimit (0, numSamples - 1, meta.samplePosition + start));
+                    OrderedMidiAdder (buffer).addAll (pending, [start, numSamples] (int position)
+                    {
+                        return juce::jlimit (0, numSamples - 1, position + start);
+                    });
                 }
 
                 pending.clear();
@@ -584,9 +583,11 @@ KV_AUDIO_THREAD_CODE void MyMidiMessageCollector::removeNextBlockOfMessages (juc
 
     if (! audioStaging.isEmpty())
     {
-        OrderedMidiAdder adder (buffer);
-        for (const auto meta : audioStaging)
-            adder.add (meta.data, meta.numBytes, juce::jlimit (0, juce::jmax (0, numSamples - 1), meta.samplePosition));
+        const int lastSample = juce::jmax (0, numSamples - 1);
+        OrderedMidiAdder (buffer).addAll (audioStaging, [lastSample] (int position)
+        {
+            return juce::jlimit (0, lastSample, position);
+        });
         audioStaging.clear();
     }
 }

@@ -57,6 +57,48 @@ public:
         last = samplePosition;
     }
 
+    /** Adds every event of `from` (a MIDI buffer, so in time order) at the position
+        `place` gives its own (a function that never puts a later event before an
+        earlier one), as adding them one by one would: into an empty buffer, all the
+        events' bytes are copied at once and each position rewritten where it lies (the
+        messages a rackspace being left sends come in one block of eighty). Into a
+        buffer that holds events, one by one. */
+    template <typename Place>
+    void addAll (const juce::MidiBuffer& from, Place&& place)
+    {
+        if (! buffer.isEmpty())
+        {
+            for (const auto meta : from)
+                add (meta.data, meta.numBytes, place (meta.samplePosition));
+
+            return;
+        }
+
+        // A MIDI buffer's events lie side by side: a position, a size and the bytes.
+        constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+        const int size = from.data.size();
+
+        if (size <= 0)
+            return;
+
+        auto& data = buffer.data;
+        data.insertMultiple (0, 0, size);
+        auto* d = data.begin();
+        std::memcpy (d, from.data.begin(), (size_t) size);
+
+        for (auto* end = d + size; d + header <= end;)
+        {
+            juce::int32 position;
+            juce::uint16 numBytes;
+            std::memcpy (&position, d, sizeof (position));
+            std::memcpy (&numBytes, d + sizeof (position), sizeof (numBytes));
+            position = (juce::int32) place ((int) position);
+            std::memcpy (d, &position, sizeof (position));
+            last = (int) position;
+            d += header + numBytes;
+        }
+    }
+
 private:
     juce::MidiBuffer& buffer;
     int last = std::numeric_limits<int>::min();

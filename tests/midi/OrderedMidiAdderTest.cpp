@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -94,4 +95,59 @@ TEST (OrderedMidiAdder, EightyMessagesOfALeftRackspaceLandInOrderWithTheirBytes)
                      && std::memcmp (m.getRawData(), sent[i].getRawData(), (size_t) m.getRawDataSize()) == 0) << i;
         ++i;
     }
+}
+
+TEST (OrderedMidiAdder, AddingAWholeBufferLeavesWhatAddingItsEventsOneByOneLeaves)
+{
+    // The events as a collector's pending buffer holds them (in time order, system
+    // messages among them), placed as the block's output places them: squeezed, moved
+    // on, held inside the block.
+    const std::vector<Event> waiting { { { 0xb0, 123, 0 }, 0 }, { { 0xf0, 1, 2, 3, 0xf7 }, 0 }, { { 0x91, 60, 100 }, 7 },
+                                       { { 0xf8 }, 7 }, { { 0xc2, 5 }, 300 }, { { 0xe3, 0, 64 }, 9000 }, { { 0xb0, 64, 0 }, 9000 } };
+    juce::MidiBuffer from;
+
+    for (const auto& e : waiting)
+        from.addEvent (e.bytes.data(), (int) e.bytes.size(), e.position);
+
+    const std::vector<std::pair<const char*, std::function<int (int)>>> placings {
+        { "squeezed into the block", [] (int p) { return juce::jlimit (0, 63, (int) (((juce::int64) p * ((64 << 10) / 9001)) >> 10)); } },
+        { "moved on and held inside the block", [] (int p) { return juce::jlimit (0, 63, p + 20); } },
+        { "all at the start", [] (int) { return 0; } },
+    };
+
+    for (const auto& [name, place] : placings)
+    {
+        for (const bool holdsEvents : { false, true })
+        {
+            juce::MidiBuffer expected, actual;
+
+            if (holdsEvents)
+            {
+                const juce::uint8 note[] { 0x90, 40, 1 };
+                expected.addEvent (note, 3, 0);
+                actual.addEvent (note, 3, 0);
+            }
+
+            for (const auto meta : from)
+                expected.addEvent (meta.data, meta.numBytes, place (meta.samplePosition));
+
+            actual.data.ensureStorageAllocated (4096);
+            OrderedMidiAdder adder (actual);
+            adder.addAll (from, place);
+
+            EXPECT_EQ (bytesOf (actual), bytesOf (expected)) << name << (holdsEvents ? ", into a buffer with a note" : "");
+            EXPECT_EQ (actual.getNumEvents(), expected.getNumEvents()) << name;
+
+            // A later event still goes on the end, after what the whole buffer brought.
+            const juce::uint8 cc[] { 0xb5, 1, 2 };
+            expected.addEvent (cc, 3, 63);
+            adder.add (cc, 3, 63);
+            EXPECT_EQ (bytesOf (actual), bytesOf (expected)) << name << ", then one more";
+        }
+    }
+
+    // Nothing to add leaves the buffer as it was.
+    juce::MidiBuffer empty, target;
+    OrderedMidiAdder (target).addAll (empty, [] (int p) { return p; });
+    EXPECT_TRUE (target.isEmpty());
 }
