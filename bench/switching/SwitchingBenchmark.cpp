@@ -5,10 +5,11 @@
 // switches to the next rackspace every 50 blocks.
 //
 // It prints first the host's overhead on the same work: the host's mean callback time
-// against a reference that plays exactly the graphs the host ran in its last callback
-// (the same chains, as bare JUCE graphs, named from the rackspace the host played as the
-// newest, so that no reference plays a rackspace's chain before the host has played it; none
-// for rackspaces resting after their fade;
+// against a reference that plays exactly the graphs the host plays in the same block
+// (after the host's turn, what it ran; before it, what it is about to run: the rackspaces
+// registered after its last turn and the one a switch registered since, less those resting;
+// the same chains, as bare JUCE graphs, named from the rackspace the host plays as the
+// newest; none for rackspaces resting after their fade;
 // a pass-through graph for the background and global rackspaces when theirs ran)
 // through the same device path (the same manual device with the same input generator,
 // opened through a juce::AudioDeviceManager, its outputs mixed as the callback hub
@@ -89,6 +90,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -297,8 +299,8 @@ namespace
 
     /** The same-work reference: the one callback of a device of its own (the same
         manual device, opened through a juce::AudioDeviceManager, with the same input
-        generator as the host's), which plays exactly the graphs the host ran in its
-        last callback: the bare chains of the rackspaces that were not resting, and a
+        generator as the host's), which plays exactly the graphs the host plays in the
+        same block: the bare chains of the rackspaces that were not resting, and a
         pass-through graph for the background and the global rackspace when theirs
         ran. Each graph gets the device's inputs copied into its buffer, as the host's
         player does; the first writes into the device's outputs and the others into a
@@ -960,6 +962,9 @@ int main (int argc, char** argv)
             ++switchSequence;
             switchTimes.push_back (microseconds (Clock::now() - switchStart));
 
+            // Counted once the switch has registered the next rackspace's player: a
+            // reference that plays before the host in a block knows from it that the host
+            // will play that rackspace too.
             if (switched)
                 ++switchesDone;
             else
@@ -983,21 +988,47 @@ int main (int argc, char** argv)
     std::vector<double> sameWorkTimes ((size_t) numBlocks);
     std::vector<int> graphsRun ((size_t) numBlocks), standInsRun ((size_t) numBlocks);
 
+    // Which rackspaces had their players registered after the host's turn in each block,
+    // which of them were resting then (their graphs are left out from the next turn on),
+    // and the chains the host ran in the block: those registered less those that rested
+    // when the turn began (resting after the last turn). A rackspace whose fade reaches
+    // silence in a block is played in that block and rests from the next one on.
+    std::vector<juce::uint32> registeredAfter ((size_t) numBlocks), restingAfter ((size_t) numBlocks);
+    std::vector<int> chainsRun ((size_t) numBlocks);
+    static_assert (numRackspaces <= 32, "one bit per rackspace");
+
     // Resting: registered (the output block is not suspended yet) with the graph left out.
     std::vector<RackSpace*> rackspaces;
 
     for (int i = 0; i < numRackspaces; ++i)
         rackspaces.push_back (gig.getRackspace (i));
 
-    auto countResting = [&rackspaces]
+    auto restingMask = [&rackspaces]
     {
-        int n = 0;
+        juce::uint32 mask = 0;
 
-        for (auto* r : rackspaces)
-            n += r->isRestingAfterFade() && ! r->getState().getAudioOutputBlock()->isSuspended() ? 1 : 0;
+        for (size_t i = 0; i < rackspaces.size(); ++i)
+            if (rackspaces[i]->isRestingAfterFade() && ! rackspaces[i]->getState().getAudioOutputBlock()->isSuspended())
+                mask |= 1u << i;
 
-        return n;
+        return mask;
     };
+
+    auto registeredMask = [&rackspaces, &env]
+    {
+        juce::uint32 mask = 0;
+
+        for (size_t i = 0; i < rackspaces.size(); ++i)
+            if (env.hub->isRegistered (rackspaces[i]->getPlayback().getPlayer()))
+                mask |= 1u << i;
+
+        return mask;
+    };
+
+    const auto bitsIn = [] (juce::uint32 mask) { return (int) std::bitset<32> (mask).count(); };
+
+    // What the host would play before the first block, as the first block's "last" one.
+    const juce::uint32 registeredBeforeRun = registeredMask(), restingBeforeRun = restingMask();
     // The control: plain arithmetic that touches no memory, as long as the host's mean
     // callback, in the same blocks. The stalls it suffers are the machine's, not the host's.
     // Its pace is measured once here and then followed as the run goes on (the machine's
@@ -1153,18 +1184,21 @@ int main (int argc, char** argv)
                 // Counted after the timed callback: asking the hub takes the lock the
                 // switching thread holds while it adds or removes a player, and the
                 // application's audio thread never takes it.
+                const auto b = (size_t) block;
                 const int playing = env.hub->getNumCallbacks() - 2;   // less background and global
-                rackspacesPlaying[(size_t) block] = playing;
+                rackspacesPlaying[b] = playing;
                 {
                     const int period = block / switchEvery;
                     auto* periodsOwn = rackspaces[(size_t) (period % numRackspaces)];
-                    newestPlaying[(size_t) block] = env.hub->isRegistered (periodsOwn->getPlayback().getPlayer()) ? period : period - 1;
+                    newestPlaying[b] = env.hub->isRegistered (periodsOwn->getPlayback().getPlayer()) ? period : period - 1;
                 }
-                rackspacesResting[(size_t) block] = countResting();
-                standInsRun[(size_t) block] = (background != nullptr && ! background->wouldPlayOnlySilence() ? 1 : 0)
-                                            | (globalRack != nullptr && ! globalRack->wouldPlayOnlySilence() ? 2 : 0);
-                graphsRun[(size_t) block] = playing - rackspacesResting[(size_t) block]
-                                          + (standInsRun[(size_t) block] & 1) + (standInsRun[(size_t) block] >> 1);
+                registeredAfter[b] = registeredMask();
+                restingAfter[b] = restingMask();
+                rackspacesResting[b] = bitsIn (restingAfter[b]);
+                chainsRun[b] = bitsIn (registeredAfter[b] & ~(block > 0 ? restingAfter[b - 1] : restingBeforeRun));
+                standInsRun[b] = (background != nullptr && ! background->wouldPlayOnlySilence() ? 1 : 0)
+                               | (globalRack != nullptr && ! globalRack->wouldPlayOnlySilence() ? 2 : 0);
+                graphsRun[b] = chainsRun[b] + (standInsRun[b] & 1) + (standInsRun[b] >> 1);
                 hostHasRun = true;
             }
             else if (turn == Turn::control)
@@ -1203,18 +1237,43 @@ int main (int argc, char** argv)
             }
             else if (! bare.isEmpty())
             {
-                // Before the host's callback the reference plays what the host played in the last block.
-                const auto known = (size_t) (hostHasRun ? block : std::max (0, block - 1));
-                const int count = std::max (1, rackspacesPlaying[known]);
-                const int ran = std::max (1, rackspacesPlaying[known] - rackspacesResting[known]);
+                // After the host's callback the reference plays what the host played in it.
+                // Before it, what the host is about to play: what was registered after its
+                // last turn, and the rackspace the switch of this period registered since
+                // (the switching thread says so), less what rested after its last turn.
+                int newest = 0, chains = 0, count = 0, standIns = 0;
+
+                if (hostHasRun)
+                {
+                    const auto b = (size_t) block;
+                    newest = newestPlaying[b];
+                    chains = chainsRun[b];
+                    count = bitsIn (registeredAfter[b]);
+                    standIns = standInsRun[b];
+                }
+                else
+                {
+                    const int period = block / switchEvery;
+                    const bool switchedSince = block > 0 && period > newestPlaying[(size_t) block - 1] && switchesDone.load() >= period;
+                    auto registered = block > 0 ? registeredAfter[(size_t) block - 1] : registeredBeforeRun;
+                    const auto resting = block > 0 ? restingAfter[(size_t) block - 1] : restingBeforeRun;
+
+                    if (switchedSince)
+                        registered |= 1u << (period % numRackspaces);
+
+                    newest = switchedSince ? period : block > 0 ? newestPlaying[(size_t) block - 1] : 0;
+                    chains = bitsIn (registered & ~resting);
+                    count = bitsIn (registered);
+                    standIns = block > 0 ? standInsRun[(size_t) block - 1] : 0;
+                }
+
+                count = std::max (1, count);
+                const int ran = std::max (1, chains);
                 const auto countersBefore = ThreadCounters::now();
                 beginTurn (throughJucePlayers ? whoPlayers : sameWorkTurn ? whoSameWork : whoBare);
 
-                const int newest = newestPlaying[known];
-
                 if (sameWorkTurn)
-                    playSameWork (newest, std::max (0, rackspacesPlaying[known] - rackspacesResting[known]),
-                                  standInsRun[known], sameWorkTimes[(size_t) block]);
+                    playSameWork (newest, chains, standIns, sameWorkTimes[(size_t) block]);
                 else if (throughJucePlayers)
                     playPlayers (newest, count, playerTimes[(size_t) block]);
                 else
@@ -1271,8 +1330,8 @@ int main (int argc, char** argv)
     std::vector<PageFootprint::Result> footprints;
     {
         const auto last = (size_t) (numBlocks - 1);
-        const int count = std::max (1, rackspacesPlaying[last]);
-        const int ran = std::max (1, rackspacesPlaying[last] - rackspacesResting[last]);
+        const int count = std::max (1, bitsIn (registeredAfter[last]));
+        const int ran = std::max (1, chainsRun[last]);
         const double length = hostTimeSum / (double) std::max (1, hostRuns);
         double first = 0.0, ranTime = 0.0, allTime = 0.0;
         std::vector<std::function<void()>> work { [&] { env.process (blockSize); },
@@ -1283,8 +1342,7 @@ int main (int argc, char** argv)
         {
             work.push_back ([&] { playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
             // The same-work reference with the graphs the host ran in the last block, through its device.
-            work.push_back ([&] { playSameWork (newestPlaying[last], std::max (0, rackspacesPlaying[last] - rackspacesResting[last]),
-                                                standInsRun[last], allTime); });
+            work.push_back ([&] { playSameWork (newestPlaying[last], chainsRun[last], standInsRun[last], allTime); });
         }
 
         footprints = PageFootprint::measure (work, settings.footprintList.isNotEmpty() ? settings.footprintList.toRawUTF8() : nullptr);
@@ -1305,6 +1363,11 @@ int main (int argc, char** argv)
         restingSum += n;
         restingMax = std::max (restingMax, n);
     }
+
+    double chainsSum = 0.0;
+
+    for (auto n : chainsRun)
+        chainsSum += n;
 
     // The same gig without switching, once the fades have ended: the host's own cost
     // around one active chain (background, global and current rackspace).
@@ -1421,8 +1484,8 @@ int main (int argc, char** argv)
     }
     std::printf ("Rackspaces playing per callback (active and fading): mean %.2f, max %d\n",
                  playingSum / (double) numBlocks, playingMax);
-    std::printf ("Of them resting (faded to silence, graph left out): mean %.2f, max %d; graphs run per callback: mean %.2f\n",
-                 restingSum / (double) numBlocks, restingMax, (playingSum - restingSum) / (double) numBlocks);
+    std::printf ("Of them resting (faded to silence, graph left out): mean %.2f, max %d; chains run per callback: mean %.2f\n",
+                 restingSum / (double) numBlocks, restingMax, chainsSum / (double) numBlocks);
 
     if (! bare.isEmpty())
     {
@@ -1482,7 +1545,7 @@ int main (int argc, char** argv)
             std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
 
         if (footprints.size() > 4)
-            std::printf ("; the same-work reference (the graphs the host ran in its last callback) %s", describe (footprints[4]).toRawUTF8());
+            std::printf ("; the same-work reference (the graphs the host ran in the last block) %s", describe (footprints[4]).toRawUTF8());
 
         std::printf ("\n");
     }
