@@ -300,9 +300,11 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     // The equaliser's editor window: its "Mid" slider is dragged up (again, should the
     // editor not have been at its place or listening yet), until the saved knob is bound.
     int drag = 0;
-    kvtest::waitUntil ([&]
+    juce::String lastGeometry;
+    const bool learned = kvtest::waitUntil ([&]
     {
-        const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim(), " ", {});
+        lastGeometry = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
+        const auto words = juce::StringArray::fromTokens (lastGeometry, " ", {});
         if (words.size() != 4)
             return false;
         const int sliderX = words[0].getIntValue() + 145;
@@ -314,6 +316,11 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
         return save (app) && savedBinding().endsWith ("/1");
     }, 40000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-learned");
+
+    // Should the drags not be learned: where the editor was, what windows were open and
+    // what the application logged, to tell a drag that missed from one not learned.
+    EXPECT_TRUE (learned) << drag << " drags; the editor \"" << editorTitle << "\" at " << lastGeometry
+                          << "\nwindows: " << kvtest::windowTool ({ "title", "*", pid }).output << "\nlog: " << log();
 
     ASSERT_TRUE (save (app));
     const auto binding = savedBinding();
