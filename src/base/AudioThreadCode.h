@@ -22,8 +22,9 @@
 /**
     Marks the definition of a function of ours that the audio thread calls only now and
     then from code marked KV_AUDIO_THREAD_CODE: MIDI that waits, inputs being recorded,
-    a block longer than a callback takes. It is never inlined into its caller and the compiler puts it with the rarely
-    run code, so that the path every block takes stays in a few cache lines.
+    a block longer than a callback takes. It is never inlined into its caller and the
+    compiler puts it with the rarely run code, so that the path every block takes stays
+    in a few cache lines.
 */
 #if defined (__GNUC__)
  #define KV_AUDIO_THREAD_RARE_CODE __attribute__ ((cold, noinline))
