@@ -60,10 +60,17 @@ AudioSettingsRead readAudioSettingsFile (juce::AudioDeviceManager& deviceManager
     const auto error = deviceManager.initialise (256, 256, root.get(), false, {}, nullptr);
 
     if (error.isNotEmpty())
+    {
         juce::Logger::writeToLog ("Audio settings file " + file.getFullPathName() + ": " + error);
+        const auto state = deviceManager.createStateXml();
+        getAppProperties().setAudioDeviceState (state.get());
+        return AudioSettingsRead::loaded;
+    }
 
-    const auto state = deviceManager.createStateXml();
-    getAppProperties().setAudioDeviceState (state.get());
+    // The set-up the file holds is kept once the device opened with it. The device's own
+    // view can lag behind: a JACK device learns of the connections it has just made from
+    // the server a moment later, so right after opening a channel may not show yet.
+    getAppProperties().setAudioDeviceState (root.get());
     return AudioSettingsRead::loaded;
 }
 

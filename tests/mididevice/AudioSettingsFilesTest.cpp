@@ -2,6 +2,7 @@
 #include "mididevice/AudioSettingsFiles.h"
 
 #include "JackServer.h"
+#include "MessagePump.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,34 @@ juce::BigInteger activeOutputs (juce::AudioDeviceManager& dm)
 {
     auto* device = dm.getCurrentAudioDevice();
     return device != nullptr ? device->getActiveOutputChannels() : juce::BigInteger();
+}
+
+/** JACK tells a client of the connections it made a moment later than it made them:
+    the device sees its channels, and the device manager its set-up, once the message
+    thread has handled those notices (each one a look at the connections as they stand).
+    True once the condition has held for a quarter of a second. */
+template <typename Condition>
+bool settles (Condition&& condition)
+{
+    auto since = juce::Time::getMillisecondCounter();
+
+    return kvtest::pumpUntil ([&]
+    {
+        if (! condition())
+            since = juce::Time::getMillisecondCounter();
+
+        return juce::Time::getMillisecondCounter() - since >= 250;
+    }, 5000);
+}
+
+bool setUpSettles (juce::AudioDeviceManager& dm, const juce::String& expected)
+{
+    return settles ([&] { return stateText (dm) == expected; });
+}
+
+bool outputsSettle (juce::AudioDeviceManager& dm, int expected)
+{
+    return settles ([&] { return activeOutputs (dm) == juce::BigInteger (expected); });
 }
 } // namespace
 
@@ -42,6 +71,7 @@ TEST (AudioSettingsOnJack, ASavedSetUpLoadsBackAndBecomesTheStoredDeviceState)
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
     ASSERT_EQ (dm.setAudioDeviceSetup (setup, true), "");
     ASSERT_NE (dm.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (outputsSettle (dm, 3)) << activeOutputs (dm).toString (2);
 
     const auto file = folder / "Stage interface.kvaudiosettings";
     ASSERT_TRUE (writeAudioSettingsFile (dm, file).wasOk());
@@ -56,12 +86,12 @@ TEST (AudioSettingsOnJack, ASavedSetUpLoadsBackAndBecomesTheStoredDeviceState)
     setup.outputChannels.clear();
     setup.outputChannels.setBit (1);
     ASSERT_EQ (dm.setAudioDeviceSetup (setup, true), "");
-    ASSERT_EQ (activeOutputs (dm).countNumberOfSetBits(), 1);
+    ASSERT_TRUE (outputsSettle (dm, 2)) << activeOutputs (dm).toString (2);
 
     ASSERT_EQ (readAudioSettingsFile (dm, file), AudioSettingsRead::loaded);
     ASSERT_NE (dm.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (setUpSettles (dm, written->toString())) << stateText (dm);
     EXPECT_EQ (activeOutputs (dm), juce::BigInteger (3));
-    EXPECT_EQ (stateText (dm), written->toString());
 
     auto stored = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::audioDeviceState);
     ASSERT_NE (stored, nullptr);
@@ -75,7 +105,7 @@ TEST (AudioSettingsOnJack, ASavedSetUpLoadsBackAndBecomesTheStoredDeviceState)
     // Any case of the root name is accepted.
     (folder / "lower.kvaudiosettings").replaceWithText (file.loadFileAsString().replace ("<DEVICESETUP", "<dEvIcEsEtUp"));
     EXPECT_EQ (readAudioSettingsFile (dm, folder / "lower.kvaudiosettings"), AudioSettingsRead::loaded);
-    EXPECT_EQ (stateText (dm), written->toString());
+    EXPECT_TRUE (setUpSettles (dm, written->toString())) << stateText (dm);
 
     // Files that are not audio settings leave the device manager as it was.
     (folder / "empty.kvaudiosettings").create();
