@@ -644,12 +644,49 @@ std::vector<juce::AudioProcessor*> RackSpaceRenderPlan::getProcessors() const
 }
 
 //==============================================================================
+namespace
+{
+    // What a block's walk of the plan reads, asked for all at once: the plan's tables
+    // (from its header to the end of its MIDI buffer objects) and the first lines of each
+    // processor and node. Fetched one after another as the walk comes to them, each would
+    // be a wait of its own (the tables lead to the processors, and a processor to its
+    // code); a rackspace that has just started plays a plan and blocks that another
+    // thread primed, so its first blocks find none of them close by.
+    template <typename StepType>
+    KV_AUDIO_THREAD_CODE inline void prefetchWalk (const void* tablesStart, const void* tablesEnd,
+                                                   const StepType* steps, int numSteps) noexcept
+    {
+       #if defined (__GNUC__)
+        constexpr size_t line = 64;
+
+        for (auto* p = static_cast<const char*> (tablesStart); p < static_cast<const char*> (tablesEnd); p += line)
+            __builtin_prefetch (p);
+
+        for (int s = 0; s < numSteps; ++s)
+        {
+            // A processor's table pointer, play head and suspended flag lie in its first
+            // 72 bytes; a node's bypass flag in its first 64.
+            const auto* processor = reinterpret_cast<const char*> (steps[s].processor);
+            const auto* node = reinterpret_cast<const char*> (steps[s].node);
+            __builtin_prefetch (processor);
+            __builtin_prefetch (processor + 71);
+            __builtin_prefetch (node);
+            __builtin_prefetch (node + 63);
+        }
+       #else
+        juce::ignoreUnused (tablesStart, tablesEnd, steps, numSteps);
+       #endif
+    }
+}
+
 KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::render (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                                        int numSamples, juce::AudioPlayHead* playHead, Views& views,
                                                        bool lockEveryBlock) noexcept
 {
     if (numSamples <= 0)
         return;
+
+    prefetchWalk (this, midiBuffers + numMidiBuffers, steps, numSteps);
 
     if (numSamples <= blockSize)
     {
@@ -764,33 +801,6 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* 
                                                             int numOutputs, int n, juce::AudioPlayHead* playHead, Views& views,
                                                             bool lockEveryBlock) noexcept
 {
-    // What the walk below reads, asked for all at once: the plan's tables and the first
-    // lines of each processor and node. Fetched one after another as the walk comes to
-    // them, each would be a wait of its own (the tables lead to the processors, and a
-    // processor to its code); a rackspace that has just started plays a plan and blocks
-    // that another thread primed, so its first blocks find none of them close by.
-   #if defined (__GNUC__)
-    {
-        constexpr size_t line = 64;
-        const auto* end = reinterpret_cast<const char*> (midiBuffers + numMidiBuffers);
-
-        for (const auto* p = reinterpret_cast<const char*> (this); p < end; p += line)
-            __builtin_prefetch (p);
-
-        for (int s = 0; s < numSteps; ++s)
-        {
-            // A processor's table pointer, play head and suspended flag lie in its first
-            // 72 bytes; a node's bypass flag in its first 64.
-            const auto* processor = reinterpret_cast<const char*> (steps[s].processor);
-            const auto* node = reinterpret_cast<const char*> (steps[s].node);
-            __builtin_prefetch (processor);
-            __builtin_prefetch (processor + 71);
-            __builtin_prefetch (node);
-            __builtin_prefetch (node + 63);
-        }
-    }
-   #endif
-
     // The device's input channels, read in place (the input view is only ever read);
     // the graph's inputs the device lacks are silence. The mix starts cleared.
     float** inputTable = inputPointers;
