@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 kvtest::TempFolder& recordRoot()
@@ -61,8 +63,11 @@ struct StreamingPlayerOnJack : public kvtest::KorvaneShowOnJack
         }
 
         kvtest::GigFileBuilder builder (4);
-        builder.addRackspace ("Backing");
+        auto* backingRack = builder.addRackspace ("Backing");
         builder.addRackspace ("Outro");
+
+        // A System Actions block, as a show has one for its transport buttons.
+        ASSERT_GT (backingRack->addPlugin (kvtest::internalDescription ("System Actions")), 0);
 
         auto* global = builder.gig().getGlobalRackspace();
         ASSERT_NE (global, nullptr);
@@ -95,6 +100,29 @@ struct StreamingPlayerOnJack : public kvtest::KorvaneShowOnJack
         args.addArray (typesAndValues);
         const auto result = ProcessLauncher::run (args, 10000);
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+    }
+
+    /** How often the program's thread of that name (its main thread when the name is
+        empty) has been switched off its core so far; -1 when it has no such thread. */
+    static long long contextSwitchesOf (const kvtest::KorvaneProcess& app, const juce::String& threadName)
+    {
+        const juce::File tasks ("/proc/" + juce::String (app.getPid()) + "/task");
+
+        for (auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        {
+            const bool wanted = threadName.isEmpty() ? task.getFileName() == juce::String (app.getPid())
+                                                     : task.getChildFile ("comm").loadFileAsString().trim() == threadName;
+            if (! wanted)
+                continue;
+
+            long long switches = 0;
+            for (auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
+                    switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            return switches;
+        }
+
+        return -1;
     }
 
     /** The stereo recording of outputs 1 and 2 in the show's only recording folder. */
@@ -181,6 +209,40 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     for (int start = juce::jmax (0, first - 4); start <= first; ++start)
         best = juce::jmin (best, worstDifferenceFrom (start));
     EXPECT_LT (best, 0.001f) << "the recording differs from the file";
+
+    quit (*app);
+}
+
+TEST_F (StreamingPlayerOnJack, AStoppedShowWakesNeitherThePlayersReaderNorTheMessageThreadForItsBlocks)
+{
+    recordRoot().get().deleteRecursively();
+    recordRoot().get().createDirectory();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+    kvtest::pump (2000);   // the gig's last posted work
+
+    // Stopped, the player's reader has read ahead and sleeps: a thread woken every 2 ms
+    // would be switched a thousand times in these two seconds.
+    const auto readerBefore = contextSwitchesOf (*app, "StreamingReader");
+    const auto mainBefore = contextSwitchesOf (*app, {});
+    ASSERT_GE (readerBefore, 0) << "the player has no reader thread";
+    kvtest::pump (2000);
+    const auto readerWakes = contextSwitchesOf (*app, "StreamingReader") - readerBefore;
+    const auto mainWakes = contextSwitchesOf (*app, {}) - mainBefore;
+    EXPECT_LE (readerWakes, 10) << "the stopped player's reader woke " << readerWakes << " times in 2 s";
+
+    // The message thread runs the window's own timers (its 50 ms timer, the X event
+    // watch, the meters); a System Actions block's 5 ms timer would add 400 wakes.
+    EXPECT_LT (mainWakes, 400) << "the message thread woke " << mainWakes << " times in 2 s";
+    std::cout << "woken in 2 s while stopped: reader " << readerWakes << ", message thread " << mainWakes << std::endl;
+
+    // Started, the reader fills and keeps the ring filled: it is awake while it plays.
+    send ("/GlobalRackspace/player/SetParam", { "if", juce::String (StreamingAudioFilePlayerProcessor::playParameter), "1" });
+    const auto playingBefore = contextSwitchesOf (*app, "StreamingReader");
+    kvtest::pump (1000);
+    EXPECT_GT (contextSwitchesOf (*app, "StreamingReader") - playingBefore, 50) << "the reader fills while the player plays";
 
     quit (*app);
 }
