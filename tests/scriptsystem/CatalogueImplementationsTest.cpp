@@ -1,24 +1,23 @@
-// The system functions that still stop a script with "System function '<name>' is not
-// available yet", by group: the list changes only together with this test.
+// Every row of the system function table has its implementation: a row that no family
+// implements would be left out of the functions scripts can call.
 #include "scriptsystem/SystemFunctionCatalogue.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
-using G = SystemFunctionCatalogue::Group;
-
-TEST (SystemFunctionCatalogue, FunctionsNotAvailableYet)
+TEST (SystemFunctionCatalogue, EveryRowIsImplemented)
 {
-    const std::map<G, juce::String> expected;
+    juce::StringArray missing;
 
-    std::map<G, juce::StringArray> actual;
+    for (auto& [group, name] : SystemFunctionCatalogue::getUnimplementedEntries())
+        missing.add (SystemFunctionCatalogue::getGroupName (group) + ": " + name);
 
-    for (auto& [group, name] : SystemFunctionCatalogue::getUnavailableFunctions())
-        actual[group].add (name);
+    EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString ("\n");
 
-    for (auto& [group, names] : expected)
-        EXPECT_EQ (actual[group].joinIntoString (" "), names) << SystemFunctionCatalogue::getGroupName (group);
-
-    for (auto& [group, names] : actual)
-        EXPECT_TRUE (expected.count (group) > 0) << SystemFunctionCatalogue::getGroupName (group) << ": " << names.joinIntoString (" ");
+    int withImplementation = 0;
+    SystemFunctionCatalogue::forEachEntry ([&] (SystemFunctionCatalogue::Group, const SystemFunctionInfo& info)
+    {
+        if (info.implementation)
+            ++withImplementation;
+    });
+    EXPECT_EQ (withImplementation, SystemFunctionCatalogue::getNumEntries());
 }
