@@ -149,9 +149,10 @@ TEST_F (SetlistOnJack, ASongsProgramChangeGoesToTheSongOutputAndLightsTheMidiOut
     if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (true);
     send (juce::MidiMessage::programChange (1, 7));
 
-    // The song's bank and program went out on channel 2, and the lamp is lit for it.
-    EXPECT_TRUE (lamp->isLit()) << "the MIDI-out lamp shows the song's program change";
-    EXPECT_TRUE (pumpUntil ([&] { return midi->getSentMessages ("Synth").size() >= 3; }));
+    // The song's bank and program go out on channel 2, and the lamp is lit for them.
+    bool lit = false;
+    EXPECT_TRUE (pumpUntil ([&] { lit = lit || lamp->isLit(); return lit && midi->getSentMessages ("Synth").size() >= 3; }))
+        << "lit: " << (int) lit << ", sent: " << (int) midi->getSentMessages ("Synth").size();
     const auto sent = midi->getSentMessages ("Synth");
     ASSERT_EQ (sent.size(), 3u);
     EXPECT_TRUE (sent[0].isController() && sent[0].getControllerNumber() == 0 && sent[0].getControllerValue() == 1 && sent[0].getChannel() == 2);

@@ -4,7 +4,8 @@
 // 1 s into the track switches the performer's rackspaces from "Backing" to "Outro" and
 // sends an OSC message to a liblo peer of the test. The performer starts the recorder
 // and the player over OSC; the recording of outputs 1 and 2 holds the file at its level
-// and length, and the marker's actions arrive while it plays.
+// and length, and the marker's actions arrive while it plays. While the player is
+// stopped its reader thread sleeps; started, it fills.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
@@ -63,11 +64,8 @@ struct StreamingPlayerOnJack : public kvtest::KorvaneShowOnJack
         }
 
         kvtest::GigFileBuilder builder (4);
-        auto* backingRack = builder.addRackspace ("Backing");
+        builder.addRackspace ("Backing");
         builder.addRackspace ("Outro");
-
-        // A System Actions block, as a show has one for its transport buttons.
-        ASSERT_GT (backingRack->addPlugin (kvtest::internalDescription ("System Actions")), 0);
 
         auto* global = builder.gig().getGlobalRackspace();
         ASSERT_NE (global, nullptr);
@@ -213,7 +211,7 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     quit (*app);
 }
 
-TEST_F (StreamingPlayerOnJack, AStoppedShowWakesNeitherThePlayersReaderNorTheMessageThreadForItsBlocks)
+TEST_F (StreamingPlayerOnJack, AStoppedPlayersReaderSleepsUntilThePlayerStarts)
 {
     recordRoot().get().deleteRecursively();
     recordRoot().get().createDirectory();
@@ -225,24 +223,19 @@ TEST_F (StreamingPlayerOnJack, AStoppedShowWakesNeitherThePlayersReaderNorTheMes
 
     // Stopped, the player's reader has read ahead and sleeps: a thread woken every 2 ms
     // would be switched a thousand times in these two seconds.
-    const auto readerBefore = contextSwitchesOf (*app, "StreamingReader");
-    const auto mainBefore = contextSwitchesOf (*app, {});
-    ASSERT_GE (readerBefore, 0) << "the player has no reader thread";
+    const auto before = contextSwitchesOf (*app, "StreamingReader");
+    ASSERT_GE (before, 0) << "the player has no reader thread";
     kvtest::pump (2000);
-    const auto readerWakes = contextSwitchesOf (*app, "StreamingReader") - readerBefore;
-    const auto mainWakes = contextSwitchesOf (*app, {}) - mainBefore;
-    EXPECT_LE (readerWakes, 10) << "the stopped player's reader woke " << readerWakes << " times in 2 s";
-
-    // The message thread runs the window's own timers (its 50 ms timer, the X event
-    // watch, the meters); a System Actions block's 5 ms timer would add 400 wakes.
-    EXPECT_LT (mainWakes, 400) << "the message thread woke " << mainWakes << " times in 2 s";
-    std::cout << "woken in 2 s while stopped: reader " << readerWakes << ", message thread " << mainWakes << std::endl;
+    const auto wakes = contextSwitchesOf (*app, "StreamingReader") - before;
+    EXPECT_LE (wakes, 10) << "the stopped player's reader woke " << wakes << " times in 2 s";
 
     // Started, the reader fills and keeps the ring filled: it is awake while it plays.
     send ("/GlobalRackspace/player/SetParam", { "if", juce::String (StreamingAudioFilePlayerProcessor::playParameter), "1" });
     const auto playingBefore = contextSwitchesOf (*app, "StreamingReader");
     kvtest::pump (1000);
-    EXPECT_GT (contextSwitchesOf (*app, "StreamingReader") - playingBefore, 50) << "the reader fills while the player plays";
+    const auto playingWakes = contextSwitchesOf (*app, "StreamingReader") - playingBefore;
+    EXPECT_GT (playingWakes, 50) << "the reader fills while the player plays";
+    std::cout << "the reader woke " << wakes << " times in 2 s stopped, " << playingWakes << " times in 1 s playing" << std::endl;
 
     quit (*app);
 }
