@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -26,9 +27,11 @@ void setWhileTheEditorComesAndGoes (Block& block, int numParameters)
     {
         for (int i = 0; ! stop.load(); ++i)
         {
+            // A fast controller's pace: each change while the editor is open posts an
+            // update, and a thread without pause would fill the message queue.
             block.setParameterValue (i % numParameters, (float) (i % 100) / 100.0f);
             changes.fetch_add (1);
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
         }
     });
 
