@@ -808,7 +808,10 @@ void prepareWidget (Row* row, bool withValue)
         box->onChange = [row, box]
         {
             if (auto* editor = row->findTextEditor ("edtHandle"); editor != nullptr && box->getSelectedId() != 0)
+            {
                 editor->setText (box->getText(), true);
+                showWidgetState (*row);
+            }
         };
 
     if (auto* global = row->findToggleButton ("toggleGlobal"))

@@ -11,6 +11,16 @@ namespace
     std::unique_ptr<juce::Drawable> makeIcon (const juce::Path& filled, const juce::Path& outlined)
     {
         auto icon = std::make_unique<juce::DrawableComposite>();
+        const juce::Rectangle<float> canvas (0.0f, 0.0f, 32.0f, 32.0f);
+
+        // An empty square spans the canvas, so the picture is placed by its canvas, not
+        // by the extent of its shapes.
+        juce::Path square;
+        square.addRectangle (canvas);
+        auto backdrop = std::make_unique<juce::DrawablePath>();
+        backdrop->setPath (square);
+        backdrop->setFill (juce::Colours::transparentBlack);
+        icon->addAndMakeVisible (backdrop.release());
 
         auto fill = std::make_unique<juce::DrawablePath>();
         fill->setPath (filled);
@@ -27,7 +37,8 @@ namespace
             icon->addAndMakeVisible (outline.release());
         }
 
-        icon->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, 32.0f, 32.0f));
+        icon->setContentArea (canvas);
+        icon->setBoundingBox (canvas);
         return icon;
     }
 

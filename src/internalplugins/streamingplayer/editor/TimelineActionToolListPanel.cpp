@@ -33,8 +33,12 @@ void TimelineActionToolListPanel::resized()
 {
     const int h0 = containers.isEmpty() ? 120 : containers[0]->getHeight();
 
+    // Each row renews its number too (a row that only moves is not resized by its bounds).
     for (int i = 0; i < containers.size(); ++i)
+    {
         containers[i]->setBounds (0, i * h0, getWidth(), h0);
+        containers[i]->resized();
+    }
 }
 
 void TimelineActionToolListPanel::updateSize()
