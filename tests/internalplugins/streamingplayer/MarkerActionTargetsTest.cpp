@@ -10,6 +10,7 @@
 #include "InjectedMidiBackend.h"
 #include "TestLyricsSongLink.h"
 #include "TestPaths.h"
+#include "base/StatusMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -316,8 +317,24 @@ TEST (MarkerActionTargets, ANameTheGigDoesNotHaveIsLoggedWithTheAction)
         EXPECT_EQ (reports.joinIntoString ("\n"), c.logged) << c.kind;
     }
 
-    // In setlist mode the song is looked for in the current setlist.
+    // The main window's message line shows the reports too, and the switches that
+    // setlist mode rules out.
+    juce::StringArray shown;
+    setStatusLine ([&shown] (const juce::String& line, bool) { shown.add (line); });
+    g.run ("Switch to Rackspace", { { "r", text ("Outro") }, { "v", text ("") } });
+    g.run ("Switch to Song", { { "s", text ("Ballad") }, { "p", text ("") } });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 2; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_EQ (shown.joinIntoString ("\n"), juce::String (statusErrorPrefix) + "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig\n"
+                                           "Action: Switch To Song ignored");
     g.env.context().setSetlistMode (true);
+    g.run ("Switch to Rackspace", { { "r", text ("Verse") }, { "v", text ("") } });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 3; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_EQ (shown[2], "Action: Switch To Rackspace ignored");
+    EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 0);
+    setStatusLine (nullptr);
+    log.taken();
+
+    // In setlist mode the song is looked for in the current setlist.
     g.run ("Switch to Song", { { "s", text ("Finale") }, { "p", text ("") } });
     g.run ("Switch to Song", { { "s", text ("Ballad") }, { "p", text ("Bridge") } });
     const auto songs = log.taken();

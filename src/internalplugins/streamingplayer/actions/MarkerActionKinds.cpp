@@ -58,6 +58,14 @@ void reportMissing (const juce::String& kind, const juce::String& what)
     showStatusError (text);
 }
 
+/** A switch that setlist mode (or its absence) rules out, told in the main window's
+    log of messages and in the log. Any thread. */
+void reportIgnored (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+    showStatusMessage (text, false);
+}
+
 /** Sends to a MIDI target and reports a target that took nothing (the local port's
     loop-back always takes it). */
 void sendOrReport (const juce::String& kind, EngineContext& context, RackSpace* rackspace, const juce::String& target,
@@ -292,7 +300,7 @@ void switchToRackspace (EngineContext* context, Values& values)
 
     if (context->isSetlistMode())
     {
-        postScriptLogLine ("Action: Switch To Rackspace ignored", false);
+        reportIgnored ("Action: Switch To Rackspace ignored");
         return;
     }
 
@@ -330,7 +338,7 @@ void switchToSong (EngineContext* context, Values& values)
 
     if (! context->isSetlistMode() || setlists == nullptr)
     {
-        postScriptLogLine ("Action: Switch To Song ignored", false);
+        reportIgnored ("Action: Switch To Song ignored");
         return;
     }
 
