@@ -540,12 +540,6 @@ bool MarkerActionKinds::buildMidiMessage (const Values& values, juce::MidiMessag
     return true;
 }
 
-void MarkerActionKinds::sendMidiMessageToDevice (EngineContext& context, RackSpace* rackspace, const juce::String& target,
-                                                 const juce::MidiMessage& message)
-{
-    MidiDeviceDelivery::sendMidiMessageToDevice (context, rackspace, target, message);
-}
-
 void MarkerActionKinds::registerAll (MarkerActionRegistry& registry)
 {
     registry.registerKind ("Display Message", displayMessage);
