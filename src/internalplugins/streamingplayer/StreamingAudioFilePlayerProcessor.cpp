@@ -2,6 +2,7 @@
 #include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
 #include "engine/EngineContext.h"
+#include "engine/RackSpace.h"
 #include "base/OptionKeys.h"
 #include "base/UserFolders.h"
 
@@ -92,6 +93,15 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
         }
 
         return juce::File (getCachedAudioFilesFolder());
+    };
+
+    trackList.contextSource = [this] { return findContext(); };
+
+    // An edit in the editor is an edit of the gig, which asks to be saved.
+    trackList.onEdited = [this]
+    {
+        if (owningRackSpace != nullptr)
+            owningRackSpace->changed();
     };
 
     createParameters();
