@@ -482,3 +482,49 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
     EXPECT_EQ (kvtest::windowTool ({ "close", "Table Show", juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
+
+TEST_F (ExtensionsProcess, AnExtensionThatCrashesWhileItRegistersIsLeftOutAtTheNextStartWhichSaysWhy)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const juce::File built (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleCrashInRegister/KVExampleCrashInRegister.so");
+    ASSERT_TRUE (built.existsAsFile()) << built.getFullPathName();
+    ASSERT_TRUE (extensionsFolder().createDirectory());
+    const auto installed = extensionsFolder().getChildFile ("KVExampleCrashInRegister.so");
+    ASSERT_TRUE (built.copyFileTo (installed));
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+
+    // The first start asks (Yes), loads the library, and its KVRegister takes the
+    // program down.
+    {
+        kvtest::KorvaneProcess app ({ "-nosave" }, env);
+        ASSERT_TRUE (app.waitForExit (90000)) << "the library did not crash the program\n" << app.getStderr();
+        EXPECT_NE (app.getTermSignal(), 0) << app.getStderr();
+        EXPECT_TRUE (app.getStderr().contains ("Dialog: New Extension")) << app.getStderr();
+    }
+
+    // Every later start opens, without it, and the first says why.
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE (start == 0 ? "the start after the crash" : "the one after that");
+        kvtest::KorvaneProcess app ({ "-nosave" }, env);
+        const auto started = kvtest::waitForStartup (app, logFile, "Untitled", 90000);
+        ASSERT_TRUE (started.isEmpty()) << started;
+
+        const auto told = "Dialog: Extension not loaded: Korvane ended while it was loading the extension 'Crash In Register' ("
+                          + installed.getFullPathName() + ") the last time it ran";
+        EXPECT_EQ (count (app.getStderr(), told), start == 0 ? 1 : 0) << app.getStderr();
+        EXPECT_EQ (count (app.getStderr(), "Dialog: New Extension"), 0) << "asked about again";
+        EXPECT_TRUE (kvtest::logOfProcess (logFile, app).contains (start == 0 ? "Extension not loaded: Korvane ended while it was loading"
+                                                                              : "Start-up complete"));
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) });
+            app.waitForExit (2000);
+        }
+        ASSERT_FALSE (app.isRunning());
+        EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
+    }
+}
