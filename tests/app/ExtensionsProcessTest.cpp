@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iostream>
+#include <thread>
 #include <map>
 
 namespace
@@ -527,4 +529,73 @@ TEST_F (ExtensionsProcess, AnExtensionThatCrashesWhileItRegistersIsLeftOutAtTheN
         ASSERT_FALSE (app.isRunning());
         EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
     }
+}
+
+TEST_F (ExtensionsProcess, HoldingShiftAtStartLetsThePerformerStartWithoutExtensions)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // A library that takes the program down as it registers, known and enabled.
+    const juce::File built (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleCrashInRegister/KVExampleCrashInRegister.so");
+    ASSERT_TRUE (extensionsFolder().createDirectory());
+    ASSERT_TRUE (built.copyFileTo (extensionsFolder().getChildFile ("KVExampleCrashInRegister.so")));
+    ASSERT_TRUE (home.getOptionsFolder().createDirectory());
+    ASSERT_TRUE (home.getOptionsFolder().getChildFile ("Korvane.settings").replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+        "<VALUE name=\"thirdPartyExistsLibraryindex_0\" val=\"KVExampleCrashInRegister.so\"/>"
+        "<VALUE name=\"thirdPartyEnabledLibraryindex_0\" val=\"KVExampleCrashInRegister.so\"/></PROPERTIES>\n"));
+
+    const auto gig = folder.get().getChildFile ("Plain.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("A");
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    // Shift is down while the program starts; in the start-up options the performer
+    // unticks "Load external libraries" and confirms with Return.
+    env.remove ("KV_DIALOG_ANSWER");
+    std::thread shift ([] { kvtest::runTool ("kvxwin", { "hold", "shift", "60000", "Temporary Startup Options" }, 90000); });
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const bool shown = kvtest::windowTool ({ "wait", "Temporary Startup Options", "60000", juce::String (app.getPid()) }).exitCode == 0;
+    shift.join();
+    ASSERT_TRUE (shown) << app.getStderr();
+
+    // The switch's knob in the dialog's third row; the dialog shows it off once clicked.
+    const auto pid = juce::String (app.getPid());
+    juce::Thread::sleep (500);
+    kvtest::windowTool ({ "click", "Temporary Startup Options", "52", "166", pid });
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("startup-options-without-extensions");
+
+    for (int attempt = 0; attempt < 10 && kvtest::windowTool ({ "count", "Temporary Startup Options", pid }).output.trim() != "0"; ++attempt)
+    {
+        kvtest::windowTool ({ "key", "Temporary Startup Options", "Return", pid });
+        juce::Thread::sleep (500);
+    }
+
+    // The program starts and runs, the library never opened (opened, it would have ended
+    // it); the box that says no plug-in is known yet is answered.
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+    const auto started = kvtest::waitForStartup (app, logFile, "Plain", 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    for (int attempt = 0; attempt < 20 && kvtest::windowTool ({ "count", "No plugins found", pid }).output.trim() != "0"; ++attempt)
+    {
+        kvtest::windowTool ({ "key", "No plugins found", "Return", pid });
+        juce::Thread::sleep (300);
+    }
+
+    juce::Thread::sleep (2000);
+    EXPECT_TRUE (app.isRunning()) << "the library was loaded: " << app.getStderr();
+    EXPECT_FALSE (kvtest::logOfProcess (logFile, app).contains ("Extension")) << kvtest::logOfProcess (logFile, app);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        kvtest::windowTool ({ "close", "Plain", pid });
+        app.waitForExit (2000);
+    }
+    EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
 }
