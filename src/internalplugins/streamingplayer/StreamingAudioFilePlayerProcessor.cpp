@@ -5,6 +5,7 @@
 #include "engine/RackSpace.h"
 #include "base/OptionKeys.h"
 #include "base/UserFolders.h"
+#include "base/XmlFileReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -912,7 +913,7 @@ void StreamingAudioFilePlayerProcessor::getStateInformation (juce::MemoryBlock& 
 void StreamingAudioFilePlayerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     trackList.clear();
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (root == nullptr)
         return;
