@@ -14,7 +14,7 @@
 #include "app/KVSplashScreen.h"
 #include "app/NamedInstances.h"
 #include "app/TheVantorApplication.h"
-#include "app/UIStateQueries.h"
+#include "mainwindow/UIStateQueries.h"
 #include "base/AppProperties.h"
 #include "base/ApplicationFrame.h"
 #include "base/DialogService.h"

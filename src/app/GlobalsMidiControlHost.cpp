@@ -15,6 +15,14 @@ void GlobalsMidiControlHost::lightMidiInLamp()
                 lamp->trigger (false);
 }
 
+void GlobalsMidiControlHost::lightMidiOutLamp()
+{
+    if (auto* g = Globals::getInstanceIfExists())
+        if (auto* lamp = g->getMidiOutLamp())
+            if (! lamp->isLit())
+                lamp->trigger (false);
+}
+
 bool GlobalsMidiControlHost::handleSetlistProgramChange (int program)
 {
     auto* setlists = Globals::getInstanceIfExists() != nullptr ? getSetlistCollection() : nullptr;

@@ -14,6 +14,7 @@ class GlobalsMidiControlHost : public MidiControlHost
 {
 public:
     void lightMidiInLamp() override;
+    void lightMidiOutLamp() override;
     bool handleSetlistProgramChange (int program) override;
     void showSetlistView (int program) override;
     bool isPanelEditMode() override;

@@ -11,7 +11,7 @@
 #include "inspectors/QuickPluginSelector.h"
 #include "internalplugins/EngineAttachments.h"
 #include "app/TheVantorApplication.h"
-#include "app/UIStateQueries.h"
+#include "mainwindow/UIStateQueries.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "pluginwindows/WiringHost.h"

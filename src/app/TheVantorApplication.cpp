@@ -1,5 +1,5 @@
 #include "app/TheVantorApplication.h"
-#include "app/UIStateQueries.h"
+#include "mainwindow/UIStateQueries.h"
 #include "inspectors/AboutBox.h"
 #include "inspectors/MidiAssignmentViewer.h"
 #include "inspectors/PluginsInUseViewer.h"

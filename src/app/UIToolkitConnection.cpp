@@ -3,7 +3,7 @@
 #include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "base/StatusMessages.h"
-#include "app/UIStateQueries.h"
+#include "mainwindow/UIStateQueries.h"
 #include "base/DialogService.h"
 #include "engine/GigManager.h"
 #include "ui/MultiFieldQueryDialog.h"

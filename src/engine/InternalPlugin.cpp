@@ -4,6 +4,7 @@
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
 #include "engine/PresetMenus.h"
 
 
@@ -46,6 +47,18 @@ void InternalPlugin::rackspaceDeactivated()                      {}
 void InternalPlugin::blockDuplicated()                           {}
 void InternalPlugin::midiDeviceChanged()                         {}
 bool InternalPlugin::deferBypass()                               { return false; }
+
+void InternalPlugin::finishDeferredBypass()
+{
+    if (auto* graph = owningRackSpace != nullptr ? owningRackSpace->getGraph() : nullptr)
+    {
+        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
+        suspendProcessing (true);
+        return;
+    }
+
+    suspendProcessing (true);
+}
 
 //==============================================================================
 int InternalPlugin::getNumPrograms()

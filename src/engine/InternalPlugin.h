@@ -20,7 +20,8 @@ class RackSpace;
     Threads: the activation hooks (rackspaceAboutToActivate, rackspaceActivated,
     resetBlockState, rackspaceDeactivated) run on the thread that switches rackspaces
     (the message thread or a MIDI input thread); the rest on the message thread. A
-    block must process correctly before it has an owner. Nothing here takes a lock.
+    block must process correctly before it has an owner. Nothing here takes a lock but
+    finishDeferredBypass (its graph's, as every bypass does).
 */
 class InternalPlugin : public juce::AudioPluginInstance
 {
@@ -103,6 +104,11 @@ public:
         itself at the end of its next processing block (it marks that under its callback
         lock, and the rackspace leaves it processing). */
     virtual bool deferBypass();
+
+    /** Ends a bypass the block deferred: suspends it as a bypass does, under its
+        rackspace graph's lock (without the lock for a block of no rackspace). Message
+        thread. */
+    void finishDeferredBypass();
 
     /** Before a rackspace starts to play after it was loaded or edited, its player renders
         one silent block on the switching thread so that JUCE's graph sizes its buffers

@@ -1116,6 +1116,25 @@ void RackSpace::forEachPlugin (const std::function<void (juce::AudioProcessor*, 
             function (node->getProcessor(), node->nodeID.uid);
 }
 
+int RackSpace::getBlocksByHandle (juce::HashMap<juce::String, juce::AudioProcessor*>& out) const
+{
+    out.clear();
+    int entered = 0;
+
+    forEachPlugin ([&] (juce::AudioProcessor* processor, juce::uint32 nodeId)
+    {
+        const auto handle = getNodeHandleName (nodeId);
+
+        if (handle.trim().isNotEmpty())
+        {
+            out.set (handle, processor);
+            ++entered;
+        }
+    });
+
+    return entered;
+}
+
 void RackSpace::forEachGraphNode (const std::function<void (Node*)>& function) const
 {
     if (getGraph() != nullptr)

@@ -278,6 +278,11 @@ public:
     juce::String makeUniqueNodeName (const juce::String& wanted, juce::uint32 ownNodeId) const;
     juce::String getNodeHandleName (juce::uint32 nodeId) const;
     juce::uint32 getNodeIdByHandleName (const juce::String& handle) const override;
+
+    /** Empties the table and enters every block whose handle is not blank, under its
+        handle as stored (of two blocks with one handle, the later in the graph); the
+        number of blocks entered. Message thread. */
+    int getBlocksByHandle (juce::HashMap<juce::String, juce::AudioProcessor*>& out) const;
     juce::String makeUniqueHandleName (const juce::String& wanted) const;
     bool setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
     void setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled);

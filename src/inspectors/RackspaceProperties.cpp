@@ -124,7 +124,7 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     {
         edtName.setText (rackspace->getName(), true);
         tglChangeTimeInfo.setToggleState (rackspace->getSettings().resetTimeInfo, juce::dontSendNotification);
-        tglExternalClock.setToggleState (rackspace->getSettings().syncClock && ! g->isLinkEnabled(), juce::dontSendNotification);
+        tglExternalClock.setToggleState (rackspace->isSyncedToMidiClock(), juce::dontSendNotification);
         sliderBPM.setText (juce::String (rackspace->getSettings().bpm, 1), juce::dontSendNotification);
         lblNumerator.setText (juce::String (rackspace->getSettings().timeNum), juce::dontSendNotification);
         cbDenominator.setText (juce::String (rackspace->getSettings().timeDen), juce::dontSendNotification);

@@ -71,9 +71,16 @@ AudioMixerProcessor::AudioMixerProcessor (int v)
     }
 
     readInputLayout();
+
+    // The weak reference's shared part is made now, so that threads posting editor
+    // updates only copy it.
+    juce::WeakReference<AudioMixerProcessor> self (this);
 }
 
-AudioMixerProcessor::~AudioMixerProcessor() = default;
+AudioMixerProcessor::~AudioMixerProcessor()
+{
+    masterReference.clear();
+}
 
 const juce::String AudioMixerProcessor::getName() const
 {
@@ -427,25 +434,30 @@ const juce::String AudioMixerProcessor::getOutputChannelName (int channelIndex) 
 void AudioMixerProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
 {
     openEditor = editor;
+    editorOpen = editor != nullptr;
 }
 
 void AudioMixerProcessor::postToEditor (int index, float value)
 {
-    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (openEditor);
-
-    if (editor == nullptr)
+    if (! editorOpen.load())
         return;
 
-    auto update = [editor, index, value]
-    {
-        if (auto* e = dynamic_cast<AudioMixerEditor*> (editor.getComponent()))
-            e->parameterChanged (index, value);
-    };
-
     if (juce::MessageManager::existsAndIsCurrentThread())
-        update();
-    else
-        juce::MessageManager::callAsync (update);
+    {
+        if (auto* e = dynamic_cast<AudioMixerEditor*> (openEditor.getComponent()))
+            e->parameterChanged (index, value);
+        return;
+    }
+
+    // Another thread (MIDI, OSC, a script) leaves the editor pointer alone: the posted
+    // call finds the editor, if one is still open, on the message thread.
+    juce::WeakReference<AudioMixerProcessor> self (this);
+    juce::MessageManager::callAsync ([self, index, value]
+    {
+        if (auto* block = self.get())
+            if (auto* e = dynamic_cast<AudioMixerEditor*> (block->openEditor.getComponent()))
+                e->parameterChanged (index, value);
+    });
 }
 
 juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()

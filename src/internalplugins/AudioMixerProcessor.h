@@ -139,7 +139,11 @@ private:
     mutable juce::CriticalSection namesLock;
     juce::StringArray channelNames;
 
+    // The open editor is read and written on the message thread only; other threads
+    // see whether one is open and post its updates with a weak reference to the block.
     juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
+    std::atomic<bool> editorOpen { false };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioMixerProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMixerProcessor)
 };

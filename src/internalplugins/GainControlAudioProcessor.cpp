@@ -56,9 +56,16 @@ GainControlAudioProcessor::GainControlAudioProcessor (int v)
         BlockParameter::Owner& owner = *this;
         addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
     }
+
+    // The weak reference's shared part is made now, so that threads posting editor
+    // updates only copy it.
+    juce::WeakReference<GainControlAudioProcessor> self (this);
 }
 
-GainControlAudioProcessor::~GainControlAudioProcessor() = default;
+GainControlAudioProcessor::~GainControlAudioProcessor()
+{
+    masterReference.clear();
+}
 
 //==============================================================================
 void GainControlAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
@@ -232,25 +239,30 @@ juce::String GainControlAudioProcessor::getParameterTextAt (int index) const
 void GainControlAudioProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
 {
     openEditor = editor;
+    editorOpen = editor != nullptr;
 }
 
 void GainControlAudioProcessor::postToEditor (int index, float value)
 {
-    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (openEditor);
-
-    if (editor == nullptr)
+    if (! editorOpen.load())
         return;
 
-    auto update = [editor, index, value]
-    {
-        if (auto* e = dynamic_cast<GainControlEditor*> (editor.getComponent()))
-            e->parameterChanged (index, value);
-    };
-
     if (juce::MessageManager::existsAndIsCurrentThread())
-        update();
-    else
-        juce::MessageManager::callAsync (update);
+    {
+        if (auto* e = dynamic_cast<GainControlEditor*> (openEditor.getComponent()))
+            e->parameterChanged (index, value);
+        return;
+    }
+
+    // Another thread (MIDI, OSC, a script) leaves the editor pointer alone: the posted
+    // call finds the editor, if one is still open, on the message thread.
+    juce::WeakReference<GainControlAudioProcessor> self (this);
+    juce::MessageManager::callAsync ([self, index, value]
+    {
+        if (auto* block = self.get())
+            if (auto* e = dynamic_cast<GainControlEditor*> (block->openEditor.getComponent()))
+                e->parameterChanged (index, value);
+    });
 }
 
 juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()

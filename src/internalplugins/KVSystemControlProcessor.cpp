@@ -21,6 +21,7 @@
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 #include "ui/MainWindowServices.h"
+#include "ui/MainWindowShortcuts.h"
 
 #include <cmath>
 #include <limits>
@@ -132,17 +133,13 @@ KVSystemControlProcessor::KVSystemControlProcessor()
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         subscribe();
-        startTimer (5);
     }
     else
     {
         juce::MessageManager::callAsync ([self]
         {
             if (auto* block = self.get())
-            {
                 block->subscribe();
-                block->startTimer (5);
-            }
         });
     }
 }
@@ -435,9 +432,9 @@ void KVSystemControlProcessor::performAction (int index, float v)
             }
             break;
 
-        case beatMode:            beatModeValue = (double) v; break;
+        case beatMode:            beatModeValue = (double) v; followBeatEngine(); break;
         case midiBeat:            midiBeatOn = v >= 0.5f; break;
-        case displayBarBeat:      displayBarBeatOn = v >= 0.5f; break;
+        case displayBarBeat:      displayBarBeatOn = v >= 0.5f; followBeatEngine(); break;
 
         case midiBeatNoteNumber:
         case midiBeatAccentNoteNumber:
@@ -536,16 +533,9 @@ void KVSystemControlProcessor::performAction (int index, float v)
             break;
 
         case scrollFrontPanel:
-        {
             scrollFrontPanelValue = (double) v;
-            const double fraction = juce::jlimit (0.0, 1.0, (double) v);
-            withMainWindow ([fraction] (MainWindowServices& window)
-            {
-                if (auto* viewport = window.getFrontPanelViewport())
-                    viewport->setViewPositionProportionately (0.0, fraction);
-            });
+            scrollFrontPanelAsync ((double) v);
             break;
-        }
 
         case recordAudio:
             if (g != nullptr)
@@ -1039,6 +1029,25 @@ void KVSystemControlProcessor::onBeatEnd (bool isAccent)
     refreshParameter (beat);
 }
 
+bool KVSystemControlProcessor::isBeatEngineOn() const noexcept
+{
+    return beatModeValue.load() > 0.0 || displayBarBeatOn.load();
+}
+
+void KVSystemControlProcessor::followBeatEngine()
+{
+    // The timer runs only while the audio thread may note beats for it (and until the
+    // last one has ended): a block used for its other parameters wakes nothing.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        post ([] (KVSystemControlProcessor& block) { block.followBeatEngine(); });
+        return;
+    }
+
+    if (isBeatEngineOn() && ! isTimerRunning())
+        startTimer (5);
+}
+
 void KVSystemControlProcessor::timerCallback()
 {
     if (accentRefreshPending.exchange (false))
@@ -1053,6 +1062,10 @@ void KVSystemControlProcessor::timerCallback()
     if (beatEndPending.load() && juce::Time::getMillisecondCounterHiRes() >= beatStartMs.load() + (double) beatEndDelayMs.load())
         if (beatEndPending.exchange (false))
             onBeatEnd (beatEndIsAccent.load());
+
+    if (! isBeatEngineOn() && ! beatEndPending.load() && ! beatRefreshPending.load()
+         && ! accentRefreshPending.load() && ! refreshBarBeatPending.load())
+        stopTimer();
 }
 
 //==============================================================================

@@ -32,6 +32,8 @@ class KorvaneNotificationSystem;
     pending beat note: the refreshes of "Beat", "Accent" and "CurrentBarAndBeat" and the
     end of each beat are carried out by the block's timer on the message thread, so the
     audio thread neither allocates nor locks, and nothing runs after the block is gone.
+    The timer runs only while "BeatMode" or "DisplayBarBeat" is on (and until the last
+    beat has ended).
 */
 class KVSystemControlProcessor : public InternalPlugin,
                                  private BlockParameter::Owner,
@@ -74,6 +76,10 @@ public:
     bool wantsUnthrottledParameterUpdates (int index) override;
     bool isWidgetDrivenParameter (int index) override;
 
+    /** True while the block's message-thread timer runs: while "BeatMode" or
+        "DisplayBarBeat" is on, and until the last beat noted has ended. */
+    bool isFollowingBeats() const noexcept   { return isTimerRunning(); }
+
     /** The beat notes as they are now (for the editor and tests). */
     juce::MidiMessage getBeatNoteOn() const noexcept     { return juce::MidiMessage (0x90, beatNoteNumber.load(), juce::jmin (127, beatNoteVelocity.load())); }
     juce::MidiMessage getAccentNoteOn() const noexcept   { return juce::MidiMessage (0x90, accentNoteNumber.load(), juce::jmin (127, accentNoteVelocity.load())); }
@@ -109,10 +115,13 @@ private:
     void subscribe();
     void unsubscribe();
 
-    // The beat engine's two halves: noted on the audio thread, finished on the timer.
+    // The beat engine's two halves: noted on the audio thread, finished on the timer,
+    // which runs only while "BeatMode" or "DisplayBarBeat" is on or a beat has to end.
     void onBeat (bool isAccent) noexcept;
     void onBeatEnd (bool isAccent);
     void timerCallback() override;
+    bool isBeatEngineOn() const noexcept;
+    void followBeatEngine();
 
     // What the parameters read and act on.
     EngineContext* context() const noexcept   { return findContext(); }

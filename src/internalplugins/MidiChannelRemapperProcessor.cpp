@@ -38,7 +38,7 @@ MidiChannelRemapperProcessor::MidiChannelRemapperProcessor()
 
 MidiChannelRemapperProcessor::~MidiChannelRemapperProcessor()
 {
-    cancelPendingUpdate();
+    stopTimer();
     masterReference.clear();
 }
 
@@ -193,15 +193,20 @@ void MidiChannelRemapperProcessor::addSilencingMessages (juce::MidiBuffer& midi)
 
 void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
+    // Silenced for a bypass the message thread has still to finish: MIDI passes as it
+    // will once the block is suspended.
+    if (bypassSilenced.load())
+        return;
+
     if (pendingBypass.exchange (false))
     {
-        // The bypass asked for by the rackspace: this block only silences, then the
-        // block stops processing and the views are told on the message thread.
+        // The bypass asked for by the rackspace: this block only silences; the message
+        // thread's timer then suspends the block (under its graph's lock, which the
+        // audio thread never takes here) and tells the views.
         notesOffPending = false;
         midi.clear();
         addSilencingMessages (midi);
-        suspendProcessing (true);
-        triggerAsyncUpdate();
+        bypassSilenced = true;
         return;
     }
 
@@ -253,15 +258,27 @@ void MidiChannelRemapperProcessor::processBlock (juce::AudioBuffer<float>&, juce
     midi.swapWith (output);
 }
 
-void MidiChannelRemapperProcessor::handleAsyncUpdate()
+void MidiChannelRemapperProcessor::timerCallback()
 {
+    // The next block silences; a block not played for 100 ms (its rackspace rests or
+    // stops) has nothing sounding to silence.
+    if (! bypassSilenced.load() && ++bypassWaits < 20)
+        return;
+
+    stopTimer();
+    finishDeferredBypass();
+
+    // Suspended: processBlock is not called again until the bypass ends.
+    pendingBypass = false;
+    bypassSilenced = false;
     UtilityBlockHost::broadcast (*this, NotificationNames::pluginBypassChanged);
 }
 
 bool MidiChannelRemapperProcessor::deferBypass()
 {
-    const juce::ScopedLock sl (getCallbackLock());
     pendingBypass = true;
+    bypassWaits = 0;
+    startTimer (5);
     return true;
 }
 

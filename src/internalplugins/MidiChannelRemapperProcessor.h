@@ -19,8 +19,11 @@
     remapping is off the output channel follows the input channel; OMNI keeps
     remapping on.
 
-    A bypass is finished in the block's own next processing block, which first sends the
-    same 32 silencing messages.
+    A bypass is finished after the block's own next processing block, which sends the
+    same 32 silencing messages in place of its input: a timer of the message thread,
+    which runs only while a bypass is on its way, then suspends the block (the audio
+    thread never suspends it, posts nothing and takes no lock for it). A block that is
+    not played within 100 ms has nothing sounding and is suspended all the same.
 
     State: PLUGINSTATE with the five parameters' values.
 
@@ -30,7 +33,7 @@
 */
 class MidiChannelRemapperProcessor : public InternalPlugin,
                                      private BlockParameter::Owner,
-                                     private juce::AsyncUpdater
+                                     private juce::Timer
 {
 public:
     MidiChannelRemapperProcessor();
@@ -51,7 +54,8 @@ public:
     /** Called by the editor when it opens and closes. */
     void setOpenEditor (juce::AudioProcessorEditor* editor);
 
-    /** Finishes a bypass at the end of its next block, with all notes off. */
+    /** Silences the 16 channels in the next block, then the message thread suspends the
+        block; until then MIDI passes through it as through a bypassed block. */
     bool deferBypass() override;
 
     //==============================================================================
@@ -70,6 +74,7 @@ public:
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
+    bool takesItsCallbackLock() const noexcept override   { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output mapped to new MIDI channel"; }
@@ -83,13 +88,15 @@ private:
     void tell (int index, float value);
     void postEditorUpdate();
     void addSilencingMessages (juce::MidiBuffer& midi);
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     std::atomic<int> inputChannel { 1 }, outputChannel { 1 };
     std::atomic<bool> blockAll { false }, remapChannel { false }, omniMode { false };
     bool restoringState = false;
     std::atomic<bool> notesOffPending { false };
-    std::atomic<bool> pendingBypass { false };
+    std::atomic<bool> pendingBypass { false };    // a bypass asked for, for the next block
+    std::atomic<bool> bypassSilenced { false };   // its block has silenced; the message thread suspends
+    std::atomic<int> bypassWaits { 0 };            // timer ticks since the bypass was asked for
     std::atomic<bool> editorOpen { false };
     juce::MidiBuffer output;   // the audio thread's: sized once, filled and swapped each block
 

@@ -35,15 +35,8 @@ namespace
     }
 }
 
-InternalBlockPlaceholder::Kind ScriptletProcessor::makeKind()
-{
-    Kind k;
-    k.name = "Scriptlet"; k.descriptiveName = "Scriptlet"; k.category = "MIDI Utility"; k.identifier = "424272"; k.uid = 424252; k.numOutputs = 1;
-    return k;
-}
-
 ScriptletProcessor::ScriptletProcessor()
-    : InternalBlockPlaceholder (makeKind()),
+    : InternalPlugin (BusesProperties().withOutput ("Output", juce::AudioChannelSet::mono(), true)),
       KVScriptManager ("Scriptlet")
 {
     parameterAccess.get = [this] (int i) { return getParameter (i); };
@@ -69,6 +62,24 @@ ScriptletProcessor::~ScriptletProcessor()
     getRuntimeEngine().requestStop();
     getRuntimeEngine().waitForRunToEnd();
     routingEnabled = false;
+}
+
+void ScriptletProcessor::fillInPluginDescription (juce::PluginDescription& d) const
+{
+    d.name = getName();
+    d.descriptiveName = "Scriptlet";
+    d.pluginFormatName = formatName;
+    d.category = "MIDI Utility";
+    d.manufacturerName = manufacturerName;
+    d.version = "1.0";
+    d.fileOrIdentifier = "424272";
+    d.uniqueId = d.deprecatedUid = 424252;
+    d.isInstrument = false;
+    d.numInputChannels = getTotalNumInputChannels();
+    d.numOutputChannels = getTotalNumOutputChannels();
+    d.lastFileModTime = {};
+    d.lastInfoUpdateTime = {};
+    d.hasSharedContainer = false;
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalBlockPlaceholder.h"
+#include "engine/InternalPlugin.h"
 #include "internalplugins/ScriptletCallbackRouter.h"
 #include "internalplugins/ScriptletOutputCollector.h"
 #include "internalplugins/ScriptletProcessorParameterManager.h"
@@ -36,7 +36,7 @@
     thread; the script's output arrives on "KVScriptRT"; state, compiles and the
     editor on the message thread.
 */
-class ScriptletProcessor : public InternalBlockPlaceholder,
+class ScriptletProcessor : public InternalPlugin,
                            public KVScriptManager,
                            public KVScriptletBlock
 {
@@ -48,8 +48,9 @@ public:
     // The plug-in.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    const juce::String getName() const override                 { return "Scriptlet"; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using InternalBlockPlaceholder::processBlock;
+    using InternalPlugin::processBlock;
     double getTailLengthSeconds() const override                { return 0.0; }
     bool acceptsMidi() const override                           { return true; }
     bool producesMidi() const override                          { return true; }
@@ -57,6 +58,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
 
     int getNumParameters() override;
     float getParameter (int index) override;
@@ -152,7 +155,6 @@ public:
     static constexpr int scheduledCapacity = 1024;
 
 private:
-    static Kind makeKind();
     void applyHostValue (int index, float value);
     bool changeParameter (int index, float newValue);
     void clearMidiQueues();

@@ -1,4 +1,5 @@
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/UIStateQueries.h"
 
 #include "inspectors/RacksAndVariations.h"
 #include "ui/ApplicationUndoManager.h"
@@ -692,9 +693,9 @@ bool MainPanel::isScriptViewShowing (View view) const
 {
     switch (view)
     {
-        case View::panels:        return ! isSetlistModeOn() && getRightPaneTab() == 0;
-        case View::wiring:        return ! isSetlistModeOn() && getRightPaneTab() == 1;
-        case View::setlist:       return isSetlistModeOn();
+        case View::panels:        return ::isPanelViewShowing();
+        case View::wiring:        return ::isWiringViewShowing();
+        case View::setlist:       return ::isSetlistViewShowing();
         case View::globalPanels:  return isGlobalPanelAreaShowing();
         case View::tuner:         return isTunerModeOn();
     }
@@ -734,18 +735,6 @@ void MainPanel::showScriptView (View view, bool show)
             setTunerMode (show);
             break;
     }
-}
-
-void MainPanel::scrollScriptFrontPanel (double proportion)
-{
-    auto& viewport = rightPane->getFrontView();
-    auto* content = viewport.getViewedComponent();
-
-    if (content == nullptr)
-        return;
-
-    const auto range = juce::jmax (0, content->getHeight() - viewport.getViewHeight());
-    viewport.setViewPosition (0, juce::jmax (0, juce::roundToInt (range * juce::jlimit (0.0, 1.0, proportion))));
 }
 
 juce::DocumentWindow* MainPanel::getScriptLyricsWindow (bool create)

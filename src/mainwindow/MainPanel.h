@@ -145,7 +145,6 @@ public:
     /** The views as scripts see and switch them (ScriptWindowAccess). */
     bool isScriptViewShowing (View view) const override;
     void showScriptView (View view, bool show) override;
-    void scrollScriptFrontPanel (double proportion) override;
     juce::DocumentWindow* getScriptLyricsWindow (bool create) override;
     juce::Component* getScriptWiringView() override   { return &getWiringView(); }
 

@@ -45,9 +45,6 @@ void storeOption (const char* key, const juce::var& value)
             file->setValue (key, value);
     }
 }
-
-// Not yet a part of this build: the OpenGL renderer needs JUCE's OpenGL module.
-constexpr bool openGLRendererAvailable = false;
 } // namespace
 
 MainWindow* MainWindow::getCurrent() noexcept
@@ -354,10 +351,9 @@ void MainWindow::toggleFullScreen()
 juce::StringArray MainWindow::getRenderingEngines() const
 {
     juce::StringArray engines;
+    // Korvane offers no OpenGL renderer: the window system's own drawing only.
     if (auto* peer = getPeer())
         engines = peer->getAvailableRenderingEngines();
-    if (openGLRendererAvailable)
-        engines.add ("OpenGL Renderer");
     return engines;
 }
 

@@ -116,8 +116,7 @@ public:
     /** The delay before the window's tooltips appear. */
     void setTooltipDelay (int milliseconds);
 
-    /** The renderers offered: the native peer's engines, then "OpenGL Renderer" when
-        this build can attach one. */
+    /** The renderers offered: the native peer's engines (there is no OpenGL renderer). */
     juce::StringArray getRenderingEngines() const;
     int getActiveRenderingEngine() const;
     void setRenderingEngine (int index);

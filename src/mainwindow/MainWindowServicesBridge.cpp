@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindowServicesBridge.h"
+#include "mainwindow/UIStateQueries.h"
 
 #include "inspectors/WidgetInspectorPanel.h"
 
@@ -60,8 +61,7 @@ void MainWindowServicesBridge::showSetlistView()
 
 bool MainWindowServicesBridge::isPanelViewShowing()
 {
-    auto* panel = window.getMainPanel();
-    return panel != nullptr && ! panel->isSetlistModeOn() && panel->getRightPaneTab() == 0;
+    return ::isPanelViewShowing();
 }
 
 bool MainWindowServicesBridge::isFullScreen()

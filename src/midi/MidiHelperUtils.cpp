@@ -16,21 +16,23 @@ namespace
 const juce::Colour sysexValid (0xff008000), sysexInvalid (0xffff0000), sysexHint (0xffffff00);
 const juce::String valueCharacters ("-1234567890.:");
 
+/** The handles of the rackspace's MIDI Out and MIDI In blocks, in the order of its
+    handle table (blank handles name no block). */
 void collectHandles (const RackSpace* rackspace, juce::StringArray& outBlocks, juce::StringArray& inBlocks)
 {
     if (rackspace == nullptr)
         return;
 
-    rackspace->forEachPlugin ([&] (juce::AudioProcessor* processor, juce::uint32 nodeId)
+    juce::HashMap<juce::String, juce::AudioProcessor*> blocks;
+    rackspace->getBlocksByHandle (blocks);
+
+    for (juce::HashMap<juce::String, juce::AudioProcessor*>::Iterator i (blocks); i.next();)
     {
-        const auto handle = rackspace->getNodeHandleName (nodeId);
-        if (handle.isEmpty())
-            return;
-        if (dynamic_cast<MIDIMessageSender*> (processor) != nullptr)
-            outBlocks.add (handle);
-        else if (dynamic_cast<MIDIMessageReceiver*> (processor) != nullptr)
-            inBlocks.add (handle);
-    });
+        if (dynamic_cast<MIDIMessageSender*> (i.getValue()) != nullptr)
+            outBlocks.add (i.getKey());
+        else if (dynamic_cast<MIDIMessageReceiver*> (i.getValue()) != nullptr)
+            inBlocks.add (i.getKey());
+    }
 }
 
 void addSection (juce::ComboBox& box, const juce::String& heading, const juce::StringArray& items, int& nextId)

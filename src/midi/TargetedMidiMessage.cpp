@@ -4,7 +4,7 @@
 // library's matcher recurses once per repeated item, so a long system exclusive dump
 // in a gig or song file overflowed the stack. The shapes accepted are those of the
 // three patterns in the header's description, each after an optional "target:" prefix
-// (the target ends at the last colon: no byte item holds one).
+// (the target ends at the first colon, so a name with a colon in it is not read back).
 
 namespace
 {
@@ -70,7 +70,7 @@ EntryKind kindOf (const juce::StringArray& items)
 juce::StringArray splitEntry (const juce::String& token, juce::String& named)
 {
     auto body = token;
-    const int colon = token.lastIndexOfChar (':');
+    const int colon = token.indexOfChar (':');
     if (colon >= 0)
     {
         named = token.substring (0, colon);

@@ -9,9 +9,11 @@
 
     Reading accepts "," and ";" (or the separators given) between entries, bytes in hex
     ("0x3C", "x3C") or decimal, and entries without a target (they go to the target of
-    the nearest earlier entry that named one). Three kinds of entry are read: channel
-    messages (status and one or two data bytes, the length fixed by the status), system
-    exclusive (F0 ... F7) and other system messages of up to three bytes.
+    the nearest earlier entry that named one). A target ends at the first colon of its
+    entry, so a name holding a colon, comma or semicolon is not read back. Three kinds
+    of entry are read: channel messages (status and one or two data bytes, the length
+    fixed by the status), system exclusive (F0 ... F7) and other system messages of up
+    to three bytes.
 
     Threads: any; nothing is kept between calls.
 */

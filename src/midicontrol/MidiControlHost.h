@@ -29,6 +29,9 @@ public:
     /** Lights the MIDI-in lamp for 150 ms unless it is lit. */
     virtual void lightMidiInLamp() {}
 
+    /** Lights the MIDI-out lamp for 150 ms unless it is lit (any thread). */
+    virtual void lightMidiOutLamp() {}
+
     /** Passes a message to the Rig Manager window while it is visible. */
     virtual void passToRigManager (const juce::String& /*deviceName*/, const juce::MidiMessage&) {}
 

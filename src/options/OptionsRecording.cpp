@@ -517,28 +517,44 @@ void OptionsRecording::resized()
 //==============================================================================
 int OptionsRecording::runDialog (EngineContext& context, juce::Component* anchor, int& hour, int& minute)
 {
-    // Without a screen (a test handler, KV_DIALOG_ANSWER) the dialog is answered as a box.
-    const auto soon = juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1);
-    DialogService::Request request { DialogService::Icon::question, "Recording Options",
-                                     "Start recording now, or at the time below (hours:minutes)?",
-                                     { "Start Now", "Schedule", "Cancel" } };
-    request.fields.push_back (DialogService::Field::makeText ({}, soon.formatted ("%H:%M"), 5, "0123456789:"));
+    OptionsRecording page (context, false);
 
-    if (const auto answer = DialogService::answerWithoutScreen (request))
+    // Without a screen (a test handler, KV_DIALOG_ANSWER) the page is answered in its
+    // own form: the start mode, the start time and "Start" (closing it starts nothing).
     {
-        if (*answer == 0)
-            return startNowId;
-        if (*answer == 1)
+        auto now = juce::Time::getCurrentTime();
+        int h = now.getHours(), m = now.getMinutes();
+        nextQuarterHour (h, m);
+
+        using Field = DialogService::Field;
+        DialogService::Request request { DialogService::Icon::none, "Recording Options", page.spaceRequired.getText(), { "Start" } };
+
+        Field mode;
+        mode.kind = Field::Kind::comboBox;
+        mode.label = page.startModeCaption.getText();
+        mode.items = { page.startMode.getItemText (0), page.startMode.getItemText (1) };
+        mode.text = page.startMode.getText();
+        request.fields.push_back (mode);
+        request.fields.push_back (Field::makeText (page.startTimeCaption.getText() + " " + page.hours.getTooltip(),
+                                                   juce::String (h).paddedLeft ('0', 2), 2, "0123456789"));
+        request.fields.push_back (Field::makeText (page.startTimeCaption.getText() + " " + page.minutes.getTooltip(),
+                                                   juce::String (m).paddedLeft ('0', 2), 2, "0123456789"));
+
+        if (const auto answer = DialogService::answerWithoutScreen (request))
         {
-            const auto text = request.fields.front().text;
-            hour = text.upToFirstOccurrenceOf (":", false, false).getIntValue();
-            minute = text.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            // "Start" does nothing while the page keeps it disabled (nothing to record).
+            if (*answer != 0 || ! page.start.isEnabled())
+                return 0;
+
+            if (request.fields[0].text != page.startMode.getItemText (1))
+                return startNowId;
+
+            hour = juce::jlimit (0, 23, request.fields[1].text.getIntValue());
+            minute = juce::jlimit (0, 59, request.fields[2].text.getIntValue());
             return delayedStartId;
         }
-        return 0;
     }
 
-    OptionsRecording page (context, false);
     const int result = KVModalDialogWindow::runModally (page, "Recording Options", anchor, 0);
     if (result == delayedStartId)
     {

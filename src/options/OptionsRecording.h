@@ -49,8 +49,11 @@ public:
     static void nextQuarterHour (int& hour, int& minute);
 
     /** Runs the "Recording Options" dialog before a recording: 2 starts now, 3 at
-        hour:minute, 0 does nothing. A test handler or KV_DIALOG_ANSWER answers it as a
-        box: "Start Now" (0), "Schedule" (1, with the time field "hh:mm"), "Cancel". */
+        hour:minute, 0 does nothing. A test handler or KV_DIALOG_ANSWER answers the page
+        in its own form: the message is the space estimate, the fields are the start
+        mode ("Start immediately" or "Delayed start") and the start time's hours and
+        minutes (the next quarter hour), the one button is "Start"; a box closed without
+        it, or "Start" while nothing is chosen to record, starts nothing. */
     static int runDialog (EngineContext& context, juce::Component* anchor, int& hour, int& minute);
 
     /** A list of the input or output channels to record, one row per active channel

@@ -22,6 +22,7 @@
 #include "midicontrol/MIDIControlListener.h"
 #include "setlist/SetlistCollection.h"
 #include "ui/MainWindowServices.h"
+#include "ui/MainWindowShortcuts.h"
 
 namespace
 {
@@ -784,22 +785,15 @@ void RackSpaceOSCManager::registerWindowCommands()
         });
     };
 
-    messageThread ("/Action/ScrollFrontPanel", [post] (const OSCCommandArguments& args)
+    messageThread ("/Action/ScrollFrontPanel", [] (const OSCCommandArguments& args)
     {
-        if (args.size() != 1 || ! args.isFloat32 (0))
-            return;
-        const double position = juce::jlimit (0.0, 1.0, (double) args.getFloat32 (0));
-        post ([position] (MainWindowServices& window)
-        {
-            if (auto* viewport = window.getFrontPanelViewport())
-                viewport->setViewPositionProportionately (0.0, position);
-        });
+        if (args.size() == 1 && args.isFloat32 (0))
+            scrollFrontPanelAsync ((double) args.getFloat32 (0));
     });
 
-    messageThread ("/Window/ToFront", [post] (const OSCCommandArguments&)
+    messageThread ("/Window/ToFront", [] (const OSCCommandArguments&)
     {
-        if (MainWindowServices::getCurrent() != nullptr)
-            post ([] (MainWindowServices& window) { window.bringToFrontWithFocus(); });
+        bringMainWindowToFrontAsync();
     });
 
     messageThread ("/Window/ToBack", [post] (const OSCCommandArguments&)

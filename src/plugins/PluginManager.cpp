@@ -65,7 +65,8 @@ public:
         // A scan of the menu shows its progress in a window of its own.
         if (! progressCallback && progressWindow == nullptr)
         {
-            progressWindow = std::make_unique<juce::AlertWindow> (juce::translate ("Scanning for plugins..."), juce::String(),
+            progressWindow = std::make_unique<juce::AlertWindow> (juce::translate ("Scanning for new or updated plugins..."),
+                                                                  juce::translate ("\n\nPlease be patient - this may take a while..."),
                                                                   juce::MessageBoxIconType::NoIcon);
             progressWindow->setComponentID ("wndScanProgress");
             progressWindow->addProgressBarComponent (progress);

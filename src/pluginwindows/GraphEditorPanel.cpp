@@ -975,10 +975,10 @@ void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
 
     if (! showChannelAndBusLayoutDialog (engineContext, node))
     {
-        showWarningBox ("Unable to display bus layouts",
-                            "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
-                            "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
-                            "bus layout.\n\nWe suggest reporting this problem to the plugin developer.", false);
+        DialogService::showMessage (DialogService::Icon::info, "Unable to display bus layouts",
+                                    "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
+                                    "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
+                                    "bus layout.\n\nWe suggest reporting this problem to the plugin developer.");
         if (self != nullptr && self->rackSpace == shown)
             shown->removePlugin (nodeId, true);
     }

@@ -359,15 +359,17 @@ void PluginComponent::rebuildPins()
     const int shownIns = all ? ins : juce::jmin (ins, getVisibleInputPinCount());
     const int shownOuts = all ? outs : juce::jmin (outs, getVisibleOutputPinCount());
 
-    // The device's virtual channels are the last ones of the audio input and output
-    // blocks; their pins are marked.
-    const auto& engine = rackspace->getContext().state();
+    // The virtual channels come after the device's own: counted from the active channels
+    // (the device's and the virtual ones), not from the block's, which may have been made
+    // before the gig asked for more channels than the device has.
+    auto& context = rackspace->getContext();
+    const auto& engine = context.state();
     const auto isVirtualPin = [&] (int channel, bool input)
     {
         if (isAudioOutput && input)
-            return engine.virtualOutputChannels > 0 && channel >= ins - engine.virtualOutputChannels;
+            return engine.virtualOutputChannels > 0 && channel >= context.getNumActiveOutputChannels() - engine.virtualOutputChannels;
         if (isAudioInput && ! input)
-            return engine.virtualInputChannels > 0 && channel >= outs - engine.virtualInputChannels;
+            return engine.virtualInputChannels > 0 && channel >= context.getNumActiveInputChannels() - engine.virtualInputChannels;
         return false;
     };
 

@@ -54,10 +54,6 @@ public:
         the tuner mode. Message thread. */
     virtual void showScriptView (View, bool /*show*/)   {}
 
-    /** Scrolls the front panels to a proportion of their height (0 top, 1 bottom).
-        Message thread. */
-    virtual void scrollScriptFrontPanel (double /*proportion*/)   {}
-
     /** The wiring view of the main window (a WiringView), or nullptr. Message thread. */
     virtual juce::Component* getScriptWiringView()   { return nullptr; }
 

@@ -10,7 +10,7 @@
 struct SystemFunctionCatalogue::Groups
 {
     std::vector<SystemFunctionInfo> groups[numGroups];
-    std::vector<std::pair<Group, juce::String>> unavailable;
+    std::vector<std::pair<Group, juce::String>> unimplemented;
     int numEntries = 0;
 };
 
@@ -63,16 +63,15 @@ const SystemFunctionCatalogue::Groups& SystemFunctionCatalogue::getGroups()
 
             auto found = implementations.find ({ row.group, info.name });
 
-            if (found != implementations.end())
+            // A row that no family implements is not offered to scripts (a script that
+            // calls it does not compile); the catalogue's test lists such rows.
+            if (found == implementations.end())
             {
-                info.implementation = found->second;
-            }
-            else
-            {
-                info.implementation = makeUnavailableFunction (info.name);
-                g.unavailable.emplace_back (row.group, info.name);
+                g.unimplemented.emplace_back (row.group, info.name);
+                continue;
             }
 
+            info.implementation = found->second;
             g.groups[(int) row.group].push_back (std::move (info));
             ++g.numEntries;
         }
@@ -88,9 +87,9 @@ const std::vector<SystemFunctionInfo>& SystemFunctionCatalogue::getGroup (Group 
     return getGroups().groups[juce::jlimit (0, numGroups - 1, (int) group)];
 }
 
-std::vector<std::pair<SystemFunctionCatalogue::Group, juce::String>> SystemFunctionCatalogue::getUnavailableFunctions()
+std::vector<std::pair<SystemFunctionCatalogue::Group, juce::String>> SystemFunctionCatalogue::getUnimplementedEntries()
 {
-    return getGroups().unavailable;
+    return getGroups().unimplemented;
 }
 
 int SystemFunctionCatalogue::getNumEntries()
@@ -191,18 +190,6 @@ const std::vector<SystemFunctionCatalogue::Group>& SystemFunctionCatalogue::getG
     return rackspace;
 }
 
-juce::String SystemFunctionCatalogue::getUnavailableFunctionMessage (const juce::String& name)
-{
-    return "System function '" + name + "' is not available yet";
-}
-
-RuntimeEngine::SystemFunction SystemFunctionCatalogue::makeUnavailableFunction (const juce::String& name)
-{
-    return [message = getUnavailableFunctionMessage (name)] (RuntimeEngine&)
-    {
-        throwSystemFunctionRuntimeException (message);
-    };
-}
 
 void SystemFunctionCatalogue::installAsSystemFunctionSource()
 {

@@ -71,16 +71,9 @@ public:
     /** Calls the function for every entry of every group, in group order. */
     static void forEachEntry (const std::function<void (Group, const SystemFunctionInfo&)>& function);
 
-    /** The implementation used until a function's subsystem serves it: raises
-        "System function '<name>' is not available yet". */
-    static RuntimeEngine::SystemFunction makeUnavailableFunction (const juce::String& name);
-
-    /** The text of the error that makeUnavailableFunction raises. */
-    static juce::String getUnavailableFunctionMessage (const juce::String& name);
-
-    /** The entries that no family implements yet (each raises the error above), by
-        group and name, in catalogue order. */
-    static std::vector<std::pair<Group, juce::String>> getUnavailableFunctions();
+    /** The rows of the table that no family implements, by group and name, in table
+        order: they are left out of the groups (none should be). */
+    static std::vector<std::pair<Group, juce::String>> getUnimplementedEntries();
 
     /** Makes the catalogue the built-in source of the owners' preludes: every prelude
         build registers the groups of its owner kind (and reseeds the random functions),

@@ -7,6 +7,7 @@
 #include "midicontrol/GlobalNavigation.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "midicontrol/RigManagerWindow.h"
+#include "ui/MainWindowShortcuts.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /*
@@ -122,9 +123,7 @@ void SystemFunctionFamilies::addViewFunctions (Table& t)
 
     t[{ G::system, "ScrollFrontPanel" }] = [] (RuntimeEngine& e)
     {
-        const auto value = e.popDouble();
-        const auto proportion = std::isnan (value) ? 0.0 : juce::jlimit (0.0, 1.0, value);
-        postToWindow ([proportion] (ScriptWindowAccess& w) { w.scrollScriptFrontPanel (proportion); }, false);
+        scrollFrontPanelAsync (e.popDouble());
     };
 
     t[{ G::system, "ShowRigManager" }] = [] (RuntimeEngine& e)

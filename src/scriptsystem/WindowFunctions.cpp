@@ -1,5 +1,6 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "scriptsystem/ScriptWindowAccess.h"
+#include "ui/MainWindowShortcuts.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /*
@@ -46,7 +47,7 @@ void SystemFunctionFamilies::addWindowFunctions (Table& t)
 
     t[{ G::windows, "KVWindowToFront" }] = [] (RuntimeEngine&)
     {
-        postToMainWindow ([] (juce::ResizableWindow& w) { w.toFront (true); });
+        bringMainWindowToFrontAsync();
     };
 
     t[{ G::windows, "KVWindowToBack" }] = [] (RuntimeEngine&)

@@ -11,6 +11,8 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "midi/MIDIMessageSender.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "midicontrol/MidiControlHost.h"
 #include "mididevice/MidiDeviceBackend.h"
 #include "scripthost/GigScript.h"
 #include "scripthost/MidiEventScriptCallbackSystem.h"
@@ -373,6 +375,8 @@ void Song::sendSongMidiOut() const
 
     for (auto& m : makeSongMidiOutMessages (context->getIntOption (OptionKeys::songMidiOutCh) - 1, pcToSend, bankToSend))
         output->sendMessageNow (m);
+
+    MIDIControlListener::hostOf (*context).lightMidiOutLamp();
 }
 
 void Song::collectUsedRackspaces (juce::Array<int>& rackspaceIndices) const

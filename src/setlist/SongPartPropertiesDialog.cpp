@@ -4,6 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
+#include "ui/ProgramAndTargetQuestions.h"
 #include "engine/EngineContext.h"
 #include "midi/MidiHelperToolEditorComponent.h"
 #include "setlist/Setlist.h"
@@ -129,12 +130,11 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
         {
             songIndex = setlist->indexOfSong (part->getSong());
             partIndex = part->getSong()->getCurrentPartIndex();
-            const int key = setlist->getProgramChangeForSongPart (songIndex, partIndex);
+            int program = -1, bank = 0;
+            splitProgramAndBank (setlist->getProgramChangeForSongPart (songIndex, partIndex), program, bank);
 
-            if (key >= 0)
+            if (program >= 0)
             {
-                const auto pc = ProgramChangeKey::fromPacked (key);
-                const int program = pc.getProgram(), bank = pc.getBank();
                 toggleUsePC.setToggleState (true, juce::dontSendNotification);
                 sliderPCNumber.setValue (program + (zero ? 0 : 1), juce::dontSendNotification);
                 sliderBankNumberMSB.setValue (ProgramChangeKey::msbOfBank (bank), juce::dontSendNotification);

@@ -143,8 +143,8 @@ public:
     /** The rubber band of the drag in progress (empty when there is none). */
     juce::Rectangle<int> getRubberBand() const noexcept   { return rubberBandShown ? rubberBand : juce::Rectangle<int>(); }
 
-    /** The width of the scroll rails at both sides. */
-    static constexpr int railWidth = 42;
+    /** The width of the strips at both sides where a drag scrolls the view. */
+    static constexpr int railWidth = 45;
 
     //==============================================================================
     // Drops from the widget palette (the only source a panel takes): one widget of the

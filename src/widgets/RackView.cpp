@@ -17,6 +17,8 @@
 #include "ui/KVUndoSharedState.h"
 #include "ui/MainWindowShortcuts.h"
 
+#include "KvResources.h"
+
 #include <map>
 
 RackView::RackView (RackSpace* rackspace)
@@ -154,14 +156,32 @@ void RackView::setEditMode (bool editing)
     resized();
 }
 
+juce::Image RackView::getRailImage()
+{
+    return juce::ImageCache::getFromMemory (KvResources::images_rack_rail_jpg, KvResources::images_rack_rail_jpgSize);
+}
+
 void RackView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    // Black, or the window background while the global rackspace is being edited.
+    auto* gig = owner != nullptr ? owner->getContext().findGig() : nullptr;
+    g.fillAll (gig != nullptr && gig->globalRackspaceSelected
+                   ? getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId)
+                   : juce::Colours::black);
 
-    // The rails beside the panels.
-    g.setColour (juce::Colour (0xff2a2a2a));
-    g.fillRect (0, 0, railWidth, getHeight());
-    g.fillRect (getWidth() - railWidth, 0, railWidth, getHeight());
+    // The rails beside the panels: the rail tile repeated down each side, the left one
+    // from the left edge, the right one up to the right edge.
+    const auto rail = getRailImage();
+
+    if (! rail.isValid())
+        return;
+
+    const int w = rail.getWidth(), h = getHeight();
+    g.setOpacity (1.0f);
+    g.setTiledImageFill (rail, 0, 0, 1.0f);
+    g.fillRect (0, 0, w, h);
+    g.setTiledImageFill (rail, getWidth() - w, 0, 1.0f);
+    g.fillRect (getWidth() - w, 0, w, h);
 }
 
 void RackView::resized()

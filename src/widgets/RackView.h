@@ -63,7 +63,9 @@ public:
     void setEditMode (bool editing);
 
     static constexpr int addPanelHeight = 40;
-    static constexpr int railWidth = 42;
+
+    /** The tile of the rails beside the panels (42 x 42); each rail is as wide as it. */
+    static juce::Image getRailImage();
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -13,6 +13,7 @@
 #include "engine/GlobalParameterMapping.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
+#include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 #include "engine/RackSpaceOSCCommands.h"
@@ -171,8 +172,9 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
             return;
 
         auto* node = rackspace.getNodeForId (w.getMappedNodeId());
+        auto* block = node != nullptr ? dynamic_cast<InternalPlugin*> (node->getProcessor()) : nullptr;
 
-        if (node == nullptr || dynamic_cast<InternalPlugin*> (node->getProcessor()) == nullptr)
+        if (block == nullptr || block->getPluginDescription().fileOrIdentifier != InternalPluginRegistry::audioMixerIdentifier)
             return;
 
         w.setCaption (w.getMappedParameterName(), true, false);
@@ -1319,7 +1321,7 @@ void VantorWidget::resized()
     }
 
     captionLabel.setVisible (captionVisible);
-    imageOffset = computeImageOffset();
+    imageOffset = getWidgetImageOffset (*this);
 
     if (widgetResizer == nullptr)
         return;   // still being made
@@ -1329,6 +1331,14 @@ void VantorWidget::resized()
 
     widgetResizer->setBounds (getLocalBounds());
     captionResizer->setBounds (0, captionLabel.getY(), captionLabel.getWidth(), resizeBorderThickness);
+}
+
+juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
+{
+    if (auto* asWidget = dynamic_cast<const VantorWidget*> (&widget))
+        return asWidget->computeImageOffset();
+
+    return { -1, -1 };
 }
 
 juce::Point<int> VantorWidget::getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)

@@ -659,3 +659,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorWidget)
 };
+
+/** Where a widget's style image goes when it is scaled to fit the widget less its
+    caption and centred: the offset of its top-left corner inside the widget; (-1, -1)
+    for a component that is no widget with a style image. A widget takes it at each
+    layout (VantorWidget::getImageOffset). */
+juce::Point<int> getWidgetImageOffset (const juce::Component& widget);

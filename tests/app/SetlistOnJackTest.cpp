@@ -9,6 +9,8 @@
 #include "midi/MIDIMessageSender.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/Song.h"
+#include "ui/ActivityIndicatorComponent.h"
 
 #include <thread>
 
@@ -114,6 +116,49 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     EXPECT_TRUE (pumpUntil ([&] { return setlists->getAllSongsList()->getCurrentSongIndex() == 0; }));
     settle();
     EXPECT_EQ (g->getDeviceManager().getNumDroppedLoopBacks(), droppedBefore);
+}
+
+TEST_F (SetlistOnJack, ASongsProgramChangeGoesToTheSongOutputAndLightsTheMidiOutLamp)
+{
+    midi->setInputDevices ({ "Keys" });
+    midi->setOutputDevices ({ "Synth" });
+    options.setValue ("songMidiOutDev", "Synth");
+    options.setValue ("songMidiOutCh", 2);
+    auto* g = start();
+    ASSERT_NE (g, nullptr);
+    auto* setlists = SetlistCollection::of (g->getEngineContext());
+    ASSERT_NE (setlists, nullptr);
+    g->getDeviceManager().addMidiInputDeviceCallback ({}, &g->getMidiControlListener());
+
+    {
+        const SetlistCollection::ModelLock lock (*setlists);
+        auto* all = setlists->getAllSongsList();
+        all->addNewSong ("Opener");
+        auto* song = all->addNewSong ("Ballad");
+        song->sendPC = true;
+        song->pcToSend = 5;
+        song->bankToSend = 130;
+        all->setProgramChange (1, 0, 7, 0, true);
+    }
+    settle();
+
+    auto* lamp = g->getMidiOutLamp();
+    ASSERT_NE (lamp, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return ! lamp->isLit(); }));
+
+    if (auto* globals = Globals::getInstanceIfExists()) globals->setSetlistMode (true);
+    send (juce::MidiMessage::programChange (1, 7));
+
+    // The song's bank and program go out on channel 2, and the lamp is lit for them.
+    bool lit = false;
+    EXPECT_TRUE (pumpUntil ([&] { lit = lit || lamp->isLit(); return lit && midi->getSentMessages ("Synth").size() >= 3; }))
+        << "lit: " << (int) lit << ", sent: " << (int) midi->getSentMessages ("Synth").size();
+    const auto sent = midi->getSentMessages ("Synth");
+    ASSERT_EQ (sent.size(), 3u);
+    EXPECT_TRUE (sent[0].isController() && sent[0].getControllerNumber() == 0 && sent[0].getControllerValue() == 1 && sent[0].getChannel() == 2);
+    EXPECT_TRUE (sent[1].isController() && sent[1].getControllerNumber() == 32 && sent[1].getControllerValue() == 2);
+    EXPECT_TRUE (sent[2].isProgramChange() && sent[2].getProgramChangeNumber() == 5 && sent[2].getChannel() == 2);
+    EXPECT_TRUE (pumpUntil ([&] { return ! lamp->isLit(); })) << "and goes dark again";
 }
 
 TEST_F (SetlistOnJack, TheCurrentSongsScriptHearsBeatsThePlayHeadAndTransposeInSetlistMode)

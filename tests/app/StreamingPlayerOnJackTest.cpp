@@ -4,7 +4,8 @@
 // 1 s into the track switches the performer's rackspaces from "Backing" to "Outro" and
 // sends an OSC message to a liblo peer of the test. The performer starts the recorder
 // and the player over OSC; the recording of outputs 1 and 2 holds the file at its level
-// and length, and the marker's actions arrive while it plays.
+// and length, and the marker's actions arrive while it plays. While the player is
+// stopped its reader thread sleeps; started, it fills.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpace.h"
@@ -14,6 +15,8 @@
 #include "KorvaneShowOnJack.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace
 {
@@ -95,6 +98,29 @@ struct StreamingPlayerOnJack : public kvtest::KorvaneShowOnJack
         args.addArray (typesAndValues);
         const auto result = ProcessLauncher::run (args, 10000);
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+    }
+
+    /** How often the program's thread of that name (its main thread when the name is
+        empty) has been switched off its core so far; -1 when it has no such thread. */
+    static long long contextSwitchesOf (const kvtest::KorvaneProcess& app, const juce::String& threadName)
+    {
+        const juce::File tasks ("/proc/" + juce::String (app.getPid()) + "/task");
+
+        for (auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        {
+            const bool wanted = threadName.isEmpty() ? task.getFileName() == juce::String (app.getPid())
+                                                     : task.getChildFile ("comm").loadFileAsString().trim() == threadName;
+            if (! wanted)
+                continue;
+
+            long long switches = 0;
+            for (auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
+                    switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            return switches;
+        }
+
+        return -1;
     }
 
     /** The stereo recording of outputs 1 and 2 in the show's only recording folder. */
@@ -181,6 +207,35 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     for (int start = juce::jmax (0, first - 4); start <= first; ++start)
         best = juce::jmin (best, worstDifferenceFrom (start));
     EXPECT_LT (best, 0.001f) << "the recording differs from the file";
+
+    quit (*app);
+}
+
+TEST_F (StreamingPlayerOnJack, AStoppedPlayersReaderSleepsUntilThePlayerStarts)
+{
+    recordRoot().get().deleteRecursively();
+    recordRoot().get().createDirectory();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+    kvtest::pump (2000);   // the gig's last posted work
+
+    // Stopped, the player's reader has read ahead and sleeps: a thread woken every 2 ms
+    // would be switched a thousand times in these two seconds.
+    const auto before = contextSwitchesOf (*app, "StreamingReader");
+    ASSERT_GE (before, 0) << "the player has no reader thread";
+    kvtest::pump (2000);
+    const auto wakes = contextSwitchesOf (*app, "StreamingReader") - before;
+    EXPECT_LE (wakes, 10) << "the stopped player's reader woke " << wakes << " times in 2 s";
+
+    // Started, the reader fills and keeps the ring filled: it is awake while it plays.
+    send ("/GlobalRackspace/player/SetParam", { "if", juce::String (StreamingAudioFilePlayerProcessor::playParameter), "1" });
+    const auto playingBefore = contextSwitchesOf (*app, "StreamingReader");
+    kvtest::pump (1000);
+    const auto playingWakes = contextSwitchesOf (*app, "StreamingReader") - playingBefore;
+    EXPECT_GT (playingWakes, 50) << "the reader fills while the player plays";
+    std::cout << "the reader woke " << wakes << " times in 2 s stopped, " << playingWakes << " times in 1 s playing" << std::endl;
 
     quit (*app);
 }

@@ -3,25 +3,48 @@
 // and whether the rackspace follows MIDI clock.
 #include "EngineTestEnvironment.h"
 #include "engine/ChameleonAudioProcessor.h"
-#include "engine/InternalBlockPlaceholder.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
+
+#include "QuietProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+    /** A two-in, two-out block whose description carries a category (and the instrument
+        flag) of the test's choice, in the internal format. */
+    class DescribedBlock : public kvtest::QuietProcessor<juce::AudioPluginInstance>
+    {
+    public:
+        DescribedBlock (const juce::String& category, bool instrument)
+            : QuietProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                               .withOutput ("Output", juce::AudioChannelSet::stereo())),
+              name ("Block " + category), kind (category), isInstrument (instrument) {}
+
+        const juce::String getName() const override   { return name; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using AudioPluginInstance::processBlock;
+
+        void fillInPluginDescription (juce::PluginDescription& d) const override
+        {
+            d.name = d.descriptiveName = name;
+            d.pluginFormatName = "Internal";
+            d.category = kind;
+            d.fileOrIdentifier = "9999";
+            d.isInstrument = isInstrument;
+            d.numInputChannels = d.numOutputChannels = 2;
+        }
+
+    private:
+        const juce::String name, kind;
+        const bool isInstrument;
+    };
+
     // A block whose description carries the category text (and instrument flag).
     juce::uint32 addBlock (RackSpace& r, const juce::String& category, bool instrument = false, int latency = 0)
     {
-        InternalBlockPlaceholder::Kind kind;
-        kind.name = "Block " + category;
-        kind.descriptiveName = kind.name;
-        kind.category = category;
-        kind.identifier = "9999";
-        kind.instrument = instrument;
-        kind.numInputs = kind.numOutputs = 2;
-        auto block = std::make_unique<InternalBlockPlaceholder> (kind);
+        auto block = std::make_unique<DescribedBlock> (category, instrument);
         block->setLatencySamples (latency);
         auto* node = r.addProcessorNode (std::move (block));
         return node != nullptr ? node->nodeID.uid : 0;

@@ -113,6 +113,27 @@ TEST_F (RackspaceListFixture, QuickSelectorOpensOnTheFirstVariationAndFiltersByR
     kvtest::saveScreenshot (selector, "quick-rackspace-selector-filtered");
 }
 
+TEST_F (RackspaceListFixture, QuickSelectorKeepsItsFilterWhenAProgramChangeSwitchesMeanwhile)
+{
+    makeGig ({ { "Soft", "Loud" }, { "pia" }, { "Bright" } });
+    rack (0)->setName ("Piano");
+    rack (1)->setName ("Strings");
+    rack (2)->setName ("Grand PIANO");
+    QuickRackspaceSelector selector (context);
+    setFilter (selector, "grand");
+    ASSERT_EQ (rowTexts (selector.getTree()), juce::StringArray ({ "2 open [0*]" }));
+
+    // A switch while the selector is open (a program change from a controller) rebuilds
+    // the list: it still lists what the filter field shows, and Return still picks the
+    // first match, not the gig's first rackspace.
+    env.gig->switchToRackspace (1, 0, false, nullptr);
+    pump (50);
+    EXPECT_EQ (rowTexts (selector.getTree()), juce::StringArray ({ "2 open [0*]" }));
+    int r = -1, v = -1;
+    EXPECT_TRUE (selector.getChoice (r, v));
+    EXPECT_EQ (r, 2);
+}
+
 TEST_F (RackspaceListFixture, QuickSelectorArrowsInTheFilterMoveTheChosenRow)
 {
     makeGig ({ { "Soft", "Loud" }, { "One" } });

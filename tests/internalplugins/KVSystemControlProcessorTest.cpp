@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace kvtest;
 
 namespace
@@ -369,6 +371,40 @@ TEST (SystemActions, BarAndBeatAloneRefreshesWithoutPulsesAndPostedWorkOutlivesN
     block.reset();
     pump (200);
     SUCCEED();
+}
+
+TEST (SystemActions, ItsTimerRunsOnlyWhileTheBeatEngineHasWork)
+{
+    S block;
+    HandPlayHead head;
+    block.setPlayHead (&head);
+    block.prepareToPlay (48000.0, 64);
+    pump (20);
+    EXPECT_FALSE (block.isFollowingBeats()) << "a block used for its other parameters wakes nothing";
+
+    // Transport buttons and names need no timer.
+    block.setParameterValue (S::metronome, 1.0f);
+    block.setParameterValue (S::metronome, 0.0f);
+    EXPECT_FALSE (block.isFollowingBeats());
+
+    // Counted beats (set from another thread, as MIDI and OSC do) start it.
+    std::thread ([&] { block.setParameterValue (S::beatMode, 1.0f); }).join();
+    EXPECT_TRUE (pumpUntil ([&] { return block.isFollowingBeats(); }, 2000));
+
+    // A beat under way keeps it running after the mode goes off, until the beat ends.
+    head.playing = true;
+    runBlock (block);
+    ASSERT_GT (block.getParameterValue (S::beat), 0.0f);
+    block.setParameterValue (S::beatMode, 0.0f);
+    EXPECT_TRUE (block.isFollowingBeats());
+    EXPECT_TRUE (pumpUntil ([&] { return block.getParameterValue (S::beat) == 0.0f; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }, 2000));
+
+    // The bar and beat display alone runs it too.
+    block.setParameterValue (S::displayBarBeat, 1.0f);
+    EXPECT_TRUE (block.isFollowingBeats());
+    block.setParameterValue (S::displayBarBeat, 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }, 2000));
 }
 
 TEST (SystemActionsEditor, ShowsItsPanelWhateverTheParameters)

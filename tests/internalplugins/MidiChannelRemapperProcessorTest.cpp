@@ -195,13 +195,17 @@ TEST (MidiChannelConstrainer, StateRestoresOmniAndRemappingWithoutABurst)
     EXPECT_TRUE (copy.isOmni());
 }
 
-TEST (MidiChannelConstrainer, ADeferredBypassSilencesThenSuspends)
+TEST (MidiChannelConstrainer, ADeferredBypassSilencesThenTheMessageThreadSuspends)
 {
     C block;
     run (block, {});
     EXPECT_TRUE (block.deferBypass());
     EXPECT_TRUE (isSilencingBurst (run (block, everyChannel())));
-    EXPECT_TRUE (block.isSuspended());
+    EXPECT_FALSE (block.isSuspended()) << "the audio thread never suspends the block";
+
+    // Until the message thread suspends it, MIDI passes as through a bypassed block.
+    EXPECT_EQ (run (block, everyChannel()).size(), everyChannel().size());
+    EXPECT_TRUE (pumpUntil ([&] { return block.isSuspended(); }, 3000));
 }
 
 TEST (MidiChannelConstrainerEditor, ShowsAndSetsTheChannelsAndFollowsTheBlock)

@@ -364,13 +364,49 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
         return logOf (app).contains (logLine);
     };
 
-    // "Schedule": the recorder counts down to the time asked for.
-    env.set ("KV_DIALOG_ANSWER", "1");
+    // "Delayed start", chosen on the "Recording Options" page on screen: the recorder
+    // counts down to the next quarter hour.
+    env.remove ("KV_DIALOG_ANSWER");
     {
         kvtest::KorvaneProcess app ({}, env);
+        const auto pid = juce::String (app.getPid());
+
+        // A fresh home's first questions, answered as a performer would: an empty gig,
+        // and the notice that no plug-in is known yet.
+        ASSERT_EQ (window ({ "wait", "New Gig", "60000", pid }).exitCode, 0) << app.getStderr();
+        EXPECT_TRUE (typeUntil (app, "New Gig", "Return", [&] { return window ({ "count", "New Gig", pid }).output.trim() == "0"; }));
         ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
-        EXPECT_TRUE (pressRecordUntil (app, "Recording scheduled for ")) << logOf (app);
-        EXPECT_TRUE (logOf (app).contains ("Dialog: Recording Options")) << logOf (app);
+        ASSERT_EQ (window ({ "wait", "No plugins found", "15000", pid }).exitCode, 0);
+        EXPECT_TRUE (typeUntil (app, "No plugins found", "Return", [&] { return window ({ "count", "No plugins found", pid }).output.trim() == "0"; }));
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+        while (window ({ "shown", "Recording Options", pid }).output.trim() == "0" && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", pid }).output, true);
+            window ({ "click", "Untitled", "14", juce::String (geometry[3].getIntValue() - 24 + 13), pid });
+            window ({ "wait", "Recording Options", "5000", pid });
+        }
+        ASSERT_EQ (window ({ "wait", "Recording Options", "1000", pid }).exitCode, 0) << logOf (app);
+        EXPECT_FALSE (logOf (app).contains ("Dialog: Recording Options")) << "the page itself is on screen";
+
+        // The start mode box (352, 504, 150 x 24 on the page), its second item, then "Start"
+        // (the page is 680 wide: the button at its right, 570 down).
+        const auto scheduled = [&] { return logOf (app).contains ("Recording scheduled for "); };
+        const auto until = juce::Time::getMillisecondCounter() + 30000;
+        while (! scheduled() && window ({ "shown", "Recording Options", pid }).output.trim() != "0"
+               && juce::Time::getMillisecondCounter() < until)
+        {
+            window ({ "click", "Recording Options", "427", "516", pid });
+            juce::Thread::sleep (600);
+            window ({ "type", "Down" });
+            juce::Thread::sleep (200);
+            window ({ "type", "Return" });
+            juce::Thread::sleep (600);
+            rootScreenshot ("recording-options-delayed-start");
+            window ({ "click", "Recording Options", "622", "584", pid });
+            kvtest::waitUntil (scheduled, 3000);
+        }
+        EXPECT_TRUE (scheduled()) << logOf (app);
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
     }
 

@@ -95,7 +95,9 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
     EXPECT_EQ (box.getSelectedId(), 0) << "the local port alone is not chosen for the performer";
     EXPECT_TRUE (box.isEnabled()) << "a box refilled without a fixed target can be used again";
 
-    // The loaded gig's blocks with handles, the current rackspace's first, in block order.
+    // The loaded gig's blocks with handles, the current rackspace's first, each in the
+    // order of its rackspace's handle table; a handle of blanks (as a gig file may hold)
+    // names no block.
     kvtest::EngineTestEnvironment env (48000.0, 64);
     auto& gig = *env.gig;
     auto* rack = gig.getRackspace (gig.addNewRackspace ("Stage", true));
@@ -107,7 +109,12 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
     auto add = [] (RackSpace& r, const char* kind, const juce::String& handle)
     {
         const auto id = (juce::uint32) r.addPlugin (kvtest::internalDescription (kind));
-        if (handle.isNotEmpty())
+        if (handle.trim().isEmpty())
+        {
+            if (auto* node = r.getNodeForId (id); node != nullptr && handle.isNotEmpty())
+                node->properties.set ("nodeHandleName", handle);
+        }
+        else
         {
             EXPECT_TRUE (r.setNodeHandleName (id, handle));
         }
@@ -115,21 +122,35 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
     add (*rack, "MIDI Out", "Synth2");
     add (*rack, "MIDI In", "Keys");
     add (*rack, "MIDI Out", "");
+    add (*rack, "MIDI Out", "   ");
     add (*rack, "MIDI Out", "Synth1");
     add (*gig.getGlobalRackspace(), "MIDI In", "Pedals");
 
+    juce::HashMap<juce::String, juce::AudioProcessor*> table;
+    EXPECT_EQ (rack->getBlocksByHandle (table), 3) << "the blank handle is left out";
+    EXPECT_FALSE (table.contains ("   "));
+    juce::StringArray tableOrder;
+    for (juce::HashMap<juce::String, juce::AudioProcessor*>::Iterator i (table); i.next();)
+        if (i.getKey().startsWith ("Synth"))
+            tableOrder.add (i.getKey());
+
     auto found = MidiHelperUtils::Targets::gather (env.context());
-    EXPECT_EQ (found.outBlocks, juce::StringArray ({ "Synth2", "Synth1" }));
+    EXPECT_EQ (found.outBlocks, tableOrder);
     EXPECT_EQ (found.inBlocks, juce::StringArray ({ "Keys" }));
     EXPECT_TRUE (found.globalOutBlocks.isEmpty());
     EXPECT_EQ (found.globalInBlocks, juce::StringArray ({ "Pedals" }));
 
+    auto sorted = found.outBlocks;
+    sorted.sort (false);
+    EXPECT_EQ (sorted, juce::StringArray ({ "Synth1", "Synth2" }));
+
     MidiHelperUtils::fillMidiTargetComboBox (box, {}, env.context());
-    EXPECT_EQ (entriesOf (box), juce::StringArray ({ "# Virtual MIDI In Devices", "1:Local KV Port",
-                                                     "# MIDI Out Blocks with Handles", "2:Synth2", "3:Synth1",
-                                                     "# MIDI In Blocks with Handles", "4:Keys",
-                                                     "# Global MIDI In Blocks with Handles", "5:Pedals" }));
-    EXPECT_EQ (box.getText(), "Synth2");
+    juce::StringArray expected ({ "# Virtual MIDI In Devices", "1:Local KV Port", "# MIDI Out Blocks with Handles" });
+    expected.add ("2:" + tableOrder[0]);
+    expected.add ("3:" + tableOrder[1]);
+    expected.addArray (juce::StringArray ({ "# MIDI In Blocks with Handles", "4:Keys", "# Global MIDI In Blocks with Handles", "5:Pedals" }));
+    EXPECT_EQ (entriesOf (box), expected);
+    EXPECT_EQ (box.getText(), tableOrder[0]);
 }
 
 TEST (MidiHelperUtils, EachKindShowsItsFieldsAndBuildsItsBytes)

@@ -51,6 +51,9 @@ TEST (TargetedMidiMessage, EachKindOfEntryReadsToItsBytesOrTheFirstError)
         { "0xF0 0x01 0xF7", "Error: no MIDI Block defined before 0xF0 0x01 0xF7", "" },
         // the first bad entry ends the read; what came before it stays
         { "A: 0xFA, hello, B: 0xFC", "Invalid message: hello", "A: 0xFA" },
+        // The target ends at the first colon: what follows it is no message.
+        { "Synth:Layer: 0x90 60 100", "Invalid message: Synth:Layer: 0x90 60 100", "" },
+        { "A: 0xFA, B:C: 0xFC", "Invalid message: B:C: 0xFC", "A: 0xFA" },
         { "A: 0xFA,", "Invalid message: ", "A: 0xFA" },
         { "A: 0xFA,, B: 0xFC", "Invalid message: ", "A: 0xFA" },
         { "", "", "" },

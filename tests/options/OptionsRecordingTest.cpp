@@ -174,26 +174,55 @@ TEST (OptionsRecording, AStoredBitDepthOf20IsShownAndEstimatedAsTheRecorderWrite
     EXPECT_EQ (options().getValue ("recordBitDepth"), "24");
 }
 
-TEST (OptionsRecording, TheDialogIsAnsweredAsABoxWithoutAScreen)
+TEST (OptionsRecording, WithoutAScreenTheDialogIsAnsweredInItsOwnForm)
 {
     kvtest::TestEngineContext engine;
     FreshOptions fresh;
 
+    // Something to record (this context has no audio device): MIDI.
+    options().setValue ("recordMIDI", true);
+
+    // What the answerer sees is the page: its start mode, its start time and "Start".
+    DialogService::Request seen;
     int hour = -1, minute = -1;
     {
-        DialogService::ScopedHandler now (0);
+        DialogService::ScopedHandler now ([&] (DialogService::Request& r) { seen = r; return 0; });
         EXPECT_EQ (OptionsRecording::runDialog (engine.context(), nullptr, hour, minute), 2);
     }
+    EXPECT_EQ (seen.title, "Recording Options");
+    EXPECT_EQ (seen.message, "Space required: MIDI only");
+    EXPECT_EQ (seen.buttons, juce::StringArray ({ "Start" }));
+    ASSERT_EQ (seen.fields.size(), 3u);
+    EXPECT_EQ (seen.fields[0].label, "Record start mode:");
+    EXPECT_EQ (seen.fields[0].items, juce::StringArray ({ "Start immediately", "Delayed start" }));
+    EXPECT_EQ (seen.fields[0].text, "Start immediately");
+    EXPECT_EQ (seen.fields[1].label, "Start time: Hours");
+    EXPECT_EQ (seen.fields[2].label, "Start time: Minutes");
+    EXPECT_EQ (seen.fields[2].text.getIntValue() % 15, 0) << "the next quarter hour";
+    EXPECT_EQ (seen.message.indexOf ("Start recording now"), -1) << "no question of another form";
+
     {
         DialogService::ScopedHandler later ([] (DialogService::Request& r)
         {
-            r.fields.front().text = "21:45";
-            return 1;
+            r.fields[0].text = "Delayed start";
+            r.fields[1].text = "21";
+            r.fields[2].text = "45";
+            return 0;
         });
         EXPECT_EQ (OptionsRecording::runDialog (engine.context(), nullptr, hour, minute), 3);
         EXPECT_EQ (hour, 21);
         EXPECT_EQ (minute, 45);
     }
-    DialogService::ScopedHandler cancel (2);
+
+    {
+        DialogService::ScopedHandler closed (DialogService::dismissed);
+        EXPECT_EQ (OptionsRecording::runDialog (engine.context(), nullptr, hour, minute), 0);
+    }
+
+    // With nothing to record "Start" is disabled on the page: answering it starts nothing.
+    options().setValue ("recordChannels", juce::String::repeatedString ("0", 256));
+    options().setValue ("recordChannelsOut", juce::String::repeatedString ("0", 256));
+    options().setValue ("recordMIDI", false);
+    DialogService::ScopedHandler start (0);
     EXPECT_EQ (OptionsRecording::runDialog (engine.context(), nullptr, hour, minute), 0);
 }

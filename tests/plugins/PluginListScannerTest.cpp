@@ -268,6 +268,7 @@ TEST_F (PluginListRules, AScanFromTheMenuShowsItsProgressInAWindow)
     manager.scanMenuItemChosen (1);
     ASSERT_NE (nullptr, manager.getProgressWindow());
     EXPECT_TRUE (manager.getProgressWindow()->isCurrentlyModal());
+    EXPECT_EQ (manager.getProgressWindow()->getName(), "Scanning for new or updated plugins...");
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getProgressWindow() != nullptr
                                                   && manager.getProgressText().contains ("good-slow"); }, 10000));
     EXPECT_TRUE (manager.getProgressText().startsWith ("Testing VST plugins:\n" + plugins.getChildFile ("good-slow.so").getFullPathName() + "\n\n")) << manager.getProgressText();

@@ -29,6 +29,7 @@
 #include "Screenshot.h"
 #include "VstDescription.h"
 #include "WidgetLookDoubles.h"
+#include "QuietProcessor.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -322,18 +323,31 @@ TEST (WiringCanvas, PinsAreNamedAfterTheirChannelsAndVirtualOnesAreMarked)
         EXPECT_EQ (pin->getLabel(), expected);
     }
 
-    // The audio output block names the device's channels; the last one is virtual.
+    // The audio output block names the device's channels. This rackspace's block was
+    // made before the virtual channel was counted: it holds the device's two, and
+    // neither is virtual.
     const auto out = pinsOf (w.r().getState().getAudioOutputNodeId());
     ASSERT_EQ (out.size(), 2u);
     EXPECT_TRUE (out[0]->getLabel().startsWith ("Channel 1")) << out[0]->getLabel();
-    EXPECT_FALSE (out[0]->getLabel().endsWith ("(Virtual)"));
     EXPECT_TRUE (out[1]->getLabel().startsWith ("Channel 2")) << out[1]->getLabel();
-    EXPECT_TRUE (out[1]->getLabel().endsWith (" (Virtual)")) << out[1]->getLabel();
+    for (auto* pin : out)
+        EXPECT_FALSE (pin->getLabel().endsWith ("(Virtual)")) << pin->getLabel() << ": a channel of the device";
 
     const auto in = pinsOf (w.r().getState().getAudioInputNodeId());
     ASSERT_EQ (in.size(), 2u);
     EXPECT_TRUE (in[1]->getLabel().startsWith ("Channel 2")) << in[1]->getLabel();
     EXPECT_FALSE (in[1]->getLabel().endsWith ("(Virtual)")) << "no virtual inputs";
+
+    // A rackspace made now has the third, virtual channel: only its pin is marked.
+    auto* wide = w.env.gig->getRackspace (w.env.gig->addNewRackspace ("Wide", false));
+    w.env.deliverMessages();
+    ASSERT_NE (wide, nullptr);
+    w.canvas().setRackSpace (wide);
+    const auto wideOut = pinsOf (wide->getState().getAudioOutputNodeId());
+    ASSERT_EQ (wideOut.size(), 3u);
+    EXPECT_FALSE (wideOut[1]->getLabel().endsWith ("(Virtual)")) << wideOut[1]->getLabel();
+    EXPECT_TRUE (wideOut[2]->getLabel().endsWith (" (Virtual)")) << wideOut[2]->getLabel();
+    w.canvas().setRackSpace (w.rackspace);
     w.env.context().state().virtualOutputChannels = 0;
 }
 
@@ -1182,6 +1196,46 @@ TEST (BusLayoutDialog, EditsACopyListsTheBusesAndShowsOutputsAloneWithoutInputs)
 
     // Internal blocks offer no bus layout.
     EXPECT_FALSE (supportsBusLayout (w.r().getProcessorForNode (w.add (gain(), 0.2, 0.6))));
+}
+
+TEST (BusLayoutDialog, APluginThatThrowsIsRemovedAfterAnInformationBox)
+{
+    // A plug-in that throws once its resources are released for the dialog.
+    struct Throwing : public kvtest::QuietProcessor<juce::AudioPluginInstance>
+    {
+        Throwing() : QuietProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
+        const juce::String getName() const override   { return "Thrower"; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using AudioPluginInstance::processBlock;
+        void fillInPluginDescription (juce::PluginDescription& d) const override   { d.name = "Thrower"; d.pluginFormatName = "VST3"; }
+
+        void releaseResources() override
+        {
+            if (throwOnRelease.exchange (false))
+                throw std::runtime_error ("bus layouts");
+        }
+
+        std::atomic<bool> throwOnRelease { false };
+    };
+
+    Wiring w;
+    auto* node = w.r().addProcessorNode (std::make_unique<Throwing>());
+    ASSERT_NE (node, nullptr);
+    const auto id = node->nodeID.uid;
+    w.canvas().updateComponents();
+    static_cast<Throwing*> (node->getProcessor())->throwOnRelease = true;
+
+    DialogService::ScopedHandler boxes (0);
+    w.canvas().showBusLayoutFor (id);
+
+    ASSERT_EQ (boxes.getRequests().size(), 1u);
+    const auto& notice = boxes.getRequests().front();
+    EXPECT_EQ (notice.icon, DialogService::Icon::info) << "an information box, not a warning";
+    EXPECT_EQ (notice.title, "Unable to display bus layouts");
+    EXPECT_TRUE (notice.message.startsWith ("This plugin crashed during a request for its bus layouts.\nThe plugin will be removed"))
+        << notice.message;
+    EXPECT_EQ (notice.buttons, juce::StringArray ({ "OK" }));
+    EXPECT_EQ (w.r().getProcessorForNode (id), nullptr) << "the block is removed";
 }
 
 TEST (WiringSelection, CentreAndDistributeOnBothAxes)

@@ -84,3 +84,30 @@ TEST (AudioMixerFunctions, ARenameReachesTheBlockAndItsOpenEditor)
     EXPECT_EQ (mixerEditor->getStrip (2)->getNameLabel().getLabelText(), "Keys");
     EXPECT_EQ (r.mixer()->getParameters()[2 * AudioMixerProcessor::kindsPerStrip]->getName (64), "Keys volume");
 }
+
+TEST (AudioMixerFunctions, ARenameRecaptionsTheMixersWidgetsAndNoOtherBlocks)
+{
+    MixerRack r ("Audio Mixer (8ch)");
+    const auto gainId = (juce::uint32) r.rack.addPlugin (internalDescription ("Gain Control (mono)"));
+    ASSERT_GT (gainId, 0u);
+
+    auto bind = [&] (juce::uint32 node, int parameter)
+    {
+        auto* w = panelsOf (r.rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r.rack, VantorWidget::knob, 0));
+        w->setMappedNode (node);
+        w->setMappedParameter (parameter);
+        return w;
+    };
+
+    // A widget on the mixer's third strip, and one on the gain block whose caption a
+    // script set (a caption the performer did not override).
+    auto* strip = bind (r.id, 2 * AudioMixerProcessor::kindsPerStrip);
+    auto* gain = bind (gainId, 0);
+    gain->setCaption ("Lead", true);
+    ASSERT_EQ (gain->getCaption(), "Lead");
+
+    r.run ("AudioMixer_SetChannelStripName(mixer, 2, \"Keys\")\nPrint(\"done\")");
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getCaption() == "Keys volume"; }, 3000)) << strip->getCaption();
+    pump (50);
+    EXPECT_EQ (gain->getCaption(), "Lead") << "the gain block renamed nothing";
+}

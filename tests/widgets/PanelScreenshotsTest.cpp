@@ -129,6 +129,38 @@ TEST_F (PanelScreenshots, PanelSizesAndStylesAndTheGlobalRackspace)
     kvtest::saveScreenshot (globalView.createComponentSnapshot (globalView.getPanel (0)->getBounds()), "panel-global");
 }
 
+TEST_F (PanelScreenshots, TheRailsBesideThePanelsAreTheRailTileOnBlackOrTheWindowsBackground)
+{
+    view().addPanel (10, 3);
+    view().setSize (800, 600);
+    view().resized();
+    const auto rail = RackView::getRailImage();
+    ASSERT_TRUE (rail.isValid());
+    EXPECT_EQ (rail.getWidth(), 42);
+    EXPECT_EQ (rail.getHeight(), 42);
+
+    auto image = view().createComponentSnapshot (view().getLocalBounds());
+    kvtest::saveScreenshot (image, "panel-view-rails");
+
+    // Below the panel: the tile repeated down both rails, from the left edge and up to
+    // the right one; black between them.
+    const int below = view().getPanel (0)->getBottom() + 5;
+    const int row = below + 42 - below % 42;   // a row where a tile starts
+    for (int y = row; y < row + 42; y += 7)
+        for (int x = 0; x < 42; x += 7)
+        {
+            EXPECT_EQ (image.getPixelAt (x, y), rail.getPixelAt (x, y % 42)) << "left rail at " << x << ", " << y;
+            EXPECT_EQ (image.getPixelAt (800 - 42 + x, y), rail.getPixelAt (x, y % 42)) << "right rail at " << x << ", " << y;
+        }
+    EXPECT_EQ (image.getPixelAt (400, below), juce::Colour (juce::Colours::black));
+
+    // While the global rackspace is edited the view shows the window's background.
+    env.gig->globalRackspaceSelected = true;
+    auto global = view().createComponentSnapshot (view().getLocalBounds());
+    env.gig->globalRackspaceSelected = false;
+    EXPECT_EQ (global.getPixelAt (400, below), view().getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
 TEST_F (PanelScreenshots, TheAddPanelStripAndASelectionWithItsResizeFrames)
 {
     auto& panel = panelOfKind (VantorWidget::knob, 6, 11);

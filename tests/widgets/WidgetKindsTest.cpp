@@ -300,3 +300,88 @@ TEST_F (WidgetKinds, GroupRadioAndLockMarksSitBesideTheStyleImage)
     for (int i = panel.getNumChildComponents(); --i >= 0;)
         delete panel.getChildComponent (i);
 }
+
+TEST (WidgetImageOffset, StyleImagesAreFittedAndCentredInTheWidgetLessItsCaption)
+{
+    struct ButtonCase
+    {
+        int width, height, caption, imageWidth, imageHeight;
+        juce::Point<int> offset;
+    };
+
+    const ButtonCase buttons[] = {
+        { 100, 100, 0,  200, 100, { 0, 25 } },
+        { 100, 100, 0,  100, 200, { 25, 0 } },
+        { 100, 130, 30, 200, 100, { 0, 25 } },   // the caption's height is not counted
+        { 100, 100, 0,  50,  50,  { 0, 0 } },
+        { 10,  10,  0,  4,   3,   { 0, 1 } },    // 10 * 0.75 = 7.5 rounds to 8 (half to even): (10 - 8) / 2
+        { 10,  11,  0,  4,   3,   { 0, 1 } },    // (11 - 8) / 2 rounds towards zero
+    };
+
+    for (auto& c : buttons)
+    {
+        VantorButton button (nullptr);
+        button.setSize (c.width, c.height);
+        button.setCaptionArea (c.caption > 0, c.caption);
+        button.setCurrentImage (juce::Image (juce::Image::ARGB, c.imageWidth, c.imageHeight, true));
+        EXPECT_EQ (getWidgetImageOffset (button), c.offset) << c.width << "x" << c.height << " image " << c.imageWidth << "x" << c.imageHeight;
+    }
+
+    VantorButton noImage (nullptr);
+    noImage.setSize (100, 100);
+    EXPECT_EQ (getWidgetImageOffset (noImage), juce::Point<int>());
+
+    // Knobs take a square frame of their style's film strip (sizes from the style
+    // catalogue: 228 x 228 frames, 158 x 158 for styles 18 and 19, 512 x 512 for the
+    // expression pedal).
+    struct KnobCase
+    {
+        int style, width, height;
+        juce::Point<int> offset;
+    };
+
+    const KnobCase knobs[] = {
+        { 0,  80, 100, { 0, 10 } },
+        { 0,  100, 80, { 10, 0 } },
+        { 9,  80, 100, { 0, 10 } },
+        { 19, 100, 80, { 10, 0 } },
+        { 10, 80, 100, { 0, 0 } },   // drawbars fill the width
+        { 12, 80, 100, { 0, 0 } },
+        { 26, 80, 100, { 0, 10 } },  // outside the catalogue: made as style 0
+        { -1, 80, 100, { 0, 10 } },
+    };
+
+    for (auto& c : knobs)
+    {
+        VantorKnob knob (nullptr, c.style);
+        knob.setSize (c.width, c.height);
+        EXPECT_EQ (getWidgetImageOffset (knob), c.offset) << "style " << c.style;
+    }
+
+    struct SliderCase
+    {
+        int style, width, height, caption;
+        juce::Point<int> offset;
+    };
+
+    const SliderCase sliders[] = {
+        { 1, 60, 200, 0, { 10, 0 } },
+        { 3, 60, 200, 0, { 10, 0 } },
+        { 10, 60, 200, 0, { 10, 0 } },
+        { 0, 200, 100, 0, { 0, 10 } },
+        { 2, 200, 100, 0, { 0, 10 } },
+        { 11, 200, 130, 30, { 80, 0 } },   // outside the catalogue: made as style 1
+    };
+
+    for (auto& c : sliders)
+    {
+        VantorSlider slider (nullptr, c.style);
+        slider.setSize (c.width, c.height);
+        slider.setCaptionArea (c.caption > 0, c.caption);
+        EXPECT_EQ (getWidgetImageOffset (slider), c.offset) << "style " << c.style;
+    }
+
+    VantorLabel label (nullptr);
+    label.setSize (100, 40);
+    EXPECT_EQ (getWidgetImageOffset (label), juce::Point<int> (-1, -1));
+}

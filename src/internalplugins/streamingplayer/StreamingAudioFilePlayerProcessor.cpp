@@ -107,6 +107,7 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
 
     createParameters();
     juce::AudioProcessor::addListener (this);
+    streamer.setFillingThread (this);
     startTimer (20);
 }
 
@@ -551,6 +552,7 @@ void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::Au
             break;
         }
 
+        case hostSyncParameter:           notify(); break;   // the reader polls while it follows the host
         case previousMarkerParameter:     jumpToPreviousMarker (secondsSincePreviousMarkerPress.load() < 0.5f); break;
         case rewindParameter:             stepBack (false); break;
         case rewindToBeginningParameter:  setPlayPosition (0.0f, true); break;
@@ -807,8 +809,17 @@ void StreamingAudioFilePlayerProcessor::run()
         runWorkerRequests();
         --workerBusy;
 
-        if (! filled)
-            wait (2);
+        if (filled)
+            continue;
+
+        // While it plays, and while it follows the host's transport (which the audio
+        // thread may start, and the audio thread wakes nobody), the ring is topped up
+        // every 2 ms. Otherwise the reader sleeps until a jump, a start, a preparation
+        // or the end wakes it. Playing is looked at before the requests: the audio
+        // thread queues a marker or the next track before it stops.
+        const bool poll = streamer.isPlaying() || isOn (hostSyncParameter)
+                          || firedFifo.getNumReady() > 0 || nextTrackRequested.load();
+        wait (poll ? 2 : -1);
     }
 }
 

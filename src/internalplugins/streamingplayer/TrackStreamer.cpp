@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/TrackStreamer.h"
 
+#include "base/AudioThreadMark.h"
+
 #include <thread>
 
 namespace
@@ -105,6 +107,24 @@ void TrackStreamer::seek (double seconds)
     // The all-ones generation marks "none"; it is never requested.
     if (((requestedGeneration.fetch_add (1) + 1) & generationMask) == generationMask)
         requestedGeneration.fetch_add (1);
+
+    wakeFillingThread();
+}
+
+void TrackStreamer::setPlaying (bool shouldPlay) noexcept
+{
+    playing.store (shouldPlay);
+
+    if (shouldPlay)
+        wakeFillingThread();
+}
+
+void TrackStreamer::wakeFillingThread() const noexcept
+{
+    // The audio thread wakes nobody (a wake takes the thread's event lock): what it
+    // starts, the filling thread finds at its next look while it polls.
+    if (fillingThread != nullptr && ! AudioThreadMark::isAudioThread())
+        fillingThread->notify();
 }
 
 void TrackStreamer::setLooping (bool shouldLoop, double startSeconds, double endSeconds)

@@ -42,7 +42,8 @@ public:
         to the end. A change jumps to the current position so the reader takes it up. */
     void setLooping (bool shouldLoop, double startSeconds = 0.0, double endSeconds = 0.0);
 
-    void setPlaying (bool shouldPlay) noexcept      { playing.store (shouldPlay); }
+    /** Starts or stops playback; a start wakes the filling thread. Any thread. */
+    void setPlaying (bool shouldPlay) noexcept;
     bool isPlaying() const noexcept                 { return playing.load(); }
     bool isLooping() const noexcept                 { return looping.load(); }
     void setGain (float newGain) noexcept           { gain.store (newGain); }
@@ -62,6 +63,11 @@ public:
     /** Reads ahead as far as the ring allows; true when it did any work. Owner's thread. */
     bool fillAhead();
 
+    /** The thread that calls fillAhead: every jump and every start made on a thread
+        other than the audio thread wakes it (notify), so that it may sleep while there
+        is nothing to read. Set before that thread starts; null wakes nobody. */
+    void setFillingThread (juce::Thread* thread) noexcept   { fillingThread = thread; }
+
     /** Renders numSamples into channels 0 and 1 of the buffer (replacing them) from the
         ring, at the current gain; silence when stopped or while the ring is empty. Audio thread. */
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
@@ -79,11 +85,14 @@ private:
     };
 
     void beginGeneration (double seconds);
+    void wakeFillingThread() const noexcept;
     juce::int64 totalDeviceFrames() const noexcept;
     static juce::uint64 pack (juce::uint32 generation, juce::int64 count) noexcept;
     static juce::uint32 generationOf (juce::uint64 state) noexcept   { return (juce::uint32) (state >> 48); }
     static juce::int64 countOf (juce::uint64 state) noexcept         { return (juce::int64) (state & 0xffffffffffffull); }
     void takeUpGeneration() noexcept;
+
+    juce::Thread* fillingThread = nullptr;
 
     // Requested by any thread.
     std::atomic<juce::uint32> requestedGeneration { 0 };

@@ -1127,6 +1127,58 @@ TEST (AudioThread, TheUtilityBlocksRampMuteSoloAndPassThroughWithoutAllocatingOr
     env.device().callbackObserver = nullptr;
 }
 
+TEST (AudioThread, TheConstrainersBypassSilencesOnTheAudioThreadAndEndsOnTheMessageThreadWithoutItsLock)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack (env.context(), "Constrained");
+    const auto constrainer = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Channel Constrainer"));
+    const auto monitor = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Monitor"));
+    ASSERT_GT (constrainer, 0u);
+    ASSERT_GT (monitor, 0u);
+
+    const auto midi = RackSpace::midiChannelIndex;
+    rack.addConnection (rack.getState().getOmniMidiInNodeId(), midi, constrainer, midi);
+    rack.addConnection (constrainer, midi, monitor, midi);
+    auto* block = rack.getProcessorForNode (constrainer);
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
+    ASSERT_NE (omni, nullptr);
+    rack.activate (true);
+
+    auto play = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 48 + i % 24, (juce::uint8) 100));
+            ASSERT_TRUE (env.process (256));
+        }
+    };
+    play (50);
+
+    // Every processing lock is allowed but the constrainer's own: nothing on the audio
+    // thread takes it, neither around its block nor to finish the bypass.
+    allowJuceProcessingLocks (env.gig.get());
+    kvtest::allowedLocks.add (&rack.getGraphCallbackLock());
+    rack.forEachGraphNode ([block] (RackSpace::Node* node)
+    {
+        if (node->getProcessor() != block)
+            kvtest::allowedLocks.add (&node->getProcessor()->getCallbackLock());
+    });
+
+    rack.setPluginBypassed (constrainer, true);
+    countInsideTheCallback (env);
+    play (20);
+    env.device().callbackObserver = nullptr;
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (constrainer); }, 3000))
+        << "the message thread finishes the bypass";
+}
+
 TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithoutAllocatingOrLocking)
 {
 #if ! KV_COUNT_ALLOCATIONS

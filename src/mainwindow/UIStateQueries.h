@@ -6,8 +6,9 @@
 
 /*
     Questions about what the performer sees now, asked by commands that behave
-    differently depending on the view on screen or hold back while a dialog is open,
-    and the placement of a widget's style image.
+    differently depending on the view on screen or hold back while a dialog is open.
+    The main window's services for lower layers (the script views, the system actions
+    block, OSC) answer with these.
 
     Threads: message thread, except dismissModalComponents (any thread).
 */
@@ -32,12 +33,3 @@ void dismissModalComponents();
 
 /** True when the oldest modal dialog window holds the options dialog. */
 bool isOptionsDialogShowing();
-
-/** Where the widget's style image goes when scaled to fit and centred: the offset of
-    its top-left corner inside the widget (the caption's height not counted), or
-    (-1, -1) for a widget without a style image. */
-juce::Point<int> getWidgetImageOffset (const juce::Component& widget);
-
-/** The offset of an image of imageWidth x imageHeight scaled to fit an area of
-    width x height and centred. */
-juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight);

@@ -1,12 +1,9 @@
-#include "app/UIStateQueries.h"
+#include "mainwindow/UIStateQueries.h"
 
-#include "app/Globals.h"
-#include "app/TheVantorApplication.h"
 #include "engine/EngineContext.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "options/OptionsDialog.h"
-#include "widgets/VantorWidget.h"
 
 namespace
 {
@@ -89,18 +86,4 @@ bool isOptionsDialogShowing()
                                          answer = dynamic_cast<OptionsDialog*> (window->getContentComponent()) != nullptr;
                                  });
     return answer;
-}
-
-//==============================================================================
-juce::Point<int> getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)
-{
-    return VantorWidget::getFittedImageOffset (width, height, imageWidth, imageHeight);
-}
-
-juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
-{
-    if (auto* asWidget = dynamic_cast<const VantorWidget*> (&widget))
-        return asWidget->computeImageOffset();
-
-    return { -1, -1 };
 }
