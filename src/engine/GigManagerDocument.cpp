@@ -54,8 +54,9 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     if (auto* global = getGlobalRackspace())
     {
         root->setAttribute ("globalStereoCount", GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
-        // The global rackspace's panels as the performer left them.
-        root->setAttribute ("globalPanelVisible", globalRackspaceSelected ? 1 : 0);
+        // The front view's global panel strip as the performer left it (not the rackspace
+        // pane's choice of the global rackspace for editing).
+        root->setAttribute ("globalPanelVisible", context.getHost().isGlobalPanelShown() ? 1 : 0);
         root->addChildElement (global->createXml (false).release());
     }
 
@@ -187,7 +188,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         if (readingVersion > RackSpace::documentVersion)
             DialogService::showMessage (DialogService::Icon::warning, "Information", RackSpace::newerVersionMessage);
 
-        if (loadFromXml (*root, false, std::exchange (shiftHeldForLoad, false)))
+        if (loadFromXml (*root, false))
         {
             context.broadcast (NotificationNames::gigNameChanged);
 
@@ -222,11 +223,9 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     return result;
 }
 
-juce::Result GigManager::openGigFile (const juce::File& gigFile, bool shiftHeld)
+juce::Result GigManager::openGigFile (const juce::File& gigFile)
 {
-    // loadFrom keeps the document's file name right whatever way the load ends; the
-    // Shift state reaches loadDocument through this member.
-    const juce::ScopedValueSetter<bool> shift (shiftHeldForLoad, shiftHeld);
+    // loadFrom keeps the document's file name right whatever way the load ends.
     return loadFrom (gigFile, false, false);
 }
 
@@ -286,9 +285,9 @@ void GigManager::runMessageLoopFor (int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld)
+bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
 {
-    return GigLoader (*this, loadProgress).load (root, applyingChanges, shiftHeld);
+    return GigLoader (*this, loadProgress).load (root, applyingChanges);
 }
 
 //==============================================================================
@@ -441,11 +440,13 @@ void GigManager::newEmptyGig()
 
 bool GigManager::loadGigFileByIndex (int index)
 {
-    auto folder = autoLoadFolder;
+    // "AutoLoad" in the performer's documents folder, made when it is missing.
+    const auto path = getAutoLoadFolder();
 
-    if (folder == juce::File())
+    if (! juce::File::isAbsolutePath (path))
         return false;
 
+    const juce::File folder (path);
     folder.createDirectory();
     const auto prefix = juce::String (index);
 

@@ -149,3 +149,52 @@ TEST_F (FileDropProcess, SongAndRackspaceFilesDroppedOnTheWindowAreImportedAndSa
     for (int i = 0; i < partUids.size(); ++i)
         EXPECT_EQ (partUids[i], originalUids[1 + i % 2]) << "part " << i << " plays on the gig's own rackspace";
 }
+
+TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACancelKeepsTheOnesBefore)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto four = folder / "Four.gig";
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "W", "X", "Y", "Z" })
+            builder.addRackspace (name);
+        juce::String problem;
+        ASSERT_TRUE (builder.save (four, problem)) << problem;
+    }
+
+    // The first question is answered "No, continue", the next "Yes, cancel".
+    env.set ("KV_DIALOG_ANSWER", "1,0");
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto problem = kvtest::waitForStartup (app, logFile(), "Target");
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    // Shift held down while the gig is dropped, and let go whatever happens.
+    struct ShiftHeld
+    {
+        ShiftHeld()  { ProcessLauncher::run ({ "xdotool", "keydown", "shift" }, 10000); }
+        ~ShiftHeld() { ProcessLauncher::run ({ "xdotool", "keyup", "shift" }, 10000); }
+    };
+    {
+        const ShiftHeld shift;
+        const auto dropped = drop (app, { four.getFullPathName() });
+        EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Gig file not opened: Gigfile loading was canceled by the user"); }, 30000))
+            << logOf (app);
+    }
+
+    EXPECT_EQ (kvtest::occurrences (logOf (app), "Dialog: Cancel Gig File Loading?: Are you sure you want to stop loading the current gig file?"), 2)
+        << "asked before W and again before X";
+
+    // Saved with the key: the gig holds W, loaded before the load was stopped.
+    ASSERT_TRUE (kvtest::saveGigWithKeys (gig, "Target", app)) << "Ctrl+S did not save the gig";
+    kvtest::windowTool ({ "close", "Target", juce::String (app.getPid()) });
+    ASSERT_TRUE (app.waitForExit (30000)) << "still running after its window was closed";
+
+    auto xml = juce::parseXML (gig);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray names;
+    for (auto* r : xml->getChildWithTagNameIterator ("RACKSPACE"))
+        names.add (r->getStringAttribute ("name"));
+    EXPECT_EQ (names.joinIntoString (","), "W");
+}
