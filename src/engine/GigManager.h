@@ -535,7 +535,8 @@ public:
         applyingChanges: the gig is reloaded after an audio change. */
     bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
 
-    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box). */
+    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box). A load
+        the performer stopped leaves the gig it built so far without a file, changed. */
     juce::Result openGigFile (const juce::File& gigFile);
 
     /** Whether the Shift key is down now, as a gig load asks before each rackspace (the
@@ -728,6 +729,7 @@ private:
     std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
     GigLoadProgress* loadProgress = nullptr;
+    bool loadStopped = false;   // the last loadDocument was stopped by the performer
 
     void runMessageLoopFor (int milliseconds);
 

@@ -160,6 +160,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 
     const LoadScope scope (*this);
     const OSCSuspension quiet (*this);
+    loadStopped = false;
 
     auto* extensions = context.state().extensionEvents.load();
     if (extensions != nullptr)
@@ -200,6 +201,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         else
         {
             result = juce::Result::fail ("Gigfile loading was canceled by the user");
+            loadStopped = true;
         }
     }
     catch (...)
@@ -212,13 +214,17 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     if (auto* current = context.state().extensionEvents.load())
         current->gigStatusChanged (result.wasOk() ? 0 : 2);
 
-    // Loading sent change messages: the changed flag is cleared after them.
-    juce::WeakReference<GigManager> weak (this);
-    juce::MessageManager::callAsync ([weak]
+    // Loading sent change messages: the changed flag is cleared after them (not after a
+    // stopped load, whose part of a gig is no file's).
+    if (! loadStopped)
     {
-        if (auto* g = weak.get())
-            g->setChangedFlag (false);
-    });
+        juce::WeakReference<GigManager> weak (this);
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* g = weak.get())
+                g->setChangedFlag (false);
+        });
+    }
 
     return result;
 }
@@ -226,7 +232,18 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 juce::Result GigManager::openGigFile (const juce::File& gigFile)
 {
     // loadFrom keeps the document's file name right whatever way the load ends.
-    return loadFrom (gigFile, false, false);
+    auto result = loadFrom (gigFile, false, false);
+
+    // A load the performer stopped left part of the new gig in place of the old one:
+    // it is neither file's gig, so a save asks for a name and overwrites neither.
+    if (std::exchange (loadStopped, false))
+    {
+        setFile ({});
+        setChangedFlag (true);
+        context.broadcast (NotificationNames::gigNameChanged);
+    }
+
+    return result;
 }
 
 int GigManager::importRackspaceFiles (const juce::String& path)
@@ -455,7 +472,7 @@ bool GigManager::loadGigFileByIndex (int index)
         const auto fileName = entry.getFile().getFileName();
 
         if (fileName.substring (0, prefix.length()) == prefix)
-            return loadFrom (entry.getFile(), false, false).wasOk();
+            return openGigFile (entry.getFile()).wasOk();
     }
 
     return false;

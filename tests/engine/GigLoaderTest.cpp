@@ -232,8 +232,18 @@ TEST (GigLoader, WhileShiftIsDownEachRackspaceAsksAndAStoppedLoadKeepsTheOnesBef
         EXPECT_EQ (stage.gig().getNumRackspaces(), c.kept) << c.what;
         ASSERT_EQ (boxes.getRequests().size(), c.questions) << c.what;
 
+        // A stopped load's part of a gig is no file's: a save asks for a name.
         if (! c.loads)
+        {
             EXPECT_EQ (result.getErrorMessage(), juce::String (gigLoadCancelledError)) << c.what;
+            stage.env.deliverMessages();
+            EXPECT_EQ (stage.gig().getFile(), juce::File()) << c.what;
+            EXPECT_TRUE (stage.gig().hasChangedSinceSaved()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (stage.gig().getFile(), file) << c.what;
+        }
 
         // The gig plays on what it kept: its rackspace 2 when it got there, else the last.
         if (c.kept > 0)

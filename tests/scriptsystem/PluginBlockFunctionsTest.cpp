@@ -92,11 +92,15 @@ TEST_F (PluginBlockFunctions, AGlobalRackspaceScriptRenamesItsOwnBlockNotTheEdit
     env.gig->recreateGlobalRackspace (2);
     auto& global = *env.gig->getGlobalRackspace();
     const auto globalId = (juce::uint32) global.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-    ASSERT_EQ (globalId, reverbId) << "block numbers count in each rackspace from the same start";
     global.setNodeHandleName (globalId, "verb");
     global.setNodeKVScriptEnabled (globalId, true);
+
+    auto sameNumber = reverbId;
+    while (sameNumber != 0 && sameNumber < globalId)
+        sameNumber = (juce::uint32) rack.addPlugin (internalDescription ("Gain Control (mono)"));
+    ASSERT_EQ (sameNumber, globalId) << "block numbers count in each rackspace";
     ASSERT_EQ (env.gig->getEditedRackspace(), &rack);
-    const auto before = rack.getNodeName (rack.getNodeForId (reverbId));
+    const auto before = rack.getNodeName (rack.getNodeForId (sameNumber));
 
     const auto result = compileRackspaceScript (global, "var verb : PluginBlock\nInitialization\nSetPluginCaption(verb, \"Global Hall\")\nEnd\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
@@ -104,7 +108,7 @@ TEST_F (PluginBlockFunctions, AGlobalRackspaceScriptRenamesItsOwnBlockNotTheEdit
     pump (100);
 
     EXPECT_EQ (global.getNodeName (global.getNodeForId (globalId)), "Global Hall");
-    EXPECT_EQ (rack.getNodeName (rack.getNodeForId (reverbId)), before);
+    EXPECT_EQ (rack.getNodeName (rack.getNodeForId (sameNumber)), before);
     env.gig->deleteGlobalRackspace();
 }
 

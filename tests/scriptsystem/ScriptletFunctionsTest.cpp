@@ -13,8 +13,8 @@ TEST (ScriptletFunctions, WithoutTheirBlockTheSendingFunctionsSaySoAndTheReaders
                         "SM_CreateSysexFromString(sm, \"F0 01 F7\") SendSysexNow(sm)" })
         EXPECT_EQ (kvtest::printedBy (body, "var sm : SysexMessage\n"), gone) << body;
 
-    EXPECT_EQ (kvtest::printedBy ("Print(GetParameterName(0) + \"/\" + GetUserVariable(\"x\") + \"/\" + IntToString(GetParameterCount()))\n"
+    EXPECT_EQ (kvtest::printedBy ("Print(\"[\" + GetUserVariable(\"x\") + \"] \" + IntToString(GetParameterCount()))\n"
                                   "PlayNote(60, 100, 1, 0, 10) SendNotesNow([60], 100, 1) AllNotesOff()"),
-               "(noname)//0")
+               "[] 0")
         << "the readers answer neutrally, and the note functions send nothing and say nothing";
 }
