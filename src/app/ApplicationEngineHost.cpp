@@ -2,6 +2,7 @@
 
 #include "osc/OSCUtils.h"
 
+#include "app/GlobalOperations.h"
 #include "app/Globals.h"
 #include "base/StatusMessages.h"
 #include "engine/EngineContext.h"
@@ -57,6 +58,16 @@ void ApplicationEngineHost::emptyMainWindowEditorArea()
 {
     // The main window shows block editors in windows of their own (BlockWindows): it
     // has no editor area to empty.
+}
+
+bool ApplicationEngineHost::isGlobalPanelShown()
+{
+    return isGlobalPanelWanted();
+}
+
+void ApplicationEngineHost::showGlobalPanel (bool show)
+{
+    setGlobalPanelWanted (show);
 }
 
 KVScriptManager* ApplicationEngineHost::getCurrentSongScript()

@@ -27,6 +27,10 @@ public:
     void sendSongTransposeToRemoteClient (int semitones) override;
     void emptyMainWindowEditorArea() override;
 
+    /** The front view's global panel strip, as the performer set it. */
+    bool isGlobalPanelShown() override;
+    void showGlobalPanel (bool show) override;
+
     /** The current song of the current setlist, in setlist mode; null otherwise.
         Read by the beat, play-head and transpose callbacks of the gig. */
     KVScriptManager* getCurrentSongScript() override;

@@ -209,6 +209,24 @@ bool isGlobalPanelVisible()
     return panel != nullptr && panel->isGlobalPanelAreaShowing();
 }
 
+bool isGlobalPanelWanted()
+{
+    auto* panel = getMainPanel();
+    return panel != nullptr && panel->hasGlobalPanelArea() && panel->isGlobalPanelWanted();
+}
+
+void setGlobalPanelWanted (bool show)
+{
+    auto* panel = getMainPanel();
+
+    if (panel == nullptr || ! panel->hasGlobalPanelArea() || panel->isGlobalPanelWanted() == show)
+        return;
+
+    // What the undo history holds may point into the panels that come or go.
+    sendUndoUnsupported (getActionBroadcaster());
+    panel->setGlobalPanelWanted (show);
+}
+
 bool isGlobalRackspaceSelected()
 {
     auto* panel = getMainPanel();

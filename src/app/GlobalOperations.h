@@ -62,6 +62,11 @@ void broadcastUndoUnsupported();
 /** True when the front view's global rackspace area shows a panel. */
 bool isGlobalPanelVisible();
 
+/** The front view's global panel strip as the performer set it (shown, or wanted while
+    edit mode hides it), and setting it; false and nothing without a main window. */
+bool isGlobalPanelWanted();
+void setGlobalPanelWanted (bool show);
+
 /** The left pane's global rackspace toggle: edits then act on the global rackspace. */
 bool isGlobalRackspaceSelected();
 

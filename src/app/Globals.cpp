@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 #include "base/XmlFileReader.h"
+#include "ui/WindowStacking.h"
 
 #include "app/GlobalOperations.h"
 #include "app/GlobalsMidiControlHost.h"
@@ -767,15 +768,17 @@ void Globals::windowActivationChanged (juce::Component* window)
         clearApplicationUndoHistory();
 
         // Coming back from another application: the window that became active leads,
-        // every other window of the process goes behind it.
+        // every other window of the process goes behind it. toFront has the window
+        // manager activate it (nothing happens without one); the raise puts it above the
+        // others in any case (JUCE's toBehind of one top-level window behind another
+        // restacks them the other way round on X11).
         if (! inForeground && window != nullptr)
         {
+            juce::Logger::writeToLog ("Back in front through the window " + window->getName().quoted());
             window->toFront (true);
 
-            for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-                if (auto* other = juce::TopLevelWindow::getTopLevelWindow (i))
-                    if (other != window && other->isOnDesktop() && other->isVisible())
-                        other->toBehind (window);
+            if (window->isOnDesktop())
+                WindowStacking::raiseWithoutFocus (*window);
         }
     }
 

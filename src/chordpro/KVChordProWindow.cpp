@@ -1,4 +1,5 @@
 #include "chordpro/KVChordProWindow.h"
+#include "base/ApplicationFrame.h"
 
 #include "base/AppProperties.h"
 #include "base/KorvaneNotificationSystem.h"
@@ -123,4 +124,10 @@ void KVChordProWindow::resized()
 {
     storePosition();
     juce::DocumentWindow::resized();
+}
+
+void KVChordProWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

@@ -33,6 +33,7 @@ public:
     void scrollToPosition (double fraction);
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
     void visibilityChanged() override;
     void moved() override;
     void resized() override;

@@ -40,6 +40,15 @@ public:
     virtual void sendGlobalTransposeToRemoteClient() {}
     virtual void sendSongTransposeToRemoteClient (int semitones)   { juce::ignoreUnused (semitones); }
 
+    /** Whether the main window's front view shows the global rackspace's panels below
+        the front panels, as the performer set its strip (kept while edit mode hides
+        them); the gig file stores it. False without a main window. */
+    virtual bool isGlobalPanelShown()              { return false; }
+
+    /** Shows or hides the global rackspace's panels there (nothing without a main
+        window, or when they already are so). */
+    virtual void showGlobalPanel (bool show)       { juce::ignoreUnused (show); }
+
     /** Empties the main window's area that shows a block editor (nothing without a main window). */
     virtual void emptyMainWindowEditorArea() = 0;
 

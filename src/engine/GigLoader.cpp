@@ -6,6 +6,7 @@
 #include "base/OptionKeys.h"
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineContext.h"
+#include "engine/EngineHost.h"
 #include "engine/GigLoadProgress.h"
 #include "engine/GigManager.h"
 #include "engine/GigSetlists.h"
@@ -68,7 +69,7 @@ void GigLoader::report (const juce::String& message)
 //==============================================================================
 // 2. Ask
 //==============================================================================
-bool GigLoader::askQuestions (const Model& model, bool shiftHeld)
+void GigLoader::askQuestions (const Model& model)
 {
     auto& s = gig.getContext();
 
@@ -100,13 +101,18 @@ bool GigLoader::askQuestions (const Model& model, bool shiftHeld)
             s.state().routeVirtualOutputs = route;
         }
     }
+}
 
-    // Shift held as the load was asked for: the performer may stop it before any
-    // rackspace is built (a gig that cannot be loaded safely is left out this way).
-    return shiftHeld && ! model.rackspaces.empty()
-            && DialogService::show ({ DialogService::Icon::question, "Cancel Gig File Loading?",
-                                      "Are you sure you want to stop loading the current gig file?",
-                                      { "Yes, cancel", "No, continue" } }) == 0;
+bool GigLoader::performerStopsTheLoad()
+{
+    // Asked before each rackspace for as long as Shift is down: a rackspace that cannot
+    // be loaded safely is left out this way, with the ones before it kept.
+    if (gig.isShiftKeyDown == nullptr || ! gig.isShiftKeyDown())
+        return false;
+
+    return DialogService::show ({ DialogService::Icon::question, "Cancel Gig File Loading?",
+                                  "Are you sure you want to stop loading the current gig file?",
+                                  { "Yes, cancel", "No, continue" } }) == 0;
 }
 
 //==============================================================================
@@ -129,7 +135,7 @@ void GigLoader::buildGlobalRackspace (const Model& model)
     global->activate (true);
 }
 
-void GigLoader::buildRackspaces (const Model& model, int active)
+bool GigLoader::buildRackspaces (const Model& model, int active, bool mayBeStopped)
 {
     auto& s = gig.getContext();
     const bool dynamicLoading = s.getBoolOption (OptionKeys::dynamicLoading);
@@ -137,6 +143,9 @@ void GigLoader::buildRackspaces (const Model& model, int active)
 
     for (auto* element : model.rackspaces)
     {
+        if (mayBeStopped && performerStopsTheLoad())
+            return true;
+
         // Added without a switch: no rackspace plays before the gig's switch at the end.
         const int i = gig.addNewRackspace ({}, true);
 
@@ -151,10 +160,12 @@ void GigLoader::buildRackspaces (const Model& model, int active)
         fraction += step;
         report ({});
     }
+
+    return false;
 }
 
 //==============================================================================
-bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld)
+bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges)
 {
     const GigManager::LoadScope scope (gig);
     const GigManager::OSCSuspension quiet (gig);
@@ -191,6 +202,9 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
     if (gig.globalRackspaceSelected)
         s.broadcast (NotificationNames::hideGlobalRackSpace);
 
+    // The old global rackspace's panels go with it; the gig says whether the new one's show.
+    s.getHost().showGlobalPanel (false);
+
     gig.loadingGig = true;
 
     auto* script = s.findGigScript();
@@ -220,7 +234,7 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
     gig.setPlaying (false, false);
 
     // 2. The questions.
-    const bool stopped = askQuestions (model, shiftHeld);
+    askQuestions (model);
 
     if (model.transpose != gig.globalTranspose)
     {
@@ -233,9 +247,7 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
     int active = s.getBoolOption (OptionKeys::switchToLastRackspace) ? model.activeRackspace : 0;
 
     buildGlobalRackspace (model);
-
-    if (! stopped)
-        buildRackspaces (model, active);
+    const bool stopped = buildRackspaces (model, active, ! applyingChanges);
 
     gig.loadingGig = false;
 
@@ -251,14 +263,21 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
         global->switchToVariation (0, false, false, nullptr);
     }
 
-    // 4. The one switch: in setlist mode the setlists choose, after they are read.
+    // 4. The one switch: in setlist mode the setlists choose, after they are read. A
+    //    stopped load plays what it kept, and reads neither setlists nor script.
     active = juce::jlimit (0, juce::jmax (0, gig.getNumRackspaces() - 1), active);
 
     if (! s.isSetlistMode())
         gig.switchToRackspace (active, -1, true, nullptr);
 
     if (stopped)
+    {
+        // The script is empty, but the performer may write one again.
+        if (script != nullptr)
+            script->compileEnabled = true;
+
         return false;
+    }
 
     if (model.setlists != nullptr)
     {
@@ -288,11 +307,10 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges, bool s
                            NotificationNames::timePropertiesChanged, NotificationNames::setlistChanged, NotificationNames::rackSpaceSwitched })
         s.broadcast (message);
 
-    // The global rackspace's panels come back as the gig was saved (the switch above
-    // left them hidden).
-    gig.globalPanelVisible = model.globalPanelVisible;
-    if (model.globalPanelVisible && gig.getGlobalRackspace() != nullptr && ! s.isSetlistMode())
-        s.broadcast (NotificationNames::showGlobalRackSpace);
+    // The global rackspace's panels below the front panels come back as the gig was
+    // saved; the rackspace pane stays on the rackspaces.
+    if (model.globalPanelVisible && gig.getGlobalRackspace() != nullptr)
+        s.getHost().showGlobalPanel (true);
 
     gig.setChangedFlag (applyingChanges);
     return true;

@@ -13,11 +13,13 @@ class GigManager;
 
     1. read: the element is read into a Model (plain values and the elements of the
        rackspaces, the setlists and the script), with nothing else touched;
-    2. ask: the performer's questions (virtual audio channels when the gig uses more
-       channels than the device has; whether to stop the load when Shift was held as
-       it was asked for), through the dialog service, after the current gig is gone;
+    2. ask: the performer's question about virtual audio channels when the gig uses
+       more channels than the device has, through the dialog service, after the
+       current gig is gone;
     3. build: the global rackspace and every rackspace are rebuilt from their
        elements, none of them activated (the global rackspace once, when built);
+       while Shift is down the performer is asked before each rackspace of a gig that
+       is opened whether to stop the load there (the rackspaces built so far are kept);
     4. switch: one switch to the rackspace the gig starts on (in setlist mode the
        setlists' own choice, else the same), then the setlists and the gig script.
 
@@ -57,17 +59,24 @@ public:
     /** The loader of a gig; progress may be null. */
     GigLoader (GigManager& gig, GigLoadProgress* progress);
 
-    /** Runs the four steps; false when the performer stopped the load (the gig is then
-        left without rackspaces). applyingChanges: the gig is reloaded after an audio
-        change (the time and transport are kept, the progress shows no texts).
-        shiftHeld: Shift was held when the load was asked for (read once by the caller). */
-    bool load (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld);
+    /** Runs the four steps; false when the performer stopped the load (the gig then
+        keeps the rackspaces built before, and has no setlists and no script).
+        applyingChanges: the gig is reloaded after an audio change (the time and
+        transport are kept, the progress shows no texts). */
+    bool load (const juce::XmlElement& root, bool applyingChanges);
 
 private:
-    /** Step 2; true when the performer stops the load. */
-    bool askQuestions (const Model& model, bool shiftHeld);
+    void askQuestions (const Model& model);
     void buildGlobalRackspace (const Model& model);
-    void buildRackspaces (const Model& model, int active);
+
+    /** True when the performer stopped the load before one of the rackspaces
+        (mayBeStopped: a gig that is opened; one reloaded after an audio change exists
+        nowhere else and is always rebuilt whole). */
+    bool buildRackspaces (const Model& model, int active, bool mayBeStopped);
+
+    /** While Shift is down (GigManager::isShiftKeyDown): "Cancel Gig File Loading?",
+        true when answered "Yes, cancel". */
+    bool performerStopsTheLoad();
     void report (const juce::String& message);
 
     GigManager& gig;

@@ -530,14 +530,18 @@ public:
     std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
 
     /** Replaces the gig with the one of the element (GigLoader; message thread); false
-        when the user cancelled. applyingChanges: the gig is reloaded after an audio
-        change. shiftHeld: Shift was held when the performer asked for the load (the
-        caller reads it once, before): the performer is asked whether to stop it. */
-    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld = false);
+        when the user cancelled (while Shift is down the performer is asked before each
+        rackspace whether to stop; the rackspaces loaded before are kept).
+        applyingChanges: the gig is reloaded after an audio change. */
+    bool loadFromXml (const juce::XmlElement& root, bool applyingChanges);
 
-    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box);
-        shiftHeld as for loadFromXml. */
-    juce::Result openGigFile (const juce::File& gigFile, bool shiftHeld = false);
+    /** Opens a gig file as the document (JUCE's loadFrom, without a failure box). A load
+        the performer stopped leaves the gig it built so far without a file, changed. */
+    juce::Result openGigFile (const juce::File& gigFile);
+
+    /** Whether the Shift key is down now, as a gig load asks before each rackspace (the
+        keyboard's state itself; tests put their own answer here). */
+    std::function<bool()> isShiftKeyDown = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown(); };
 
     /** Saves to the current file, asking for one when there is none and asked to. */
     juce::FileBasedDocument::SaveResult save (bool askUserForFileIfNotSpecified, bool showMessageOnFailure);
@@ -551,12 +555,10 @@ public:
     /** Replaces the gig by one empty rackspace, without a document file. */
     void newEmptyGig();
 
-    /** Opens the first gig of the auto-load folder whose file name starts with the
-        index in decimal; false when none matched or it failed to load. */
+    /** Opens the first gig of the auto-load folder ("AutoLoad" in the documents folder,
+        getAutoLoadFolder) whose file name starts with the index in decimal; false when
+        none matched or it failed to load. */
     bool loadGigFileByIndex (int index);
-
-    /** The folder loadGigFileByIndex looks in (set by the application; tests set their own). */
-    juce::File autoLoadFolder;
 
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
@@ -568,9 +570,6 @@ public:
         share of the rackspaces in its window that are loaded) while "dynamicLoading" is
         on, (false, 1.0) when it is off. Whoever installs a function replaces the last. */
     std::function<void (bool predictiveLoadingOn, double fraction)> predictiveLoadingProgress;
-
-    /** The main window shows the global rackspace's panels (stored in the gig). */
-    bool globalPanelVisible = false;
 
     /** Where every gig load reports its progress: the window that owns the display
         sets it and takes it away (null) before the display goes. None: nothing shows. */
@@ -730,7 +729,7 @@ private:
     std::atomic<bool> metronomeActive { false };
     std::atomic<int> currentBank { 0 };
     GigLoadProgress* loadProgress = nullptr;
-    bool shiftHeldForLoad = false;   // handed from openGigFile to loadDocument
+    bool loadStopped = false;   // the last loadDocument was stopped by the performer
 
     void runMessageLoopFor (int milliseconds);
 

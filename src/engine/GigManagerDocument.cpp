@@ -54,8 +54,9 @@ std::unique_ptr<juce::XmlElement> GigManager::createXml (bool uncompressedState)
     if (auto* global = getGlobalRackspace())
     {
         root->setAttribute ("globalStereoCount", GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getPairCountInForce());
-        // The global rackspace's panels as the performer left them.
-        root->setAttribute ("globalPanelVisible", globalRackspaceSelected ? 1 : 0);
+        // The front view's global panel strip as the performer left it (not the rackspace
+        // pane's choice of the global rackspace for editing).
+        root->setAttribute ("globalPanelVisible", context.getHost().isGlobalPanelShown() ? 1 : 0);
         root->addChildElement (global->createXml (false).release());
     }
 
@@ -159,6 +160,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
 
     const LoadScope scope (*this);
     const OSCSuspension quiet (*this);
+    loadStopped = false;
 
     auto* extensions = context.state().extensionEvents.load();
     if (extensions != nullptr)
@@ -187,7 +189,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         if (readingVersion > RackSpace::documentVersion)
             DialogService::showMessage (DialogService::Icon::warning, "Information", RackSpace::newerVersionMessage);
 
-        if (loadFromXml (*root, false, std::exchange (shiftHeldForLoad, false)))
+        if (loadFromXml (*root, false))
         {
             context.broadcast (NotificationNames::gigNameChanged);
 
@@ -199,6 +201,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
         else
         {
             result = juce::Result::fail ("Gigfile loading was canceled by the user");
+            loadStopped = true;
         }
     }
     catch (...)
@@ -211,23 +214,36 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     if (auto* current = context.state().extensionEvents.load())
         current->gigStatusChanged (result.wasOk() ? 0 : 2);
 
-    // Loading sent change messages: the changed flag is cleared after them.
-    juce::WeakReference<GigManager> weak (this);
-    juce::MessageManager::callAsync ([weak]
+    // Loading sent change messages: the changed flag is cleared after them (not after a
+    // stopped load, whose part of a gig is no file's).
+    if (! loadStopped)
     {
-        if (auto* g = weak.get())
-            g->setChangedFlag (false);
-    });
+        juce::WeakReference<GigManager> weak (this);
+        juce::MessageManager::callAsync ([weak]
+        {
+            if (auto* g = weak.get())
+                g->setChangedFlag (false);
+        });
+    }
 
     return result;
 }
 
-juce::Result GigManager::openGigFile (const juce::File& gigFile, bool shiftHeld)
+juce::Result GigManager::openGigFile (const juce::File& gigFile)
 {
-    // loadFrom keeps the document's file name right whatever way the load ends; the
-    // Shift state reaches loadDocument through this member.
-    const juce::ScopedValueSetter<bool> shift (shiftHeldForLoad, shiftHeld);
-    return loadFrom (gigFile, false, false);
+    // loadFrom keeps the document's file name right whatever way the load ends.
+    auto result = loadFrom (gigFile, false, false);
+
+    // A load the performer stopped left part of the new gig in place of the old one:
+    // it is neither file's gig, so a save asks for a name and overwrites neither.
+    if (std::exchange (loadStopped, false))
+    {
+        setFile ({});
+        setChangedFlag (true);
+        context.broadcast (NotificationNames::gigNameChanged);
+    }
+
+    return result;
 }
 
 int GigManager::importRackspaceFiles (const juce::String& path)
@@ -286,9 +302,9 @@ void GigManager::runMessageLoopFor (int milliseconds)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges, bool shiftHeld)
+bool GigManager::loadFromXml (const juce::XmlElement& root, bool applyingChanges)
 {
-    return GigLoader (*this, loadProgress).load (root, applyingChanges, shiftHeld);
+    return GigLoader (*this, loadProgress).load (root, applyingChanges);
 }
 
 //==============================================================================
@@ -441,11 +457,13 @@ void GigManager::newEmptyGig()
 
 bool GigManager::loadGigFileByIndex (int index)
 {
-    auto folder = autoLoadFolder;
+    // "AutoLoad" in the performer's documents folder, made when it is missing.
+    const auto path = getAutoLoadFolder();
 
-    if (folder == juce::File())
+    if (! juce::File::isAbsolutePath (path))
         return false;
 
+    const juce::File folder (path);
     folder.createDirectory();
     const auto prefix = juce::String (index);
 
@@ -454,7 +472,7 @@ bool GigManager::loadGigFileByIndex (int index)
         const auto fileName = entry.getFile().getFileName();
 
         if (fileName.substring (0, prefix.length()) == prefix)
-            return loadFrom (entry.getFile(), false, false).wasOk();
+            return openGigFile (entry.getFile()).wasOk();
     }
 
     return false;

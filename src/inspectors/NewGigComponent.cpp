@@ -324,7 +324,7 @@ void NewGigComponent::chooseRecentGig()
         return;
 
     const auto path = files[chosen - 1];
-    const auto result = gig->openGigFile (juce::File (path), juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+    const auto result = gig->openGigFile (juce::File (path));
     reportGigLoadError (context, path, result.getErrorMessage());
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/VantorButton.h"
 #include "widgets/VantorLabel.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetUndoUsingXmlState.h"
 
 namespace
 {
@@ -432,8 +433,10 @@ void WidgetInspectorTabGeneral::changeFont (VantorWidget& w)
         target.repaint();
     };
 
-    // One undo step gives back the font the widget had before the chooser opened.
-    LightweightWidgetUndo<juce::Font>::record (w, w.getWidgetFont(), applyFont);
+    // One undo step gives back the font the widget had before the chooser opened; like
+    // the inspector's other edits it brings the panels into edit mode with the widget
+    // selected, so the performer sees what came back.
+    WidgetUndoUsingXmlState::record (w, WidgetUndoUsingXmlState::restoreFont);
 
     const int widgetId = w.id;
     launchFontPropertiesCallOut (w.getWidgetFont(), btnChangeFont, [this, widgetId, applyFont] (const juce::Font& font)

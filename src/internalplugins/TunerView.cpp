@@ -303,6 +303,20 @@ void TunerView::setTunerMode (bool on)
         return;
     }
 
+    if (on && ! tunerMode.load())
+    {
+        // A switch under way on another thread (a control surface, a script, a program
+        // change) is still activating the rackspace it switches to: tuner mode comes on
+        // once the switch is done, so that it takes that rackspace off the air instead
+        // of leaving it to start playing under the tuner.
+        if (auto* gig = context.findGig(); gig != nullptr && gig->isSwitching())
+        {
+            juce::WeakReference<TunerView> self (this);
+            juce::Timer::callAfterDelay (switchWaitMs, [self] { if (self != nullptr) self->setTunerMode (true); });
+            return;
+        }
+    }
+
     {
         // A program change ends tuner mode on its MIDI input thread, which holds the
         // MIDI-callback lock and then needs this one; rackspace activation takes the
@@ -357,7 +371,9 @@ void TunerView::switchOn()
 
     if (auto* gig = context.findGig())
     {
-        if (auto* current = gig->getCurrentRackspace (false); current != nullptr && current->isActive())
+        // Whatever of the current rackspace can be heard goes: active, or with its player
+        // still registered (its activation not finished, or fading out).
+        if (auto* current = gig->getCurrentRackspace (false); current != nullptr && (current->isActive() || current->isPlayerRegistered()))
             current->deactivate (false, false);
 
         if (auto* global = gig->getGlobalRackspace())

@@ -42,7 +42,8 @@ public:
 
     /** Switches the tuner on or off and, with OSC on, tells the remote client
         ("/TunerView/SetValue" 1 or 0); asking for the mode the view is in changes
-        nothing and sends nothing. */
+        nothing and sends nothing. Asked to go on while a rackspace switch runs, it goes
+        on once the switch has ended (the rackspace switched to is then silenced). */
     void setTunerMode (bool on);
     bool isTunerMode() const noexcept   { return tunerMode.load(); }
 
@@ -140,6 +141,10 @@ private:
     };
 
     static constexpr int refreshPeriodMs = 25, readingsPerUpdate = 4;
+
+    /** How often tuner mode asked for during a rackspace switch looks again whether the
+        switch has ended. */
+    static constexpr int switchWaitMs = 10;
 
     EngineContext& context;
     std::unique_ptr<TunerRackSpace> tuner;

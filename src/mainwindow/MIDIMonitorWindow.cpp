@@ -1,4 +1,5 @@
 #include "mainwindow/MIDIMonitorWindow.h"
+#include "base/ApplicationFrame.h"
 #include "ui/WindowStateClamp.h"
 
 #include "base/AppProperties.h"
@@ -158,4 +159,10 @@ void MIDIMonitorWindow::closeButtonPressed()
         panel->clear();
 
     setVisible (false);
+}
+
+void MIDIMonitorWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

@@ -74,6 +74,7 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
 
 private:
     void rememberPlace();

@@ -23,6 +23,7 @@
 #include "mainwindow/panes/SetlistPanel.h"
 #include "mainwindow/panes/SlideInMessageComponent.h"
 #include "setlist/SetlistCollection.h"
+#include "setlist/SongPart.h"
 #include "ui/UIToolkitServices.h"
 #include "ui/ActivityIndicatorComponent.h"
 
@@ -615,6 +616,15 @@ void MainPanel::setSetlistMode (bool enabled)
     }
     else
     {
+        // Back to what the current song part selects, without its snapshot: its
+        // rackspace and variation, the variation shown so far stored first.
+        if (g != nullptr)
+            if (auto* setlists = dynamic_cast<SetlistCollection*> (context.findSetlists()))
+                if (auto* setlist = setlists->getCurrentSetlist())
+                    if (auto* song = setlist->getCurrentSong())
+                        if (auto* part = song->getPart (song->getCurrentPartIndex()))
+                            g->switchToRackspace (part->rackspaceIndex, part->variationIndex, true, nullptr);
+
         context.broadcast (MainWindowMessages::switchToRackspaceView);
         setLastMode (2);
     }

@@ -114,6 +114,8 @@ public:
     /** The front view's global rackspace panel area: whether it is offered and shows panels. */
     bool hasGlobalPanelArea() const noexcept         { return globalPanelAreaExists; }
     bool isGlobalPanelAreaShowing() const            { return rightPane->getFrontViewTab().isGlobalPanelShown(); }
+    bool isGlobalPanelWanted() const                 { return rightPane->getFrontViewTab().isGlobalPanelWanted(); }
+    void setGlobalPanelWanted (bool wanted)          { if (globalPanelAreaExists) rightPane->getFrontViewTab().setGlobalPanelWanted (wanted); }
     void setGlobalPanelArea (bool exists)            { globalPanelAreaExists = exists; }
     /** Shows the global rackspace's panels in that area, or hides them when shown. */
     void toggleGlobalRackspacePanels()               { if (globalPanelAreaExists) rightPane->getFrontViewTab().toggleGlobalRackspacePanels(); }

@@ -120,6 +120,13 @@ juce::Component* MainWindowServicesBridge::getWidgetInspectorPanel()
     return panel != nullptr ? &panel->getRightPane().getFrontViewTab().getWidgetInspector() : nullptr;
 }
 
+bool MainWindowServicesBridge::isWidgetInspectorLearningParameter()
+{
+    auto* panel = window.getMainPanel();
+    return panel != nullptr && panel->isPanelEditMode()
+           && panel->getRightPane().getFrontViewTab().getWidgetInspector().isParameterLearnActive();
+}
+
 juce::Array<juce::Component*> MainWindowServicesBridge::getSelectedWiringBlocks()
 {
     auto* panel = window.getMainPanel();

@@ -33,6 +33,7 @@ public:
     void toggleEditMode() override;
     juce::Component* getWiringView() override;
     juce::Component* getWidgetInspectorPanel() override;
+    bool isWidgetInspectorLearningParameter() override;
     juce::Array<juce::Component*> getSelectedWiringBlocks() override;
     void triggerMenuUpdate() override;
     juce::ApplicationCommandManager* getCommandManager() override;

@@ -261,8 +261,8 @@ void MainWindow::loadGigFile (const juce::File& file)
 
     leaveEditMode();
 
-    // Shift held as the gig is asked for: the load offers to stop before it builds.
-    const auto result = gig->openGigFile (file, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+    // While Shift is down the load offers to stop before each rackspace.
+    const auto result = gig->openGigFile (file);
 
     if (result.failed())
     {
@@ -334,7 +334,7 @@ void MainWindow::createNewGig (bool fromTemplate)
                 runMessageLoopFor (50);
             }
 
-            gig->loadFromXml (*templateGig, false, juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown());
+            gig->loadFromXml (*templateGig, false);
             host->checkOscServer();
             context.broadcast (MainWindowMessages::gigNameChanged);
             gig->setFile ({});

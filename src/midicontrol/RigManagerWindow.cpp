@@ -1,4 +1,5 @@
 #include "midicontrol/RigManagerWindow.h"
+#include "base/ApplicationFrame.h"
 
 #include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManagerComponent.h"
@@ -190,4 +191,10 @@ void closeRigManagerWindow()
     }
 
     LifecycleTrace::note ("rig manager window closed");
+}
+
+void RigManagerWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

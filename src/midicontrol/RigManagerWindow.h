@@ -45,6 +45,7 @@ public:
     RigManagerComponent* getContent() const noexcept;
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
     void moved() override;
     void resized() override;
     void visibilityChanged() override;

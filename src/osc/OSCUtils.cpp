@@ -221,7 +221,10 @@ bool OSCUtils::sendMidiMessage (const juce::MidiMessage& midi, const juce::Strin
 
 void OSCUtils::sendCurrentGlobalTranspose()
 {
-    sendToRemoteClient (makeIntMessage ("/CurrentGlobalTranspose", GigManager::effectiveTranspose.load()));
+    // The gig's own transpose: the song's comes as "/CurrentSongTranspose", and the sum
+    // is what "/GetGlobalTranspose" answers.
+    if (auto* gig = serverContext() != nullptr ? serverContext()->findGig() : nullptr)
+        sendToRemoteClient (makeIntMessage ("/CurrentGlobalTranspose", gig->globalTranspose.load()));
 }
 
 void OSCUtils::sendCurrentBPM()

@@ -52,7 +52,8 @@ public:
     static bool sendMidiMessage (const juce::MidiMessage& midi, const juce::String& address,
                                  const juce::String& host, int port);
 
-    /** "/CurrentGlobalTranspose" with the effective transpose, to the remote client. */
+    /** "/CurrentGlobalTranspose" with the gig's global transpose (without the song's), to
+        the remote client. */
     static void sendCurrentGlobalTranspose();
 
     /** "/CurrentBPM" with the current tempo, to the remote client. */

@@ -1,4 +1,5 @@
 #include "plugins/PluginManagerWindow.h"
+#include "base/ApplicationFrame.h"
 
 #include "base/AppProperties.h"
 #include "base/OptionKeys.h"
@@ -67,4 +68,10 @@ void PluginManagerWindow::closeButtonPressed()
 {
     if (! PluginManager::isScanInProgress())
         setVisible (false);
+}
+
+void PluginManagerWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

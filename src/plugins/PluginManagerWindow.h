@@ -21,6 +21,7 @@ public:
     PluginManagerComponent& getContent()   { return *content; }
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
     void moved() override;
     void resized() override;
 

@@ -1,4 +1,5 @@
 #include "pluginwindows/LatencyTesterWindow.h"
+#include "base/ApplicationFrame.h"
 
 #include "base/AppProperties.h"
 #include "base/OptionKeys.h"
@@ -36,4 +37,10 @@ void LatencyTesterWindow::closeButtonPressed()
 {
     if (onClose != nullptr)
         onClose();
+}
+
+void LatencyTesterWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

@@ -21,6 +21,7 @@ public:
     LatencyTesterComponent& getTester() noexcept   { return *tester; }
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
 
 private:
     LatencyTesterComponent* tester;

@@ -1,4 +1,5 @@
 #include "pluginwindows/RandomizerWindow.h"
+#include "base/ApplicationFrame.h"
 
 #include "pluginwindows/WiringHost.h"
 #include "ui/WindowPlacement.h"
@@ -34,4 +35,10 @@ void RandomizerWindow::closeButtonPressed()
 {
     setVisible (false);
     removeFromDesktop();
+}
+
+void RandomizerWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    ApplicationFrame::windowActivationChanged (this);
 }

@@ -21,6 +21,7 @@ public:
     void captureParameter (int parameterIndex)   { editor->captureParameter (parameterIndex); }
 
     void closeButtonPressed() override;
+    void activeWindowStatusChanged() override;
 
 private:
     ParameterRandomizerEditorComponent* editor;

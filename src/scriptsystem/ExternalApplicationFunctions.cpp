@@ -1,13 +1,12 @@
 #include "scriptsystem/SystemFunctionFamilies.h"
 #include "script/vm/ExternalApplicationManager.h"
-#include "script/vm/KVScriptSystemFunctionRuntimeException.h"
 #include <unistd.h>
 
 /*
     Starting and stopping other programs. The program and its arguments go to the
     operating system as an argument list, never through a shell, so no text of the
-    script is read as a command line. A program that cannot be found or started stops
-    the script with an error that names it.
+    script is read as a command line. A program that cannot be found or started is
+    not the script's error: the script goes on, and the program's log names it.
 */
 namespace
 {
@@ -72,8 +71,10 @@ void SystemFunctionFamilies::addExternalApplicationFunctions (Table& t)
 
         const auto program = command[0];
 
+        // The script goes on either way: a helper program missing on this machine must not
+        // stop the rackspace's MIDI handling in the middle of a show. Only the log says so.
         if (ExternalProgramLookup::findExecutable (program).isEmpty() || ! application->start())
-            throwSystemFunctionRuntimeException ("EA_Start: the program '" + program + "' cannot be started");
+            juce::Logger::writeToLog ("EA_Start: the program '" + program + "' cannot be started");
     };
 
     t[{ G::externalApplication, "EA_Stop" }] = [] (RuntimeEngine& e)

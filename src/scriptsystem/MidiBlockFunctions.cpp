@@ -212,6 +212,10 @@ namespace
     void addMidiInNotes (Table& t)
     {
         // Transposed copies of one message; anything but a note or poly touch goes as it is.
+        // Sent now, the copies keep the message's own time stamp (seconds of the clock the
+        // block compares with): the copies of a note the script was handed land where that
+        // note did, however long the script took (never later than now: a stamp from
+        // another clock cannot hold them back). Sent later, they are due after the delay.
         auto transpositions = [] (bool later)
         {
             return [later] (RuntimeEngine& e)
@@ -223,7 +227,8 @@ namespace
 
                 withMidiInBlock (e, e.popReference(), [&] (MIDIMessageReceiver& block)
                 {
-                    const auto due = nowMs() + delay;
+                    const auto now = nowMs();
+                    const auto due = later ? now + delay : juce::jmin (now, message.getTimeStamp() * 1000.0);
 
                     for (auto step : steps)
                         queue (block, withNoteNumber (message, base + step), due);

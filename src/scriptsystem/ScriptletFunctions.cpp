@@ -32,7 +32,7 @@ namespace
         auto* block = blockOf (e);
 
         if (block == nullptr)
-            ScriptRuntimeLog::postScriptLogLine ("Bizarre - scriptlet seems to have disappeared. Please report this to Korvane", true);
+            ScriptRuntimeLog::postScriptLogLine ("Bizarre - scriptlet seems to have disappeared. Please report this to Brisane Technologies, LLC", true);
 
         return block;
     }

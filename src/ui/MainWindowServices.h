@@ -80,6 +80,11 @@ public:
     /** The front view's widget inspector panel, null when there is none. */
     virtual juce::Component* getWidgetInspectorPanel() = 0;
 
+    /** True while the panels are in edit mode and the widget inspector waits for a
+        plug-in parameter to move (its parameter learn): a block that reports its own
+        parameters as they change meanwhile would be learned. */
+    virtual bool isWidgetInspectorLearningParameter()   { return false; }
+
     /** The blocks selected in the wiring view's graph panel (none without a graph panel). */
     virtual juce::Array<juce::Component*> getSelectedWiringBlocks() = 0;
 

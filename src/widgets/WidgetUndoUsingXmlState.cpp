@@ -84,3 +84,8 @@ void WidgetUndoUsingXmlState::restoreStyle (VantorWidget& w, const juce::XmlElem
     w.setWidgetStyle (e.getIntAttribute ("style", w.getStyle()));
     w.resized();
 }
+
+void WidgetUndoUsingXmlState::restoreFont (VantorWidget& w, const juce::XmlElement& e)
+{
+    w.readFontXml (e);
+}

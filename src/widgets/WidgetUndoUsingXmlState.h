@@ -40,6 +40,7 @@ public:
     static void restoreHandle (VantorWidget&, const juce::XmlElement&);    // "widgetHandle", "enableOSC"
     static void restoreBinding (VantorWidget&, const juce::XmlElement&);   // "nodeId", "paramIndex"
     static void restoreStyle (VantorWidget&, const juce::XmlElement&);     // "style"
+    static void restoreFont (VantorWidget&, const juce::XmlElement&);      // the font element
 
     juce::OwnedArray<juce::XmlElement> elements;
 };

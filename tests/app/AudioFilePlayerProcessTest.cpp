@@ -381,3 +381,37 @@ TEST_F (AudioFilePlayerProcess, AFolderThatCannotBeMadeIsReportedAndQuittingWhil
     }
 }
 
+
+TEST_F (AudioFilePlayerProcess, MidiIntoThePlayerComesOutOfItWithItsClicks)
+{
+    // The JACK MIDI input through the rackspace's OMNI MIDI In block into the player, the
+    // player's MIDI into a MIDI Out block on the JACK MIDI output; the player stands still.
+    {
+        kvtest::GigFileBuilder builder (4);
+        auto* rack = builder.addRackspace ("Loops");
+        const auto player = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Audio File Player"));
+        auto out = kvtest::internalDescription ("MIDI Out");
+        out.name = "MIDI Out (JACK MIDI Out 1)";
+        out.descriptiveName = "JACK MIDI Out 1";
+        const auto sender = (juce::uint32) rack->addPlugin (out);
+        ASSERT_GT (player, 0u);
+        ASSERT_GT (sender, 0u);
+        constexpr int midi = RackSpace::midiChannelIndex;
+        ASSERT_TRUE (rack->addConnection (rack->getState().getOmniMidiInNodeId(), midi, player, midi));
+        ASSERT_TRUE (rack->addConnection (player, midi, sender, midi));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    const auto heard = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--timeout", "20000",
+                                                       "--expect", "3", "--listen", "10000", "903c64", "b00740", "803c00" }, 40000);
+    EXPECT_EQ (heard.exitCode, 0) << heard.output;
+    for (auto* message : { "903c64", "b00740" })
+        EXPECT_TRUE (heard.output.contains (message)) << message << " did not come out of the player:\n" << heard.output << "\n" << log();
+    EXPECT_TRUE (heard.output.contains ("803c") || heard.output.contains ("903c00")) << "no release:\n" << heard.output;
+
+    quit (*app);
+}

@@ -307,6 +307,12 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
     const auto table = folder.get().getChildFile ("table.txt");
     env.set ("KV_EXAMPLE_TABLE", table.getFullPathName());
 
+    // KV_LoadGigByIndex (987) finds the same show, numbered, in the documents' AutoLoad
+    // folder: the rows after it run against the copy.
+    const auto autoLoad = home.getDocumentsFolder().getChildFile ("Korvane/AutoLoad");
+    ASSERT_TRUE (autoLoad.createDirectory());
+    ASSERT_TRUE (gig.copyFileTo (autoLoad.getChildFile ("987 Table Show.gig")));
+
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
     const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
     const auto started = kvtest::waitForStartup (app, logFile, "Table Show");
@@ -367,7 +373,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         { "KV_ConsoleLog", "done", {} },
         { "KV_ScriptLog", "done", {} },
         { "KV_SaveGigUnconditionally", "0 1", "saved" },
-        { "KV_LoadGigByIndex", "0", {} },
+        { "KV_LoadGigByIndex", "1", "window:987 Table Show" },
         { "KV_SwitchToWiringView", "done", "event:wiring" },
         { "KV_SwitchToPanelView", "done", "event:panels" },
         { "KV_GetWidgetList", "Knob:tableKnob|Label:tablePlate", {} },
@@ -467,6 +473,11 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         {
             EXPECT_GT (gig.getLastModificationTime(), savedBefore);
         }
+        else if (e.effect.startsWith ("window:"))
+        {
+            EXPECT_EQ (kvtest::countWindows (app, e.effect.substring (7)), 1)
+                << kvtest::windowTool ({ "title", "*", juce::String (app.getPid()) }).output;
+        }
     }
 
     // Every host function but the script-stack family (they need a running script's
@@ -481,7 +492,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         }
     }
 
-    EXPECT_EQ (kvtest::windowTool ({ "close", "Table Show", juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_EQ (kvtest::windowTool ({ "close", "987 Table Show", juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
 

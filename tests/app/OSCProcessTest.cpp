@@ -868,6 +868,14 @@ TEST_F (OSCProcess, TheClientHearsOfSongsTempoAndTransposeWithoutAsking)
     EXPECT_LT (selected.indexOf ("/CurrentSongName s \"Ballad\""), selected.indexOf ("/NextSongName s \"\""))
         << "the song first, then its neighbours";
 
+    // The gig's global transpose goes out alone, however the song transposes; the sum
+    // is what "/GetGlobalTranspose" answers.
+    for (auto& line : selected)
+        EXPECT_FALSE (line.startsWith ("/CurrentGlobalTranspose") && line != "/CurrentGlobalTranspose i 3") << line;
+    send ({ "/SetGlobalTranspose", "i", "-1" });
+    send ({ "/GetGlobalTranspose" });
+    EXPECT_EQ (client.nextMessages(), juce::StringArray ({ "/CurrentGlobalTranspose i -1", "/GlobalTranspose i 1" }));
+
     // A snapshot of the part overrides the rackspace; clearing it gives the rackspace back.
     send ({ "/SongPart/TakeSnapshot" });
     EXPECT_TRUE (client.nextMessages().contains ("/PartOverridesRackspace i 1"));

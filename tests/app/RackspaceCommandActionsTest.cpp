@@ -13,13 +13,21 @@
 #include "base/PlatformFolders.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpacePreset.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/panes/FrontView.h"
+#include "mainwindow/panes/RightPane.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommands.h"
+#include "widgets/RackUnit.h"
+#include "widgets/RackView.h"
+#include "widgets/VantorWidget.h"
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
 
+#include "../engine/EngineTestEnvironment.h"
 #include "GlobalsOnJack.h"
 #include "JackServer.h"
 #include "TempFolder.h"
@@ -442,32 +450,111 @@ TEST_F (RackspaceCommandActions, EnteringTheSetlistViewPlaysTheCurrentSongPartsR
     EXPECT_EQ (gig().getSongTranspose(), 2);
 }
 
-TEST_F (RackspaceCommandActions, TheGlobalPanelsAndTheGlobalTransposeComeBackAsTheGigWasSaved)
+TEST_F (RackspaceCommandActions, LeavingTheSetlistViewStoresTheVariationShownAndGoesBackToTheCurrentSongPart)
+{
+    ASSERT_TRUE (start());
+
+    // A knob on "Pads" at 0.2 in "Default" and 0.8 in "Soft"; the current part of song 1
+    // plays "Pads" in "Soft".
+    auto* pads = gig().getRackspace (0);
+    auto* knob = kvtest::panelsOf (*pads).getPanel (0)->addWidget (VantorWidget::createWidget (pads, VantorWidget::knob, 0, false));
+    ASSERT_NE (knob, nullptr);
+    for (auto [variation, value] : { std::pair { 0, 0.2f }, { 1, 0.8f } })
+    {
+        gig().switchToRackspace (0, variation, false, nullptr);
+        knob->setValue (value);
+        pads->getVariation (variation)->captureWidgetValues();
+    }
+
+    auto* song = allSongs().getSong (1);
+    song->getPart (0)->rackspaceIndex = 0;
+    song->getPart (0)->variationIndex = 1;
+    allSongs().selectSong (1, 0);
+
+    struct Case { const char* what; int rackspace, variation; };
+    const Case cases[] = {
+        { "another variation of the part's rackspace, its knob moved", 0, 0 },
+        { "another rackspace", 2, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (invoke (C::setlistView));
+        ASSERT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex() == 1; }));
+        EXPECT_FLOAT_EQ (knob->getValue(), 0.8f);
+
+        // In the setlist view something else switches (a script, a control surface) and
+        // the performer moves the knob.
+        gig().switchToRackspace (c.rackspace, c.variation, false, nullptr);
+        if (c.rackspace == 0)
+            knob->setValue (0.5f);
+
+        // Back to the panels: the part's rackspace and variation again, the knob as "Soft" has it.
+        ASSERT_TRUE (invoke (C::panelsView));
+        EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex() == 1; }))
+            << "on rackspace " << gig().getCurrentRackspaceIndex() << ", variation " << gig().getCurrentVariationIndex();
+        EXPECT_FLOAT_EQ (knob->getValue(), 0.8f);
+    }
+
+    // "Default" kept the knob where the performer left it before the view was left.
+    gig().switchToRackspace (0, 0, false, nullptr);
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.5f);
+}
+
+TEST_F (RackspaceCommandActions, TheGlobalPanelStripComesBackAsSavedAndTheGlobalRackspaceIsNotReopenedForEditing)
 {
     ASSERT_TRUE (start());
     ASSERT_NE (gig().getGlobalRackspace(), nullptr);
+    auto& front = app->getMainWindow()->getMainPanel()->getRightPane().getFrontViewTab();
 
-    // The performer shows the global rackspace's panels; the gig holds a transpose of 50
-    // (out of range with any song transpose but kept as it is).
-    ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
-    ASSERT_TRUE (kvtest::pumpUntil ([this] { return gig().globalRackspaceSelected; }));
-    gig().globalTranspose = 50;
+    // The file keeps the strip below the front panels, not whether the rackspace pane
+    // edits the global rackspace; the gig holds a transpose of 50 (out of range with any
+    // song transpose but kept as it is).
+    struct Case { const char* what; bool strip, editingGlobal; const char* saved; };
+    const Case cases[] = {
+        { "strip shown, global rackspace edited", true, true, "1" },
+        { "strip shown", true, false, "1" },
+        { "strip hidden, global rackspace edited", false, true, "0" },
+    };
 
-    const auto file = temp / "Global Shown.gig";
-    ASSERT_EQ (gig().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
-    auto xml = juce::parseXML (file);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("globalPanelVisible"), "1");
-    EXPECT_EQ (xml->getStringAttribute ("gTranspose"), "50");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
 
-    // Hidden again, then the gig is opened: the panels show, the transpose is 50.
-    ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
-    ASSERT_TRUE (kvtest::pumpUntil ([this] { return ! gig().globalRackspaceSelected; }));
-    gig().globalTranspose = 0;
+        if (front.isGlobalPanelWanted() != c.strip)
+            front.getGlobalButton().triggerClick();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return front.isGlobalPanelWanted() == c.strip; }));
 
-    app->getMainWindow()->loadGigFile (file);
-    ASSERT_TRUE (kvtest::pumpUntil ([this, &file] { return gig().getFile() == file && gig().getNumRackspaces() == 3; }));
-    EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().globalRackspaceSelected; })) << "the global panels show again";
-    EXPECT_TRUE (app->getMainWindow()->getCommandStateWords().globalSelected);
-    EXPECT_EQ (gig().globalTranspose.load(), 50) << "stored as read, not clamped to 48";
+        if (gig().globalRackspaceSelected != c.editingGlobal)
+            ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return gig().globalRackspaceSelected == c.editingGlobal; }));
+        gig().globalTranspose = 50;
+
+        const auto file = temp / "Global Strip.gig";
+        ASSERT_EQ (gig().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("globalPanelVisible"), c.saved);
+        EXPECT_EQ (xml->getStringAttribute ("gTranspose"), "50");
+
+        // The other way round, then the gig is opened: the strip as saved, the pane on
+        // the rackspaces, the transpose 50.
+        if (gig().globalRackspaceSelected)
+            ASSERT_TRUE (invoke (C::showHideGlobalRackspace));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! gig().globalRackspaceSelected; }));
+        front.getGlobalButton().triggerClick();
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return front.isGlobalPanelWanted() != c.strip; }));
+        gig().globalTranspose = 0;
+
+        app->getMainWindow()->loadGigFile (file);
+        ASSERT_TRUE (kvtest::pumpUntil ([this, &file] { return gig().getFile() == file && gig().getNumRackspaces() == 3; }));
+        kvtest::pump (300);
+        EXPECT_EQ (front.isGlobalPanelWanted(), c.strip);
+        EXPECT_EQ (front.isGlobalPanelShown(), c.strip);
+        EXPECT_FALSE (gig().globalRackspaceSelected) << "the opened gig is not editing its global rackspace";
+        EXPECT_FALSE (app->getMainWindow()->getCommandStateWords().globalSelected);
+        EXPECT_EQ (gig().globalTranspose.load(), 50) << "stored as read, not clamped to 48";
+        gig().setChangedFlag (false);
+    }
 }

@@ -240,3 +240,62 @@ TEST_F (SideWindowsProcess, PluginsInUseCopiesTheListOfAGigWhoseVst3FileIsMissin
     EXPECT_EQ (kvtest::windowTool ({ "close", "Missing Show", pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000)) << logOf (app);
 }
+
+TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWindowToTheFront)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    env.set ("KV_DIALOG_ANSWER", "0");
+
+    const auto gig = folder.get().getChildFile ("Side Show.gig");
+    juce::String problem;
+    ASSERT_TRUE (gig.replaceWithText (gigOfRackspaces ({ "Keys" }, folder.get().getChildFile ("scratch.gig"), problem))) << problem;
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Side Show"), "");
+    const auto pid = juce::String (app.getPid());
+    const auto shown = [&] (const juce::String& title) { return kvtest::windowTool ({ "shown", title, pid }).output.trim().getIntValue() > 0; };
+    const auto above = [&] (const juce::String& upper, const juce::String& lower)
+    {
+        return kvtest::windowTool ({ "above", upper, lower, pid }).exitCode == 0;
+    };
+
+    // Each side window opened by its key from the main window, which is then raised over
+    // it; another program takes the keyboard, and the performer comes back by the side
+    // window: it comes to the front.
+    const std::pair<const char*, const char*> windows[] = {
+        { "Rig Manager", "ctrl+r" }, { "Global MIDI Monitor", "ctrl+m" },
+        { "Plugin Manager", "ctrl+shift+p" }, { "Song Lyrics/Chords Editor", "ctrl+h" },
+    };
+
+    for (auto [title, keys] : windows)
+    {
+        SCOPED_TRACE (title);
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            if (! shown (title))
+                kvtest::windowTool ({ "key", "Side Show", keys, pid });
+            return waitUntil ([&] { return shown (title); }, 3000);
+        }, 30000)) << kvtest::windowTool ({ "title", "*", pid }).output;
+
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            kvtest::windowTool ({ "raise", "Side Show", pid });
+            return above ("Side Show", title);
+        }, 10000));
+
+        kvtest::windowTool ({ "focus", "-" });
+        juce::Thread::sleep (500);
+        kvtest::windowTool ({ "focus", title, pid });
+
+        EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }, 10000))
+            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output;
+        rootScreenshot ("side-windows-process-back-through-" + juce::String (title).toLowerCase().replaceCharacters (" /", "--"));
+
+        kvtest::windowTool ({ "close", title, pid });
+        waitUntil ([&] { return ! shown (title); }, 10000);
+    }
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", "Side Show", pid }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -126,4 +127,43 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
     quit (*app);
     if (HasFailure())
         std::cerr << "log of the program:\n" << log() << "\n";
+}
+
+TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
+{
+    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
+    {
+        kvtest::GigFileBuilder builder;
+        auto* through = builder.addRackspace ("Through");
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    // A control surface asks for the tuner from the moment the program starts, until it
+    // is told the tuner shows.
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    std::atomic<bool> shown { false };
+    std::thread surface ([&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (! shown.load() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/TunerView/SetValue", "f", "1" }, 10000);
+            juce::Thread::sleep (20);
+        }
+    });
+    const auto seen = receiveUntil ("/TunerView/SetValue f 1", 60000);
+    shown = true;
+    surface.join();
+    ASSERT_TRUE (seen.joinIntoString ("|").contains ("/TunerView/SetValue f 1")) << seen.joinIntoString ("\n") << "\n" << log();
+
+    const double peak = playAndListen (3000);
+    EXPECT_GE (peak, 0.0) << "the probe did not measure";
+    EXPECT_LT (peak, 0.01) << "a rackspace is heard while the tuner listens\n" << log();
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }

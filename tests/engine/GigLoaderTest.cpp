@@ -202,32 +202,55 @@ TEST (GigLoader, RunsTheMessageLoopOnlyInsideItsProgressDisplay)
     }
 }
 
-TEST (GigLoader, ShiftHeldAsksOnceBeforeAnyRackspaceIsBuilt)
+TEST (GigLoader, WhileShiftIsDownEachRackspaceAsksAndAStoppedLoadKeepsTheOnesBefore)
 {
-    struct Case { const char* what; bool shiftHeld; int answer; bool loads; size_t questions; };
+    // Shift: down from the rackspace with that number on (0: never). Answers: one per
+    // question (0 "Yes, cancel", 1 "No, continue"), the last one repeating.
+    struct Case { const char* what; int shiftFrom; std::vector<int> answers; bool loads; int kept; size_t questions; };
     const Case cases[] = {
-        { "no Shift", false, 0, true, 0 },
-        { "Shift, stop", true, 0, false, 1 },
-        { "Shift, continue", true, 1, true, 1 },
+        { "no Shift",                          0, { 0 },       true,  3, 0 },
+        { "Shift throughout, stop at once",    1, { 0 },       false, 0, 1 },
+        { "Shift throughout, stop at the 3rd", 1, { 1, 1, 0 }, false, 2, 3 },
+        { "Shift throughout, always continue", 1, { 1 },       true,  3, 3 },
+        { "Shift from the 2nd on, stop",       2, { 0 },       false, 1, 1 },
     };
 
     for (auto& c : cases)
     {
         LoadStage stage;
-        const auto file = stage.saveGig (3, 0);
-        DialogService::ScopedHandler boxes (c.answer);
+        const auto file = stage.saveGig (3, 2);
 
-        const auto result = stage.gig().openGigFile (file, c.shiftHeld);
+        int asked = 0;
+        stage.gig().isShiftKeyDown = [&] { return c.shiftFrom > 0 && stage.gig().getNumRackspaces() + 1 >= c.shiftFrom; };
+        DialogService::ScopedHandler boxes ([&] (const DialogService::Request&)
+        {
+            return c.answers[(size_t) juce::jmin (asked++, (int) c.answers.size() - 1)];
+        });
+
+        const auto result = stage.gig().openGigFile (file);
         EXPECT_EQ (result.wasOk(), c.loads) << c.what;
-        EXPECT_EQ (stage.gig().getNumRackspaces(), c.loads ? 3 : 0) << c.what;
+        EXPECT_EQ (stage.gig().getNumRackspaces(), c.kept) << c.what;
         ASSERT_EQ (boxes.getRequests().size(), c.questions) << c.what;
 
+        // A stopped load's part of a gig is no file's: a save asks for a name.
         if (! c.loads)
-            EXPECT_EQ (result.getErrorMessage(), juce::String (gigLoadCancelledError)) << c.what;
-
-        if (c.questions > 0)
         {
-            const auto& box = boxes.getRequests()[0];
+            EXPECT_EQ (result.getErrorMessage(), juce::String (gigLoadCancelledError)) << c.what;
+            stage.env.deliverMessages();
+            EXPECT_EQ (stage.gig().getFile(), juce::File()) << c.what;
+            EXPECT_TRUE (stage.gig().hasChangedSinceSaved()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (stage.gig().getFile(), file) << c.what;
+        }
+
+        // The gig plays on what it kept: its rackspace 2 when it got there, else the last.
+        if (c.kept > 0)
+            EXPECT_EQ (stage.gig().getCurrentRackspaceIndex(), juce::jmin (2, c.kept - 1)) << c.what;
+
+        for (auto& box : boxes.getRequests())
+        {
             EXPECT_EQ (box.title, "Cancel Gig File Loading?") << c.what;
             EXPECT_EQ (box.message, "Are you sure you want to stop loading the current gig file?") << c.what;
             EXPECT_EQ (box.buttons, juce::StringArray ("Yes, cancel", "No, continue")) << c.what;
@@ -236,6 +259,17 @@ TEST (GigLoader, ShiftHeldAsksOnceBeforeAnyRackspaceIsBuilt)
         EXPECT_FALSE (stage.gig().isLoadInProgress()) << c.what;
         EXPECT_FALSE (stage.gig().loadingGig.load()) << c.what;
     }
+
+    // A gig reloaded after an audio change exists nowhere else: it is rebuilt whole,
+    // Shift or not, and nothing is asked.
+    LoadStage stage;
+    stage.saveGig (3, 0);
+    stage.gig().isShiftKeyDown = [] { return true; };
+    DialogService::ScopedHandler boxes (0);
+    const auto element = stage.gig().createXml (false);
+    EXPECT_TRUE (stage.gig().loadFromXml (*element, true));
+    EXPECT_EQ (stage.gig().getNumRackspaces(), 3);
+    EXPECT_TRUE (boxes.getRequests().empty());
 }
 
 TEST (GigLoader, ARackspaceScriptErrorIsToldOnceTheLoadHasEnded)

@@ -11,6 +11,7 @@
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpaceState.h"
+#include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 #include "widgets/KVVisualScaleEditor.h"
 #include "widgets/RackUnit.h"
 #include "widgets/RackView.h"
@@ -458,5 +459,84 @@ TEST_F (WidgetInspectorProcess, AShiftClickOnAKnobOpensWidgetActionsAndInvertCur
     EXPECT_NEAR (saved.getPoint (1000), 0.0, 1.0e-9);
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayingAudioFilePlayerReports)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // One rackspace with an Audio File Player (handle "player", a 2 s loop in lane 1) and
+    // the knob across its only panel, bound to nothing.
+    {
+        const auto loop = folder.get().getChildFile ("loop.wav");
+        juce::WavAudioFormat wav;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (loop.createOutputStream().release(), 48000.0, 1, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> sound (1, 96000);
+            for (int i = 0; i < sound.getNumSamples(); ++i)
+                sound.setSample (0, i, 0.5f * std::sin ((float) i * 0.0577f));
+            writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
+        }
+
+        kvtest::GigFileBuilder builder;
+        auto* rack = builder.addRackspace ("Panels");
+        const auto id = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Audio File Player"));
+        ASSERT_GT (id, 0u);
+        ASSERT_TRUE (rack->setNodeHandleName (id, "player"));
+        rack->setNodeOSCEnabled (id, "player", true);
+        auto* player = dynamic_cast<AudioFilePlayerAudioProcessor*> (rack->getProcessorForNode (id));
+        ASSERT_NE (player, nullptr);
+        ASSERT_TRUE (player->loadLaneFile (0, loop.getFullPathName(), loop));
+        addOnlyPanelWithOneKnob (rack);
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    client.next (1500);
+    const auto pid = juce::String (app.getPid());
+
+    // The player plays (its position moves and is reported every quarter second).
+    const juce::StringArray play { "oscsend", "127.0.0.1", juce::String (port), "/player/SetParam", "if", "0", "1" };
+    ASSERT_EQ (ProcessLauncher::run (play, 10000).exitCode, 0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playheadParameter) > 0.0f; }, 15000))
+        << "the player does not play\n" << log();
+
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+    const int inspectorRight = viewX + viewWidth;
+
+    // The knob selected in edit mode and given the player in the block combo.
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+    click (app, inspectorRight - 185, inspectorY + 60);
+    kvtest::pump (500);
+    kvtest::windowTool ({ "type", "Down" });
+    kvtest::windowTool ({ "type", "Return" });
+    kvtest::pump (500);
+    ASSERT_TRUE (save (app));
+    const auto chosen = savedBinding();
+    ASSERT_FALSE (chosen.startsWith ("0/")) << chosen << ": the player was not chosen";
+
+    // "Learn Parameter" opens the player's editor; while it listens, nobody touches the
+    // player, which plays on: the knob stays as it was.
+    click (app, inspectorRight - 54, inspectorY + 250 - 13);
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", "* : Audio File Player", pid }).output.trim().getIntValue() > 0; }, 20000))
+        << "Learn Parameter did not open the player's editor";
+    kvtest::pump (2000);
+    kvtest::rootScreenshot ("inspector-process-learn-parameter-with-a-playing-player");
+    ASSERT_TRUE (save (app));
+    EXPECT_EQ (savedBinding(), chosen) << "the player's position, moving by itself, was learned";
+    EXPECT_GT (parameter ("player", AudioFilePlayerAudioProcessor::playheadParameter), 0.0f) << "the player still plays";
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }

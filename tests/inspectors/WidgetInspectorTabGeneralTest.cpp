@@ -4,6 +4,7 @@
 
 #include "Screenshot.h"
 #include "WidgetInspectorFixture.h"
+#include "RecordingMainWindow.h"
 
 #include "base/DialogService.h"
 #include "inspectors/WidgetInspectorTabGeneral.h"
@@ -262,9 +263,17 @@ TEST_F (GeneralPageFixture, TheFontChooserChangesTheLabelFontInOneUndoStep)
             box->dismiss();
     kvtest::pump (50);
 
+    // Undone out of edit mode with nothing selected: like the inspector's other edits it
+    // brings the panels into edit mode with the label selected alone, the font as before.
+    kvtest::RecordingMainWindow mainWindow;
+    select ({});
     undoLastAction();
+    kvtest::pump (100);
     EXPECT_FALSE (label->getWidgetFont().isBold());
     EXPECT_FLOAT_EQ (label->getWidgetFont().getHeight(), before.getHeight());
+    EXPECT_TRUE (mainWindow.editMode) << "the undo turned panel edit mode on";
+    EXPECT_TRUE (label->isSelected());
+    EXPECT_EQ (kvtest::panelsOf (*rack).getNumSelectedWidgets(), 1);
 }
 
 TEST_F (GeneralPageFixture, Screenshots)

@@ -245,3 +245,43 @@ TEST (TunerView, ARackspaceSwitchWhileTuningEndsTunerModeAndStartsTheTargetOnce)
     gig.deleteAllRackspaces (true);
     gig.deleteGlobalRackspace();
 }
+
+TEST (TunerView, TunerModeAskedForWhileASwitchRunsOnAnotherThreadComesOnOnceItEndsAndSilencesItsRackspace)
+{
+    kvtest::EngineTestEnvironment env (48000.0, 256, 2, 2);
+    auto& gig = *env.gig;
+    gig.recreateGlobalRackspace (2);
+    const int piano = gig.addNewRackspace ("Piano", true);
+    const int organ = gig.addNewRackspace ("Organ", true);
+    gig.switchToRackspace (piano, -1, true, nullptr);
+
+    TunerView view (env.context());
+    env.engine.host.onLeaveTunerMode = [&view] { if (view.isTunerMode()) view.setTunerMode (false); };
+
+    // A control surface's switch to "Organ" on its own thread is held up in the middle
+    // (at the MIDI-callback lock, which this thread holds) while the tuner is asked for.
+    std::thread surface;
+    {
+        const juce::ScopedLock midi (env.context().getMidiCallbackLock());
+        surface = std::thread ([&gig, organ] { gig.switchToRackspace (organ, -1, true, nullptr); });
+        const auto heldUp = [&] { return gig.isSwitching() && ! gig.getRackspace (piano)->isActive(); };
+        for (int waited = 0; ! heldUp() && waited < 5000; waited += 5)
+            juce::Thread::sleep (5);
+        EXPECT_TRUE (heldUp());
+        view.setTunerMode (true);
+    }
+    surface.join();
+
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return view.isTunerMode(); }, 3000)) << "tuner mode comes on once the switch has ended";
+    EXPECT_EQ (gig.getCurrentRackspace (false), gig.getRackspace (organ));
+    EXPECT_FALSE (gig.getRackspace (organ)->isActive()) << "the rackspace switched to plays under the tuner";
+    EXPECT_TRUE (view.getTunerRackSpace().isActive());
+    EXPECT_FALSE (gig.getGlobalRackspace()->isActive());
+
+    view.setTunerMode (false);
+    EXPECT_TRUE (gig.getRackspace (organ)->isActive());
+
+    env.engine.host.onLeaveTunerMode = nullptr;
+    gig.deleteAllRackspaces (true);
+    gig.deleteGlobalRackspace();
+}

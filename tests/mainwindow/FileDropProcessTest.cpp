@@ -15,7 +15,9 @@
 #include "setlist/SongFile.h"
 #include "setlist/SongPart.h"
 
+#include "../osc/OSCTestPeer.h"
 #include "JackServer.h"
+#include "OscDump.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
 
@@ -148,4 +150,73 @@ TEST_F (FileDropProcess, SongAndRackspaceFilesDroppedOnTheWindowAreImportedAndSa
     ASSERT_FALSE (partUids.isEmpty());
     for (int i = 0; i < partUids.size(); ++i)
         EXPECT_EQ (partUids[i], originalUids[1 + i % 2]) << "part " << i << " plays on the gig's own rackspace";
+}
+
+TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACancelKeepsTheOnesBefore)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto four = folder / "Four.gig";
+    {
+        kvtest::GigFileBuilder builder;
+        for (auto* name : { "W", "X", "Y", "Z" })
+            builder.addRackspace (name);
+        juce::String problem;
+        ASSERT_TRUE (builder.save (four, problem)) << problem;
+    }
+    const auto target = gig.loadFileAsString();
+
+    // A control surface on OSC reads the rackspace list.
+    kvtest::OscDump surface;
+    const int port = kvtest::OSCTestPeer().getPort();
+    home.getOptionsFolder().createDirectory();
+    home.getOptionsFolder().getChildFile ("Korvane.settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                          "<VALUE name=\"OSCEnabled\" val=\"1\"/>"
+                          "<VALUE name=\"OSCRackspaceListeningPort\" val=\"" + juce::String (port) + "\"/>"
+                          "<VALUE name=\"OSCRemoteClientIPAddress\" val=\"127.0.0.1\"/>"
+                          "<VALUE name=\"OSCRemoteClientListeningPort\" val=\"" + juce::String (surface.getPort()) + "\"/>"
+                          "</PROPERTIES>\n");
+
+    // The first question is answered "No, continue", the next "Yes, cancel".
+    env.set ("KV_DIALOG_ANSWER", "1,0");
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto problem = kvtest::waitForStartup (app, logFile(), "Target");
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+
+    // Shift held down while the gig is dropped, and let go whatever happens.
+    struct ShiftHeld
+    {
+        ShiftHeld()  { ProcessLauncher::run ({ "xdotool", "keydown", "shift" }, 10000); }
+        ~ShiftHeld() { ProcessLauncher::run ({ "xdotool", "keyup", "shift" }, 10000); }
+    };
+    {
+        const ShiftHeld shift;
+        const auto dropped = drop (app, { four.getFullPathName() });
+        EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Gig file not opened: Gigfile loading was canceled by the user"); }, 30000))
+            << logOf (app);
+    }
+
+    EXPECT_EQ (kvtest::occurrences (logOf (app), "Dialog: Cancel Gig File Loading?: Are you sure you want to stop loading the current gig file?"), 2)
+        << "asked before W and again before X";
+
+    // The gig holds W, loaded before the load was stopped, as a gig of no file: neither
+    // file is overwritten by a save.
+    surface.next (1500);
+    juce::StringArray lines;
+    kvtest::waitUntil ([&]
+    {
+        ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/Korvane/ListAllRackspaces" }, 10000);
+        lines = surface.nextMessages (2000, 2000);
+        return lines.joinIntoString ("|").contains ("/RackspaceListEnd");
+    }, 20000);
+    EXPECT_TRUE (lines.joinIntoString ("|").contains ("/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"W\"|/RackspaceListEnd"))
+        << lines.joinIntoString ("|");
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Untitled") == 1; }, 10000))
+        << kvtest::windowTool ({ "stack", "*", juce::String (app.getPid()) }).output;
+    EXPECT_EQ (gig.loadFileAsString(), target);
+
+    kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) });
+    ASSERT_TRUE (app.waitForExit (30000)) << "still running after its window was closed";
 }

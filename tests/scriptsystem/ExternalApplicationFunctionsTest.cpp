@@ -1,5 +1,6 @@
 // Starting and stopping another program from a script: its arguments arrive unchanged
-// (no shell reads them), EA_Stop ends it, and a program that cannot start is an error.
+// (no shell reads them), EA_Stop ends it, and a program that cannot start leaves the
+// script running.
 #include "ScriptOwnerHarness.h"
 #include "scriptsystem/SystemFunctionFamilies.h"
 
@@ -75,18 +76,25 @@ TEST (ExternalApplicationFunctions, ArgumentsArriveUnchangedAndStopEndsTheProgra
     EXPECT_TRUE (pumpUntil ([pid] { return ! processIsAlive (pid); }, 3000)) << "EA_Stop ends the program";
 }
 
-TEST (ExternalApplicationFunctions, AProgramThatCannotStartIsAnErrorNamingIt)
+TEST (ExternalApplicationFunctions, AProgramThatCannotStartLeavesTheScriptRunningAndReportsNothingToIt)
 {
     TempFolder folder;
     const auto missing = folder.get().getChildFile ("no-such-program").getFullPathName();
     const auto plainFile = folder.get().getChildFile ("not-executable");
     plainFile.replaceWithText ("data");
 
+    // The script goes on after the failed start, and what it can still start starts.
+    const auto program = writeArgumentRecorder (folder.get());
+
     for (auto& name : { missing, plainFile.getFullPathName(), juce::String ("kv-no-such-program-on-path") })
     {
-        const auto out = runWithApplication ("EA_SetProgramName(ea, " + quoted (name) + ")\nEA_Start(ea)\nPrint(\"not reached\")");
-        EXPECT_TRUE (out.contains ("EA_Start: the program '" + name + "' cannot be started")) << out;
-        EXPECT_FALSE (out.contains ("not reached"));
+        const auto out = runWithApplication ("EA_SetProgramName(ea, " + quoted (name) + ")\nEA_Start(ea)\nPrint(\"reached\")\n"
+                                             "EA_SetProgramName(ea, " + quoted (program.getFullPathName()) + ")\n"
+                                             "EA_AddArgument(ea, " + quoted (name) + ")\nEA_Start(ea)\nSleep(1500)\nEA_Stop(ea)");
+        EXPECT_EQ (out, "reached") << "no error, no log line, for " << name;
+        EXPECT_TRUE (pumpUntil ([&] { return folder.get().getChildFile ("args.txt").loadFileAsString().trim() == name; }, 5000))
+            << "the next start after the failed one ran, for " << name;
+        folder.get().getChildFile ("args.txt").deleteFile();
     }
 
     // Nothing to start and nothing started: no error.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     const char* const declarations =
@@ -50,7 +52,9 @@ namespace
 
         /** Everything waiting in the queue, as "delay:bytes" ("*" after the bytes when it
             runs the input path), delays in ms after the marker rounded to tens, ordered
-            by delay and then bytes (equal times leave the queue in no defined order). */
+            by delay and then bytes (equal times leave the queue in no defined order).
+            An entry due at the clock's zero (the time stamp of a message the script
+            built) reads "stamp:bytes" and comes first. */
         juce::String takeQueue()
         {
             std::vector<std::pair<double, juce::String>> entries;
@@ -69,13 +73,15 @@ namespace
             juce::StringArray lines;
             std::vector<std::pair<long, juce::String>> rounded;
 
+            constexpr long atStamp = std::numeric_limits<long>::min();
+
             for (auto& [due, hex] : entries)
-                rounded.emplace_back (std::lround ((due - marker) / 10.0) * 10, hex);
+                rounded.emplace_back (due == 0.0 ? atStamp : std::lround ((due - marker) / 10.0) * 10, hex);
 
             std::sort (rounded.begin(), rounded.end());
 
             for (auto& [delay, hex] : rounded)
-                lines.add (juce::String (delay) + ":" + hex);
+                lines.add ((delay == atStamp ? juce::String ("stamp") : juce::String (delay)) + ":" + hex);
 
             return lines.joinIntoString (" ");
         }
@@ -114,7 +120,9 @@ TEST (MidiBlockFunctions, WhatEachFunctionQueues)
         { "SendNoteMessagesNow(kb, [60, 64], 300, 0)",                              "0:903c2c 0:90402c" },
         { "SendNoteMessagesNow(kb, [60], -1, 20)",                                  "0:9f3c7f" },
         { "SendNoteMessagesLater(kb, [60], 0, 3, 40.0) SendNoteMessagesLater(kb, [61], 5, 3, -10.0)", "-10:923d05 40:923c00" },
-        { "SendNoteMessageWithTranspositionsNow(kb, MakeNoteMessage(120, 9), [0, 10, -121])", "0:900209 0:907809 0:907f09" },
+        // Sent now, the copies keep the message's time stamp (0 for a message the script
+        // built): they are due before the marker queued ahead of them.
+        { "SendNoteMessageWithTranspositionsNow(kb, MakeNoteMessage(120, 9), [0, 10, -121])", "stamp:900209 stamp:907809 stamp:907f09" },
         { "SendNoteMessageWithTranspositionsLater(kb, MakeNoteMessage(60, 9), [12], 30.0)", "30:904809" },
         { "SM_CreateSysexFromString(sm, \"F0 01 02 F7\") SendSysexInternalNow(kb, sm) SendSysexInternalLater(kb, sm, 20.0) SendSysexInternal(kb, sm)",
           "0:f00102f7 0:f00102f7 20:f00102f7" },

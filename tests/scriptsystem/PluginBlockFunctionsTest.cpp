@@ -8,6 +8,7 @@
 #include "base/UserFolders.h"
 #include "engine/PluginPresetFiles.h"
 #include "engine/PresetMenus.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 #include "pluginwindows/PluginWindow.h"
 
@@ -82,6 +83,33 @@ TEST_F (PluginBlockFunctions, BypassCaptionAndInformation)
     EXPECT_TRUE (reverb().isSuspended());
     EXPECT_EQ (rack.getNodeName (rack.getNodeForId (reverbId)), "Hall");
     EXPECT_EQ (run ("SetPluginBypassed(verb, false) Print(BoolToString(IsPluginBypassed(verb)) + GetPluginCaption(verb))"), "falseHall");
+}
+
+TEST_F (PluginBlockFunctions, AGlobalRackspaceScriptRenamesItsOwnBlockNotTheEditedRackspacesBlockOfTheSameNumber)
+{
+    // The rackspace edited now is the current one; the global rackspace holds a block
+    // of the same node number, which its own script renames.
+    env.gig->recreateGlobalRackspace (2);
+    auto& global = *env.gig->getGlobalRackspace();
+    const auto globalId = (juce::uint32) global.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
+    global.setNodeHandleName (globalId, "verb");
+    global.setNodeKVScriptEnabled (globalId, true);
+
+    auto sameNumber = reverbId;
+    while (sameNumber != 0 && sameNumber < globalId)
+        sameNumber = (juce::uint32) rack.addPlugin (internalDescription ("Gain Control (mono)"));
+    ASSERT_EQ (sameNumber, globalId) << "block numbers count in each rackspace";
+    ASSERT_EQ (env.gig->getEditedRackspace(), &rack);
+    const auto before = rack.getNodeName (rack.getNodeForId (sameNumber));
+
+    const auto result = compileRackspaceScript (global, "var verb : PluginBlock\nInitialization\nSetPluginCaption(verb, \"Global Hall\")\nEnd\n");
+    ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
+    waitForScriptThread();
+    pump (100);
+
+    EXPECT_EQ (global.getNodeName (global.getNodeForId (globalId)), "Global Hall");
+    EXPECT_EQ (rack.getNodeName (rack.getNodeForId (sameNumber)), before);
+    env.gig->deleteGlobalRackspace();
 }
 
 TEST_F (PluginBlockFunctions, UserPresetsLoadOrFailInRed)

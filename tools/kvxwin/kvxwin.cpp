@@ -12,6 +12,13 @@
 //                                          shows: a window that only exists cannot take it)
 //                                          and types the keys, e.g.
 //                                          "ctrl+s" (modifiers ctrl, shift, alt joined by "+")
+// kvxwin focus <name> [pid]                gives the first window titled <name> that is on
+//                                          the screen the keyboard focus without raising it,
+//                                          as a window manager does when another window is
+//                                          clicked; "-" for <name> takes the focus from every
+//                                          window (as when another program takes it)
+// kvxwin raise <name> [pid]                raises the first window titled <name> that is on
+//                                          the screen, leaving the focus where it is
 // kvxwin type <keys>                       types the keys into whichever window has the
 //                                          keyboard focus, raising and focusing nothing:
 //                                          an open menu stays open and takes them
@@ -429,7 +436,8 @@ int main (int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: kvxwin wait <name> <timeout ms> [pid] | close <name> [pid] | count <name> [pid] | shown <name> [pid]"
-                              " | key <name> <keys> [pid] | type <keys> | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
+                              " | key <name> <keys> [pid] | focus <name|-> [pid] | raise <name> [pid] | type <keys>"
+                              " | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid] | ids <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
@@ -508,6 +516,34 @@ int main (int argc, char** argv)
             XSync (display, False);
             std::this_thread::sleep_for (std::chrono::milliseconds (200));   // the focus change arrives first
             status = typeKeys (display, argv[3]) ? 0 : 1;
+        }
+    }
+    else if (command == "focus" && name == "-")
+    {
+        XSetInputFocus (display, None, RevertToNone, CurrentTime);
+        XSync (display, False);
+        status = 0;
+    }
+    else if (command == "focus" || command == "raise")
+    {
+        const auto windows = findWindows (display, name, pid);
+
+        if (windows.empty())
+        {
+            std::fprintf (stderr, "kvxwin: no window titled %s\n", name.c_str());
+        }
+        else
+        {
+            const auto target = firstShown (display, windows);
+            waitUntilViewable (display, target);
+
+            if (command == "focus")
+                XSetInputFocus (display, target, RevertToPointerRoot, CurrentTime);
+            else
+                XRaiseWindow (display, target);
+
+            XSync (display, False);
+            status = 0;
         }
     }
     else if (command == "move" || command == "click")

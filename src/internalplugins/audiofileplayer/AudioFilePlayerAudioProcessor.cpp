@@ -8,6 +8,8 @@
 #include "base/DialogService.h"
 #include "engine/EngineContext.h"
 #include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
+#include "midicontrol/MIDIControlListener.h"
+#include "ui/MainWindowServices.h"
 
 #include <cmath>
 
@@ -264,8 +266,8 @@ void AudioFilePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     const int n = buffer.getNumSamples();
     lanes.beginBlock();
 
+    // The MIDI that comes in goes on out with the clicks; the lanes never hear it.
     buffer.clear();
-    midi.clear();
 
     // Following the host: its start rewinds and plays, its stop stops and rewinds.
     if (useGlobalPlayhead.load())
@@ -1126,14 +1128,29 @@ void AudioFilePlayerAudioProcessor::timerCallback()
     if (refreshRequested.exchange (false))
         triggerAsyncUpdate();
 
-    // While playing the position is told every quarter second.
+    // While playing the position is told every quarter second, except while the
+    // block's editor is open and a learn waits for a control or a parameter to move:
+    // the position moves by itself and would be learned instead.
     if (++timerTicks >= 5)
     {
         timerTicks = 0;
 
-        if (playing.load())
+        if (playing.load() && ! isLearningWithEditorOpen())
             report (playheadParameter, playheadPosition.load());
     }
+}
+
+bool AudioFilePlayerAudioProcessor::isLearningWithEditorOpen() const
+{
+    if (getActiveEditor() == nullptr)
+        return false;
+
+    if (auto* context = findContext())
+        if (auto* listener = MIDIControlListener::find (*context); listener != nullptr && listener->isLearning())
+            return true;
+
+    auto* services = MainWindowServices::getCurrent();
+    return services != nullptr && services->isWidgetInspectorLearningParameter();
 }
 
 //==============================================================================

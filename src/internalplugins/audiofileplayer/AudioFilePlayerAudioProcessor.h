@@ -10,7 +10,7 @@
     The Audio File Player block: eight sample lanes decoded into memory that start and
     loop together, the longest one (the master lane) setting the loop length and the
     block's own tempo; bar, beat, sixteenth and tick counters of that tempo; a MIDI
-    click on every beat; lanes heard together ("Multi") or one at a time ("Single");
+    click on every beat, added to the MIDI that passes through the block; lanes heard together ("Multi") or one at a time ("Single");
     and, optionally, following the start and stop of the host's play head. Everything a
     performer can change is one of 58 parameters, so widgets, scripts and OSC drive it.
 
@@ -199,6 +199,10 @@ private:
     void generateClicks (juce::MidiBuffer& midi, int n) noexcept;
     void endOfRun() noexcept;
     void rewindNow() noexcept;
+
+    /** True while the block's editor is open and MIDI learn, or the widget inspector's
+        parameter learn, waits for something to move (message thread). */
+    bool isLearningWithEditorOpen() const;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;

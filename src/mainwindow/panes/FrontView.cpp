@@ -133,6 +133,13 @@ void FrontView::toggleGlobalRackspacePanels()
     resized();
 }
 
+void FrontView::setGlobalPanelWanted (bool wanted)
+{
+    globalPanelWanted = wanted && getGlobalRackView() != nullptr;
+    syncGlobalViewport();
+    resized();
+}
+
 void FrontView::setEditMode (bool editing)
 {
     editMode = editing;

@@ -65,6 +65,10 @@ public:
         reasons (the global rackspace shown in front, edit mode). */
     bool isGlobalPanelWanted() const noexcept   { return globalPanelWanted; }
 
+    /** Sets that choice (as the strip's button does): the panels show when they can. A
+        gig without a global rackspace wants none. */
+    void setGlobalPanelWanted (bool wanted);
+
     /** Panel edit mode: the bar goes, the front viewport takes the view. */
     void setEditMode (bool editing);
 

@@ -15,6 +15,9 @@
 #include "TestPaths.h"
 
 #include "base/UserFolders.h"
+#include "base/AppProperties.h"
+#include "base/KVOptionsFile.h"
+#include "base/OptionKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -411,13 +414,25 @@ TEST (GigFile, NewEmptyGigAndTheSaveQuestion)
 TEST (GigFile, GigsOpenByNumberFromTheAutoLoadFolder)
 {
     GigEnvironment e;
-    kvtest::TempFolder folder;
+    kvtest::TempFolder documents;
     DialogService::ScopedHandler boxes;
-    e.gig().autoLoadFolder = folder.get();
 
-    (folder / "1 Opening.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Opening\"/>"));
-    (folder / "2 Ballad.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Ballad\"/>"));
-    (folder / "3 notes.txt").replaceWithText ("not a gig");
+    // The folder is "AutoLoad" in the documents folder of the options, made when missing.
+    KVOptionsFile options { documents / "Korvane.settings", [] { juce::PropertiesFile::Options o; o.millisecondsBeforeSaving = -1; return o; }() };
+    struct Attached
+    {
+        explicit Attached (KVOptionsFile& f) : file (f)   { getAppProperties().setPropertiesFile (&file); }
+        ~Attached()                                       { getAppProperties().detachFrom (&file); }
+        KVOptionsFile& file;
+    } attached { options };
+    options.setValue (OptionKeys::DefaultDocumentsFolder, documents.get().getFullPathName());
+    EXPECT_FALSE (e.gig().loadGigFileByIndex (1));
+    const auto folder = documents.get().getChildFile ("AutoLoad");
+    ASSERT_TRUE (folder.isDirectory());
+
+    folder.getChildFile ("1 Opening.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Opening\"/>"));
+    folder.getChildFile ("2 Ballad.gig").replaceWithText (gigText ("", "<RACKSPACE name=\"Ballad\"/>"));
+    folder.getChildFile ("3 notes.txt").replaceWithText ("not a gig");
 
     EXPECT_TRUE (e.gig().loadGigFileByIndex (2));
     EXPECT_EQ (e.gig().getRackspace (0)->getName(), "Ballad");
