@@ -67,6 +67,7 @@ class FunctionGenerator;
 class RuntimeEngine : public VirtualMachine
 {
     struct RunGate;
+    friend class KVFusedSteps;   // the interpreter loop's fused steps
 
 public:
     /** A system function: pops its arguments (the last one first), pushes its result,
