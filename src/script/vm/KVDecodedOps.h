@@ -100,6 +100,8 @@
     X (RecallIntArrayLocalLocal,            recallIntArrayAt<KVFusedSteps::local>,      PushLocalVariableAddress) \
     X (RecallIntArrayGlobalLocal,           recallIntArrayAt<KVFusedSteps::global>,     PushGlobalVariableAddress) \
     X (RecallIntArrayLocalLocalPlusConst,   recallIntArrayLocalLocalPlusConst,          PushLocalVariableAddress) \
+    X (RecallDoubleArrayLocalLocal,         recallDoubleArrayAt<KVFusedSteps::local>,   PushLocalVariableAddress) \
+    X (RecallDoubleArrayGlobalLocal,        recallDoubleArrayAt<KVFusedSteps::global>,  PushGlobalVariableAddress) \
     X (StoreElementToLocal,                 storeElementToLocal,                        PushLocalVariableAddress) \
     X (StoreLocalToElement,                 storeLocalToElement<false>,                 PushLocalVariableAddress) \
     X (StoreLocalToElementPlusConst,        storeLocalToElement<true>,                  PushLocalVariableAddress) \
@@ -121,11 +123,13 @@
     X (BooleanAndJumpFalse, intBranch, BooleanAnd, (isTrue (left) && isTrue (right)) ? 1 : 0) \
     X (BooleanOrJumpFalse,  intBranch, BooleanOr,  (isTrue (left) || isTrue (right)) ? 1 : 0) \
     KV_INT_COMPARE_OP_LIST (X, KV_STEP_LOCAL_JUMP) \
+    KV_INT_COMPARE_OP_LIST (X, KV_STEP_GLOBAL_JUMP) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_CONST_STORE) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_LOCALS) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_STORE) \
     KV_INT_COMPARE_OP_LIST (X, KV_STEP_STEP) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_LOCAL_CONST) \
+    KV_INT_BINARY_OP_LIST (X, KV_STEP_GLOBAL_CONST) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_ELEMENT) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_LOCALS_MODULO) \
     KV_INT_COMPARE_OP_LIST (X, KV_STEP_ELEMENTS_JUMP) \
@@ -133,6 +137,7 @@
     KV_INT_COMPARE_OP_LIST (X, KV_STEP_BOUND_STEP) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_ELEMENT_STEP) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_CONST_LOCAL) \
+    KV_INT_BINARY_OP_LIST (X, KV_STEP_CONST_GLOBAL) \
     KV_INT_BINARY_OP_LIST (X, KV_STEP_LOCAL_STORE) \
     KV_INT_ARITHMETIC_OP_LIST (X, KV_STEP_AFTER_CONST_STORE) \
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_LOCAL) \
@@ -141,7 +146,15 @@
     X (DoubleMultiplyLocalsMinus, doubleProductLocals, PushLocalVariableAddress, left - right) \
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_CONST) \
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_CONST_STORE) \
-    KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_INT_TO_DOUBLE)
+    KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_STORE) \
+    KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_INT_TO_DOUBLE) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_COMPARE) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_ELEMENT_COMPARE) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_ELEMENT_VARIABLE_COMPARE) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_ELEMENT_JUMP) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_GLOBAL_ELEMENT_JUMP) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_TO_ELEMENT_JUMP) \
+    KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_GLOBAL_TO_ELEMENT_JUMP)
 
 // The families of KV_FUSED_OPERATION_STEP_LIST: the name, the step and alone of an
 // operation's fused step (see the names below for the sequences).
@@ -149,26 +162,58 @@
 #define KV_STEP_CONST_JUMP(op)          KV_DECODED_OP_JUMP_NAME (op), intConstJump, PushInt
 #define KV_STEP_LOCAL(op)               KV_DECODED_OP_LOCAL_NAME (op), intLocal, PushLocalVariableAddress
 #define KV_STEP_BRANCH(op)              KV_DECODED_OP_BRANCH_NAME (op), intBranch, op
-#define KV_STEP_LOCAL_JUMP(op)          KV_DECODED_OP_LOCAL_JUMP_NAME (op), intLocalConstJump, PushLocalVariableAddress
+#define KV_STEP_LOCAL_JUMP(op)          KV_DECODED_OP_LOCAL_JUMP_NAME (op), intLocalConstJump<KVFusedSteps::local>, PushLocalVariableAddress
+#define KV_STEP_GLOBAL_JUMP(op)         KV_DECODED_OP_GLOBAL_JUMP_NAME (op), intLocalConstJump<KVFusedSteps::global>, PushGlobalVariableAddress
 #define KV_STEP_CONST_STORE(op)         KV_DECODED_OP_CONST_STORE_NAME (op), intConstStore, PushInt
 #define KV_STEP_LOCALS(op)              KV_DECODED_OP_LOCALS_NAME (op), intAddressLocals, PushLocalVariableAddress
 #define KV_STEP_STORE(op)               KV_DECODED_OP_STORE_NAME (op), intStore, op
 #define KV_STEP_STEP(op)                KV_DECODED_OP_STEP_NAME (op), intLocalStep, PushLocalVariableAddress
-#define KV_STEP_LOCAL_CONST(op)         KV_DECODED_OP_LOCAL_CONST_NAME (op), intLocalConst, PushLocalVariableAddress
+#define KV_STEP_LOCAL_CONST(op)         KV_DECODED_OP_LOCAL_CONST_NAME (op), intLocalConst<KVFusedSteps::local>, PushLocalVariableAddress
+#define KV_STEP_GLOBAL_CONST(op)        KV_DECODED_OP_GLOBAL_CONST_NAME (op), intLocalConst<KVFusedSteps::global>, PushGlobalVariableAddress
 #define KV_STEP_ELEMENT(op)             KV_DECODED_OP_ELEMENT_NAME (op), intAddressLocalElement, PushLocalVariableAddress
 #define KV_STEP_LOCALS_MODULO(op)       KV_DECODED_OP_LOCALS_MODULO_NAME (op), intAddressLocalsModulo, PushLocalVariableAddress
 #define KV_STEP_ELEMENTS_JUMP(op)       KV_DECODED_OP_ELEMENTS_JUMP_NAME (op), intElementsJump, PushLocalVariableAddress
 #define KV_STEP_LOCAL_BOUND_JUMP(op)    KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME (op), intLocalBoundJump, PushLocalVariableAddress
 #define KV_STEP_BOUND_STEP(op)          KV_DECODED_OP_BOUND_STEP_NAME (op), intLocalBoundStep, PushLocalVariableAddress
 #define KV_STEP_ELEMENT_STEP(op)        KV_DECODED_OP_ELEMENT_STEP_NAME (op), intAddressLocalElementStep, PushLocalVariableAddress
-#define KV_STEP_CONST_LOCAL(op)         KV_DECODED_OP_CONST_LOCAL_NAME (op), intConstLocal, PushInt
+#define KV_STEP_CONST_LOCAL(op)         KV_DECODED_OP_CONST_LOCAL_NAME (op), intConstLocal<KVFusedSteps::local>, PushInt
+#define KV_STEP_CONST_GLOBAL(op)        KV_DECODED_OP_CONST_GLOBAL_NAME (op), intConstLocal<KVFusedSteps::global>, PushInt
 #define KV_STEP_LOCAL_STORE(op)         KV_DECODED_OP_LOCAL_STORE_NAME (op), intLocalStore, PushLocalVariableAddress
 #define KV_STEP_AFTER_CONST_STORE(op)   KV_DECODED_OP_AFTER_CONST_STORE_NAME (op), intAfterConstStore, PushInt
 #define KV_STEP_DOUBLE_LOCAL(op)        op##Local, doubleLocal, PushLocalVariableAddress
 #define KV_STEP_DOUBLE_LOCALS(op)       op##Locals, doubleLocals, PushLocalVariableAddress
 #define KV_STEP_DOUBLE_CONST(op)        op##Const, doubleConst, PushDouble
 #define KV_STEP_DOUBLE_CONST_STORE(op)  op##ConstStore, doubleConstStore, PushDouble
+#define KV_STEP_DOUBLE_STORE(op)        KV_DECODED_OP_STORE_NAME (op), doubleStore, op
 #define KV_STEP_INT_TO_DOUBLE(op)       IntTo##op, intToDouble, IntToDouble
+// A comparison of two strings (it runs as Rare for anything but two of the engine's own
+// strings); an element of a string array compared with the string below it; and an
+// element compared with a string variable loaded after it (a[i] == name).
+#define KV_STEP_STRING_COMPARE(op)      op, compareStrings, Rare
+#define KV_STEP_STRING_ELEMENT_COMPARE(op) op##Element, compareElement, RecallStringArrayValue
+#define KV_STEP_STRING_ELEMENT_VARIABLE_COMPARE(op) op##ElementVariable, compareElementWithVariable, RecallStringArrayValue
+// The whole test If a[j] op s Then (or If s op a[j] Then) for an array and a string held
+// by locals or globals (which, in the entry's c) and a local index: the loads, the
+// comparison and the JumpFalse. The first variable loaded is a local, or a global (the
+// Global forms).
+#define KV_DECODED_OP_ELEMENT_JUMP_NAME(op)             op##ElementJumpFalse
+#define KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME(op)      op##GlobalElementJumpFalse
+#define KV_DECODED_OP_TO_ELEMENT_JUMP_NAME(op)          op##ToElementJumpFalse
+#define KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME(op)   op##GlobalToElementJumpFalse
+#define KV_STEP_STRING_ELEMENT_JUMP(op)             KV_DECODED_OP_ELEMENT_JUMP_NAME (op), compareElementAndJump<true>, PushLocalVariableAddress
+#define KV_STEP_STRING_GLOBAL_ELEMENT_JUMP(op)      KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME (op), compareElementAndJump<true>, PushGlobalVariableAddress
+#define KV_STEP_STRING_TO_ELEMENT_JUMP(op)          KV_DECODED_OP_TO_ELEMENT_JUMP_NAME (op), compareElementAndJump<false>, PushLocalVariableAddress
+#define KV_STEP_STRING_GLOBAL_TO_ELEMENT_JUMP(op)   KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME (op), compareElementAndJump<false>, PushGlobalVariableAddress
+
+/** The string comparisons, as (X, NAME) calls X (NAME (op), expression): what holds for
+    the three-way comparison of the texts (left) against 0 (right). */
+#define KV_STRING_COMPARE_OP_LIST(X, NAME) \
+    X (NAME (CompareLE_String),  left <= right ? 1 : 0) \
+    X (NAME (CompareLT_String),  left <  right ? 1 : 0) \
+    X (NAME (CompareEQ_String),  left == right ? 1 : 0) \
+    X (NAME (CompareNEQ_String), left != right ? 1 : 0) \
+    X (NAME (CompareGT_String),  left >  right ? 1 : 0) \
+    X (NAME (CompareGE_String),  left >= right ? 1 : 0)
 
 /** The double arithmetic, as (X, NAME) calls X (NAME (op), expression). */
 #define KV_DOUBLE_ARITHMETIC_OP_LIST(X, NAME) \
@@ -226,6 +271,10 @@
 #define KV_DECODED_OP_LOCAL_NAME(op)    op##Local
 #define KV_DECODED_OP_BRANCH_NAME(op)   op##JumpFalse
 #define KV_DECODED_OP_LOCAL_JUMP_NAME(op) op##LocalConstJumpFalse
+// The same three with a global for the local: x op k, its test with a JumpFalse, k op x.
+#define KV_DECODED_OP_GLOBAL_JUMP_NAME(op)  op##GlobalConstJumpFalse
+#define KV_DECODED_OP_GLOBAL_CONST_NAME(op) op##GlobalConst
+#define KV_DECODED_OP_CONST_GLOBAL_NAME(op) op##ConstGlobal
 #define KV_DECODED_OP_CONST_STORE_NAME(op) op##ConstStore
 // Fused with the address of the variable a statement stores to and the loads of two
 // locals before it (x = y op z ...).

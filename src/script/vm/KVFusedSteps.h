@@ -31,6 +31,14 @@
     runs inline in the loop; nothing here may keep its address. Only the interpreter
     includes this header. Used by the thread that runs the script.
 */
+// Texts read a word at a time (see KVFusedSteps::wordAt), except where AddressSanitizer
+// watches every byte past a buffer's end.
+#if defined (__SANITIZE_ADDRESS__) || ! JUCE_LITTLE_ENDIAN
+ #define KV_WORDS_OF_TEXTS 0
+#else
+ #define KV_WORDS_OF_TEXTS 1
+#endif
+
 #if defined (__GNUC__)
  // A lambda that runs inline where it is called, as the steps themselves do.
  #define KV_INLINE_LAMBDA __attribute__ ((always_inline))
@@ -83,17 +91,20 @@ public:
     // runs on, nothing can delete it (objects go only in calls out of the loop, after
     // which syncIn forgets it), so the next access to the same array needs no look-up.
     const void* knownArray = nullptr;
+    // Likewise the string of the engine's own a step found last whose reference had been
+    // read from a variable (such a string lives until the run ends).
+    const KVSRTString* knownString = nullptr;
     // For each kind of element step, the entry whose variables and stack room passed their
     // checks last, with the frame and stack pointers they passed with: those checks depend
     // on nothing else, so going round a loop of such steps needs them once.
     FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
-                 elementToLocalFrame, localToElementFrame, elementCopyFrame;
+                 elementToLocalFrame, localToElementFrame, elementCopyFrame, stringElementFrame;
 
     /** SP and FP written back to the engine, before a call that may look at them. */
     forcedinline void syncOut() noexcept        { engine.sp = SP; engine.fp = FP; }
 
     /** SP and FP read back after such a call; the known array forgotten. */
-    forcedinline void syncIn() noexcept         { SP = engine.sp; FP = engine.fp; knownArray = nullptr; }
+    forcedinline void syncIn() noexcept         { SP = engine.sp; FP = engine.fp; knownArray = nullptr; knownString = nullptr; }
 
     forcedinline bool stopRequested() const noexcept    { return engine.halted.load (std::memory_order_relaxed); }
     static forcedinline bool checking() noexcept                     { return RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed); }
@@ -274,6 +285,141 @@ public:
         std::memset (engine.image.get() + engine.sp, 0, 8);
         syncIn();
         return next (pc + 2);
+    }
+
+    // <string comparison>: the texts of two of the engine's own strings compared (see
+    // KVSRTString::compareText), the operands consumed as the comparison consumes them
+    // (a temporary that nothing else reaches released, the right one first). Anything
+    // else, and the same string on both sides, runs as a rare opcode.
+    template <typename Operation>
+    forcedinline Flow compareStrings (const DecodedWord* pc, Operation op) noexcept
+    {
+        if (SP - 16 < stackStart)
+            return alone (pc);
+
+        std::uint64_t leftBits, rightBits;
+        std::memcpy (&rightBits, memory + SP - 8, 8);
+        std::memcpy (&leftBits, memory + SP - 16, 8);
+        auto* const right = ownString (rightBits);
+        auto* const left = ownString (leftBits);
+
+        if (left == nullptr || right == nullptr || left == right)
+            return alone (pc);
+
+        const std::int32_t holds = op (compareTexts (left->value, right->value), 0);
+        engine.releaseIfUnreachable (right);
+        engine.releaseIfUnreachable (left);
+        SP -= 16;
+        std::memcpy (memory + SP, &holds, 4);
+        SP += 4;
+        return next (pc + 1);
+    }
+
+    // RecallStringArrayValue; <string comparison>: an element of a string array of the
+    // engine's own compared with the string below the array's reference, without the
+    // temporary copy of the element (the run's limit on temporaries as it would have
+    // checked that copy). Anything else runs the two alone.
+    template <typename Operation>
+    forcedinline Flow compareElement (const DecodedWord* pc, Operation op) noexcept
+    {
+        if (SP - 20 < stackStart)
+            return alone (pc);
+
+        std::int32_t index;
+        std::uint64_t arrayBits, leftBits;
+        std::memcpy (&index, memory + SP - 4, 4);
+        std::memcpy (&arrayBits, memory + SP - 12, 8);
+        std::memcpy (&leftBits, memory + SP - 20, 8);
+        const auto* const element = ownElement (arrayBits, index);
+        auto* const left = ownString (leftBits);
+
+        if (element == nullptr || left == nullptr)
+            return alone (pc);
+
+        const std::int32_t holds = op (compareTexts (left->value, *element), 0);
+        engine.releaseIfUnreachable (left);
+        SP -= 20;
+        std::memcpy (memory + SP, &holds, 4);
+        SP += 4;
+        return next (pc + 2);
+    }
+
+    // RecallStringArrayValue; PushLocal/GlobalVariableAddress s; DerefString; <string
+    // comparison>: the element compared with a string variable (a[i] == name), on the
+    // same terms; the variable's string is noted as read from a variable, as its load
+    // notes it.
+    template <typename Operation>
+    forcedinline Flow compareElementWithVariable (const DecodedWord* pc, Operation op) noexcept
+    {
+        if (SP - 12 < stackStart || SP > memoryEnd - 8)
+            return alone (pc);
+
+        std::int32_t index;
+        std::uint64_t arrayBits, variableBits;
+        std::memcpy (&index, memory + SP - 4, 4);
+        std::memcpy (&arrayBits, memory + SP - 12, 8);
+        const auto* const element = ownElement (arrayBits, index);
+        const std::int32_t address = wrapAdd (pc[1].op == (std::uint16_t) KVDecodedOp::PushLocalVariableAddress ? FP : dataStart, pc[1].a);
+
+        // (The variable lies below what the steps alone would push.)
+        if (element == nullptr || ! inData (address, 8) || (std::int64_t) address + 8 > SP - 12)
+            return alone (pc);
+
+        std::memcpy (&variableBits, memory + address, 8);
+        auto* const variable = variableString (variableBits);
+
+        if (variable == nullptr)
+            return alone (pc);
+
+        const std::int32_t holds = op (compareTexts (*element, variable->value), 0);
+        SP -= 12;
+        std::memcpy (memory + SP, &holds, 4);
+        SP += 4;
+        return next (pc + 5);
+    }
+
+    // PushLocal/GlobalVariableAddress a; DerefReference; PushLocalVariableAddress j;
+    // DerefIntSizeValue; RecallStringArrayValue; PushLocal/GlobalVariableAddress s;
+    // DerefString; <string comparison>; JumpFalse (If a[j] op s Then), or the same with
+    // s loaded first (If s op a[j] Then): the element of a string array of the engine's
+    // own compared with a string of its own where they lie, on the terms of
+    // compareElementWithVariable. The variables lie below the stack; the scratch above it
+    // keeps nothing the comparison would have left (the element's temporary was never
+    // made). Which of a and s are globals is in the entry's c (bits 0 and 1).
+    template <bool elementFirst, typename Operation>
+    forcedinline Flow compareElementAndJump (const DecodedWord* pc, Operation op) noexcept
+    {
+        constexpr int arrayEntry = elementFirst ? 0 : 3, stringEntry = elementFirst ? 7 : 0;
+        const std::int32_t arrayAddress = wrapAdd ((pc->c & 1) != 0 ? dataStart : FP, pc[arrayEntry].a);
+        const std::int32_t indexAddress = wrapAdd (FP, pc[arrayEntry + 3].a);
+        const std::int32_t stringAddress = wrapAdd ((pc->c & 2) != 0 ? dataStart : FP, pc[stringEntry].a);
+
+        if (unchecked (stringElementFrame, pc))
+        {
+            if (SP > memoryEnd - 16 || ! belowStack (arrayAddress, 8) || ! belowStack (indexAddress, 4) || ! belowStack (stringAddress, 8))
+                return alone (pc);
+
+            passed (stringElementFrame, pc);
+        }
+
+        std::uint64_t arrayBits, stringBits;
+        std::int32_t index;
+        std::memcpy (&arrayBits, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        std::memcpy (&stringBits, memory + stringAddress, 8);
+        const auto* const array = findOwnArray<juce::String> (arrayBits);
+
+        if (array == nullptr || ! elementExists (array, index) || ! withinTemporaryLimit (array->elements[index]))
+            return alone (pc);
+
+        auto* const string = variableString (stringBits);
+
+        if (string == nullptr)
+            return alone (pc);
+
+        const auto& element = array->elements[index];
+        const std::int32_t holds = op (elementFirst ? compareTexts (element, string->value) : compareTexts (string->value, element), 0);
+        return branchOn (holds, pc, 11);
     }
 
     //==============================================================================
@@ -778,6 +924,37 @@ public:
         return next (pc + 7);
     }
 
+    // PushLocal/GlobalVariableAddress a; RecallObject; PushLocalVariableAddress i;
+    // DerefIntSizeValue; RecallDoubleArrayValue: a[i] for a double array (a NaN that the
+    // run-time check refuses runs the instructions alone).
+    template <Scope scope>
+    forcedinline Flow recallDoubleArrayAt (const DecodedWord* pc) noexcept
+    {
+        const std::int32_t arrayAddress = wrapAdd (base<scope>(), pc->a), indexAddress = wrapAdd (FP, pc[3].a);
+
+        if (SP > memoryEnd - 12 || ! roomBelowStack() || ! inRoom (arrayAddress, 8) || ! inRoom (indexAddress, 4))
+            return alone (pc);
+
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        const auto* array = findOwnArray<double> (reference);
+
+        if (array == nullptr || ! elementExists (array, index))
+            return alone (pc);
+
+        const double value = array->elements[index];
+
+        if (std::isnan (value) && checking())
+            return alone (pc);
+
+        std::memcpy (memory + SP, &value, 8);
+        std::memcpy (memory + SP + 8, &index, 4);
+        SP += 8;
+        return next (pc + 7);
+    }
+
     // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
     // DerefIntSizeValue; PushInt k; IntPlus; RecallIntArrayValue: a[j + k].
     forcedinline Flow recallIntArrayLocalLocalPlusConst (const DecodedWord* pc) noexcept
@@ -1139,13 +1316,13 @@ public:
         return statement (pc[12].b);
     }
 
-    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
+    // PushLocal/GlobalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
     // x op k. A division or modulo uses the reciprocal the PushInt's fusion keeps in the
     // operation's entry.
-    template <typename Operation>
+    template <Scope scope, typename Operation>
     forcedinline Flow intLocalConst (const DecodedWord* pc, Operation op) noexcept
     {
-        const std::int32_t address = wrapAdd (FP, pc->a);
+        const std::int32_t address = wrapAdd (base<scope>(), pc->a);
 
         if (SP > memoryEnd - 8 || ! belowStack (address, 4))
             return alone (pc);
@@ -1160,12 +1337,13 @@ public:
         return next (pc + 6);
     }
 
-    // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
-    // k op x. A division or modulo divides by the local, without a reciprocal.
-    template <typename Operation>
+    // PushInt k; PushLocal/GlobalVariableAddress x; DerefIntSizeValue; <integer
+    // operation>: k op x. A division or modulo divides by the variable, without a
+    // reciprocal.
+    template <Scope scope, typename Operation>
     forcedinline Flow intConstLocal (const DecodedWord* pc, Operation op) noexcept
     {
-        const std::int32_t address = wrapAdd (FP, pc[2].a);
+        const std::int32_t address = wrapAdd (base<scope>(), pc[2].a);
 
         if (SP > memoryEnd - 8 || ! belowStack (address, 4))
             return alone (pc);
@@ -1180,12 +1358,12 @@ public:
         return next (pc + 6);
     }
 
-    // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
-    // JumpFalse target: the loop test on a local.
-    template <typename Operation>
+    // PushLocal/GlobalVariableAddress i; DerefIntSizeValue; PushInt k; <integer
+    // comparison>; JumpFalse target: the loop test on a variable.
+    template <Scope scope, typename Operation>
     forcedinline Flow intLocalConstJump (const DecodedWord* pc, Operation op) noexcept
     {
-        const std::int32_t address = wrapAdd (FP, pc->a);
+        const std::int32_t address = wrapAdd (base<scope>(), pc->a);
 
         if (SP > memoryEnd - 8 || ! belowStack (address, 4))
             return alone (pc);
@@ -1568,6 +1746,30 @@ public:
         return statement (pc[4].b);
     }
 
+    // <double operation>; Store64: the end of a statement x = ... op ...; the store's own
+    // entry tells where the statement goes on.
+    template <typename Operation>
+    forcedinline Flow doubleStore (const DecodedWord* pc, Operation op) noexcept
+    {
+        if (SP - 20 < stackStart)
+            return alone (pc);
+
+        double left, right;
+        std::int32_t destination;
+        std::memcpy (&right, memory + SP - 8, 8);
+        std::memcpy (&left, memory + SP - 16, 8);
+        std::memcpy (&destination, memory + SP - 20, 4);
+        const double result = op (left, right);
+
+        if (! inData (destination, 8) || (std::isnan (result) && checking()))
+            return alone (pc);
+
+        std::memcpy (memory + SP - 16, &result, 8);
+        std::memcpy (memory + destination, &result, 8);
+        SP -= 20;
+        return statement (pc[1].b);
+    }
+
     // IntToDouble; <double operation>: the int on top converted and taken as the right
     // operand; the result replaces the left operand, the converted value stays above
     // the stack.
@@ -1613,13 +1815,20 @@ private:
     static forcedinline Flow stop() noexcept                                { return Flow::stop; }
 
     /** The end of a fused comparison and JumpFalse: on to the fused entry's continuation
-        when the condition holds, else where the JumpFalse that many entries on leads. */
+        when the condition holds, else where the JumpFalse that many entries on leads: as
+        the end of a statement goes on, since that is where an If at the end of a loop's
+        body goes to the loop's step. */
     forcedinline Flow branchOn (std::int32_t holds, const DecodedWord* pc, int jumpFalseEntry) noexcept
     {
         if (isTrue (holds))
             return entry (pc->b);
 
-        return endOfLoopTest (0, pc, pc + jumpFalseEntry);
+        const DecodedWord* const jumpFalse = pc + jumpFalseEntry;
+
+        if (jumpFalse->b >= 0)
+            return statement (jumpFalse->b);
+
+        return transfer (jumpFalse->a);
     }
 
     /** The end of a loop step and its test: on to the step's continuation when the test
@@ -1817,6 +2026,155 @@ private:
         std::memcpy (&left, memory + first, 8);
         std::memcpy (&right, memory + second, 8);
         return true;
+    }
+
+    //==============================================================================
+    // Strings.
+
+    /** The string of the engine's own that a reference names, or nullptr. */
+    forcedinline KVSRTString* ownString (std::uint64_t reference) const noexcept
+    {
+        return engine.findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) reference));
+    }
+
+    /** The string of the engine's own that a string variable's reference names, noted as
+        read from a variable as its load notes it; nullptr for any other reference. */
+    forcedinline KVSRTString* variableString (std::uint64_t reference) noexcept
+    {
+        auto* const known = const_cast<KVSRTString*> (knownString);
+
+        if (reinterpret_cast<std::uintptr_t> (known) == (std::uintptr_t) reference && known != nullptr)
+            return known;
+
+        auto* const string = ownString (reference);
+
+        if (string != nullptr)
+        {
+            string->referenceCopied = true;
+            knownString = string;
+        }
+
+        return string;
+    }
+
+    /** Whether a temporary copy of the text would stay within the run's limit on
+        temporaries (what addObject charges: a fixed size per object and the text with
+        its null). */
+    forcedinline bool withinTemporaryLimit (const juce::String& text) const noexcept
+    {
+        constexpr std::size_t bytesPerObject = 64, smallestLimit = 1024 * 1024;
+        const auto used = engine.temporaryBytes + bytesPerObject;
+        const char* const bytes = text.getCharPointer().getAddress();
+
+        // The usual short text, measured here, within the smallest limit there is.
+       #if KV_WORDS_OF_TEXTS
+        if ((reinterpret_cast<std::uintptr_t> (bytes) & 7) == 0)
+        {
+            if (const auto zero = zeroByteIn (wordAt (bytes)); zero != 0 && used + (std::size_t) (__builtin_ctzll (zero) / 8) + 1 <= smallestLimit)
+                return true;
+        }
+       #endif
+
+        const auto limit = (std::size_t) juce::jmax (1, RuntimeEngine::temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
+
+        if (used >= limit)
+            return false;
+
+        // Else the text fits when its bytes and the null are at most the room: measured no
+        // further than the room.
+        const auto room = limit - used;
+        return strnlen (bytes, room) < room;
+    }
+
+   #if KV_WORDS_OF_TEXTS
+    // A text's bytes eight at a time: a text's buffer starts on an 8-byte boundary, so a
+    // word read there and on from it never crosses into another page, whatever lies past
+    // the null (the C library's own string functions read so too).
+    static forcedinline std::uint64_t wordAt (const char* bytes) noexcept
+    {
+        std::uint64_t word;
+        std::memcpy (&word, bytes, 8);
+        return word;
+    }
+
+    /** A word with the high bit set in each byte that is 0 in the given word (and none
+        set when none is). */
+    static forcedinline std::uint64_t zeroByteIn (std::uint64_t word) noexcept
+    {
+        return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    }
+   #endif
+
+    /** The element of a string array of the engine's own, when it exists and a temporary
+        copy of it would stay within the run's limit on temporaries; else nullptr. */
+    forcedinline const juce::String* ownElement (std::uint64_t reference, std::int32_t index) noexcept
+    {
+        const auto* array = findOwnArray<juce::String> (reference);
+
+        if (array == nullptr || ! elementExists (array, index) || ! withinTemporaryLimit (array->elements[index]))
+            return nullptr;
+
+        return &array->elements[index];
+    }
+
+    /** KVSRTString::compareText, with the texts compared a byte at a time while both are
+        plain ASCII (one character a byte, in the same order). */
+    static forcedinline int compareTexts (const juce::String& a, const juce::String& b) noexcept
+    {
+        const auto* x = reinterpret_cast<const unsigned char*> (a.getCharPointer().getAddress());
+        const auto* y = reinterpret_cast<const unsigned char*> (b.getCharPointer().getAddress());
+
+        if (x == y)
+            return 0;
+
+       #if KV_WORDS_OF_TEXTS
+        // A word at a time: up to the first byte that differs or ends a (the bytes of b
+        // before it are b's own, equal to a's), the texts are told apart by that byte while
+        // all of them are plain ASCII; a word that is not goes a byte at a time below.
+        if (((reinterpret_cast<std::uintptr_t> (x) | reinterpret_cast<std::uintptr_t> (y)) & 7) == 0)
+        {
+            constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+            for (;; x += 8, y += 8)
+            {
+                const auto wx = wordAt (reinterpret_cast<const char*> (x)), wy = wordAt (reinterpret_cast<const char*> (y));
+                const auto zeros = zeroByteIn (wx), differences = wx ^ wy;
+
+                if (zeros == 0 && differences == 0)
+                {
+                    if ((wx & highBits) != 0)
+                        break;
+
+                    continue;
+                }
+
+                const int end = zeros != 0 ? __builtin_ctzll (zeros) / 8 : 8;
+                const int differs = differences != 0 ? __builtin_ctzll (differences) / 8 : 8;
+                const int last = juce::jmin (end, differs);
+                const auto upToLast = last == 7 ? ~std::uint64_t (0) : (std::uint64_t (1) << (8 * (last + 1))) - 1;
+
+                if (((wx | wy) & upToLast & highBits) != 0)
+                    break;
+
+                if (differs > end)
+                    return 0;
+
+                return ((wx >> (8 * last)) & 0xff) < ((wy >> (8 * last)) & 0xff) ? -1 : 1;
+            }
+        }
+       #endif
+
+        for (;; ++x, ++y)
+        {
+            if ((*x | *y) >= 0x80)
+                return KVSRTString::compareText (a, b);
+
+            if (*x != *y)
+                return *x < *y ? -1 : 1;
+
+            if (*x == 0)
+                return 0;
+        }
     }
 
     //==============================================================================

@@ -392,6 +392,11 @@ public:
     void pushString (const juce::String& text);
     void pushString (juce::String&& text);
 
+    /** Pushes a new temporary string holding numBytes bytes of UTF-8 text (no null among
+        them), written into a text buffer that an earlier temporary of the run released
+        when there is one: a conversion to text in a loop allocates nothing. */
+    void pushText (const char* text, std::size_t numBytes);
+
     /** Takes a new run-time object (an array a system function returns) into the
         current run's objects, deleted when the run ends, and pushes its reference. */
     void pushNewObject (KVSRTBaseObject* object);

@@ -322,6 +322,26 @@ void RuntimeEngine::pushString (juce::String&& text, std::size_t textBytes)
     pushReference (string);
 }
 
+void RuntimeEngine::pushText (const char* text, std::size_t numBytes)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    if (spareTexts.empty() || numBytes >= maxSpareTextBytes)
+    {
+        pushString (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + numBytes)), numBytes + 1);
+        return;
+    }
+
+    // A spare buffer is the text's alone (see keepSpareText): written in place.
+    auto buffer = takeSpareText();
+    buffer.preallocateBytes (numBytes + 1);
+    auto* bytes = buffer.getCharPointer().getAddress();
+    copyTextBytes (bytes, text, numBytes);
+    bytes[numBytes] = 0;
+    pushString (std::move (buffer), numBytes + 1);
+}
+
 char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t usedBytes, std::size_t addedBytes)
 {
     auto& text = string.value;
