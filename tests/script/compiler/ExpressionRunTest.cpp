@@ -134,6 +134,32 @@ TEST (ExpressionRun, StringArrayElementsComparedWithStrings)
     EXPECT_EQ (printed (body, declarations), "690 434 617 526 178 690|True|True|True");
 }
 
+TEST (ExpressionRun, StringArraySearchedInALoop)
+{
+    // A For loop whose body is the test alone: every element compared, the last match kept.
+    const auto declarations =
+        "var keys : String Array\n"
+        "function Find(k : String) Returns Integer\n"
+        "  var j : Integer\n"
+        "  result = -1\n"
+        "  For j = 0; j < 5; j = j + 1 Do\n"
+        "    If keys[j] == k Then\n"
+        "      result = j * 10 + result + 1\n"
+        "    End\n"
+        "  End\n"
+        "End\n";
+    EXPECT_EQ (printed ("keys = [\"a\", \"b\", \"c\", \"b\", \"e\"]\n"
+                        "Print(\"\" + Find(\"b\") + \" \" + Find(\"z\") + \" \" + Find(\"e\") + \" \" + Find(\"a\"))\n",
+                        declarations),
+               "41 -1 40 0");
+
+    auto run = runScript (ScriptOwnerKind::gigScript, juce::String (declarations)
+                            + "Initialization\n keys = [\"a\", \"b\"]\n Print(\"before\")\n Print(Find(\"x\"))\n Print(\"after\")\nEnd\n");
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded);
+    EXPECT_TRUE (run.text().contains ("Array index out of bounds: index (zero-based) = 2: Current array length = 2")) << run.text();
+    EXPECT_FALSE (run.log.contains ("after"));
+}
+
 TEST (ExpressionRun, ComparingAnElementOutsideItsArrayStopsTheScript)
 {
     for (auto* comparison : { "s[3] == g", "g < s[3]", "s[3] >= \"a\"" })
