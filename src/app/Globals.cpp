@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "base/XmlFileReader.h"
 
 #include "app/GlobalOperations.h"
 #include "app/GlobalsMidiControlHost.h"
@@ -266,11 +267,11 @@ void Globals::initialise()
 
     rigManager = std::make_unique<RigManager>();
     rigManager->markAsApplicationSetup();
-    if (auto rigs = file->getXmlValue (OptionKeys::rig_setup))
+    if (auto rigs = parseXmlOption (*file, OptionKeys::rig_setup))
         rigManager->restoreFromXml (*rigs);
     deviceManager.setMidiInputsRespondingToClock (rigManager->getInputsRespondingToMidiClock());
 
-    if (auto targets = file->getXmlValue (OptionKeys::OSC_TARGET_DEFINITION_LIST))
+    if (auto targets = parseXmlOption (*file, OptionKeys::OSC_TARGET_DEFINITION_LIST))
         oscTargets.restoreFromXml (*targets);
 
     formatManager.addFormat (new juce::VSTPluginFormat());
@@ -450,7 +451,7 @@ void Globals::initialise()
     loadRuntimeFlags();
 
     {
-        auto allowed = file->getXmlValue (OptionKeys::acceptPCFrom);
+        auto allowed = parseXmlOption (*file, OptionKeys::acceptPCFrom);
         const juce::ScopedLock sl (deviceManager.getMidiCallbackLock());
 
         if (allowed != nullptr && allowed->hasTagName ("ALLOWED_MIDI_PC_DEV"))
@@ -501,7 +502,7 @@ bool Globals::hasActiveOutput() const
 
 void Globals::openAudioDevice()
 {
-    auto saved = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::audioDeviceState);
+    auto saved = parseXmlOption (*getAppProperties().getPropertiesFile(), OptionKeys::audioDeviceState);
     const bool haveSaved = saved != nullptr && saved->hasTagName ("DEVICESETUP");
 
     const auto error = haveSaved ? deviceManager.initialise (256, 256, saved.get(), false)
@@ -727,7 +728,7 @@ void Globals::loadDisabledMidiPorts()
     excludedMidiInputs.clear();
     excludedMidiOutputs.clear();
 
-    auto xml = getAppProperties().getPropertiesFile()->getXmlValue (OptionKeys::disabledMIDIDevices);
+    auto xml = parseXmlOption (*getAppProperties().getPropertiesFile(), OptionKeys::disabledMIDIDevices);
     if (xml == nullptr || ! xml->hasTagName ("DISABLED_MIDI_PORTS"))
         return;
 

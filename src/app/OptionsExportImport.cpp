@@ -163,10 +163,10 @@ juce::Result importOptionsFile (const OptionsImportTargets& t, const juce::File&
 
     if (file != nullptr && result.wasOk())
     {
-        if (auto rigSetup = file->getXmlValue (OptionKeys::rig_setup); rigSetup != nullptr && t.rigs != nullptr)
+        if (auto rigSetup = parseXmlOption (*file, OptionKeys::rig_setup); rigSetup != nullptr && t.rigs != nullptr)
             t.rigs->restoreFromXml (*rigSetup);
 
-        if (auto targets = file->getXmlValue (OptionKeys::OSC_TARGET_DEFINITION_LIST); targets != nullptr && t.oscTargets != nullptr)
+        if (auto targets = parseXmlOption (*file, OptionKeys::OSC_TARGET_DEFINITION_LIST); targets != nullptr && t.oscTargets != nullptr)
             t.oscTargets->restoreFromXml (*targets);
 
         if (! file->saveIfNeeded() && result.wasOk())

@@ -153,3 +153,11 @@ void KVOptionsFile::timerCallback()
 {
     saveIfNeeded();
 }
+
+bool saveOptionsFile (juce::PropertiesFile& file)
+{
+    if (auto* options = dynamic_cast<KVOptionsFile*> (&file))
+        return options->saveIfNeeded();
+
+    return file.saveIfNeeded();
+}

@@ -77,3 +77,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVOptionsFile)
 };
+
+/** Saves the file when it has unsaved changes: through KVOptionsFile's safe write when
+    it is one (the base class's save writes in place and reads every value that looks
+    like XML with the library's unchecked parser), else through the base class. */
+bool saveOptionsFile (juce::PropertiesFile& file);

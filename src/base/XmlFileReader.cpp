@@ -373,6 +373,16 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::in
     return parseXmlBytes (bytes.getData(), bytes.getSize(), problem);
 }
 
+std::unique_ptr<juce::XmlElement> parseXmlOption (const juce::PropertySet& options, juce::StringRef key)
+{
+    const auto text = options.getValue (key);
+
+    if (text.trim().isEmpty())
+        return {};
+
+    return parseXmlText (text);
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlStateBlock (const void* data, size_t numBytes)
 {
     // The layout juce::AudioProcessor::copyXmlToBinary writes.

@@ -5,7 +5,9 @@
 /*
     Reads XML documents from outside the program (gig, rackspace, options, panel,
     preset, favourite, song and keyword files, the XML inside stored plug-in and block
-    states, pasted text, the scanner's output) and the plain text files from outside
+    states and options, pasted text, the scanner's output) - every XML the program
+    parses comes through here (the XmlReaderCheck test fails on any other call of the
+    library's XML parser under src/) - and the plain text files from outside
     (scripts, lyrics pages, MIDI and patch files) without trusting them:
     - only a regular file is read (a folder, FIFO or device is refused before it is
       opened, so /dev/zero or a pipe cannot hang or exhaust the program), and never
@@ -72,6 +74,11 @@ std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t numByt
 
 /** The same for a document held as text (a value of the options, the text of an element). */
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String* problem = nullptr);
+
+/** The XML document stored as the value of an option (the options' own XML values:
+    device state, rigs, OSC targets...); null when there is none or it is refused as
+    parseXmlText refuses it. */
+std::unique_ptr<juce::XmlElement> parseXmlOption (const juce::PropertySet& options, juce::StringRef key);
 
 /** The XML a processor stored in its state with juce::AudioProcessor::copyXmlToBinary:
     a four-byte magic number, a four-byte length, then the text. Null when the block is

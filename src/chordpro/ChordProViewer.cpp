@@ -3,6 +3,7 @@
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
+#include "base/KVOptionsFile.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
 #include "base/XmlFileReader.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-juce::PropertiesFile* options()
+KVOptionsFile* options()
 {
     return getAppProperties().getPropertiesFile();
 }

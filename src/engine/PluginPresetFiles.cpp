@@ -6,6 +6,7 @@
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
 #include "engine/StateCompression.h"
+#include "engine/HostedStateCheck.h"
 #include "engine/Vst2StateCheck.h"
 #include "engine/InternalPlugin.h"
 #include "engine/ProcessorLayoutXml.h"
@@ -112,7 +113,7 @@ juce::Result restorePluginPresetFile (juce::AudioPluginInstance& plugin, const j
     if (stateElement == nullptr || ! decodeStoredState (stateElement->getAllSubText(), false, state, problem) || state.isEmpty())
         return juce::Result::fail ("The preset " + fileName + " holds no plug-in state.");
 
-    if (isHostedVst2 (plugin) && ! isAcceptableVst2State (state.getData(), state.getSize(), plugin.getCurrentProgram(), problem))
+    if (! isAcceptableHostedState (plugin, state.getData(), state.getSize(), problem))
         return juce::Result::fail ("The preset " + fileName + " holds a damaged plug-in state: " + problem + ".");
 
     try

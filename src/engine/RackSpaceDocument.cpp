@@ -18,6 +18,7 @@
 #include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/HostedStateCheck.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/MadeFromDescription.h"
@@ -26,7 +27,6 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/StateCompression.h"
-#include "engine/Vst2StateCheck.h"
 #include "plugins/KVPluginDescription.h"
 #include "plugins/KnownPluginSettings.h"
 #include "base/OptionKeys.h"
@@ -328,8 +328,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
         auto* processor = node->getProcessor();
 
         if (decodeStoredState (stateXml->getAllSubText(), compressed, state, problem, maxStateSizeFor (rackspace.getContext().getOptions()))
-             && (! isHostedVst2 (*processor)
-                  || isAcceptableVst2State (state.getData(), state.getSize(), processor->getCurrentProgram(), problem)))
+             && isAcceptableHostedState (*processor, state.getData(), state.getSize(), problem))
         {
             try
             {

@@ -5,6 +5,7 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
+#include "base/OptionKeys.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
@@ -83,6 +84,9 @@ ExternalAPI& ExternalAPI::initialise (EngineContext& context, bool loadLibraries
 
     if (loadLibraries)
     {
+        // A library the last run ended inside is left out before anything is opened.
+        api->leaveOutLibrariesThatEndedARun();
+
         // The question is asked without the MIDI-callback lock: MIDI input goes on
         // while the box is up.
         api->scanLibraries (true);
@@ -288,7 +292,13 @@ void ExternalAPI::scanLibraries (bool askAboutNew)
         }
 
         ExtensionLibraryInfo read;
-        if (! readLibraryInfo (info.path, read))
+        bool readOk = false;
+        {
+            const ExtensionLoadMark::Scope marked (loadMark, info.path);
+            readOk = readLibraryInfo (info.path, read);
+        }
+
+        if (! readOk)
         {
             // Not an extension after all: remembered, so it is not asked about again.
             unknownDeclined.add (file.getFileName());
@@ -301,6 +311,48 @@ void ExternalAPI::scanLibraries (bool askAboutNew)
     }
 
     catalogue.save();
+}
+
+void ExternalAPI::leaveOutLibrariesThatEndedARun()
+{
+    const auto paths = loadMark.read();
+
+    if (paths.isEmpty())
+        return;
+
+    loadMark.clear();
+
+    auto& store = getAppProperties();
+    juce::StringArray known;
+    store.getKnownExtensionLibraries (known);
+    auto enabled = store.getNumberedValues (OptionKeys::thirdPartyEnabledLibraryindex_);
+    ExtensionLibraryCatalogue catalogue (ExtensionLibraryCatalogue::getDefaultFile());
+
+    for (auto& path : paths)
+    {
+        const juce::File file (path);
+        ExtensionLibraryInfo info;
+        bool fresh = false;
+        const auto name = catalogue.find (file, info, fresh) && info.name.isNotEmpty() ? info.name : file.getFileName();
+
+        // Disabled, and known (so that it is not asked about again): the performer
+        // enables it on the options page to try it once more.
+        enabled.removeString (name);
+        enabled.removeString (file.getFileName());
+
+        if (! known.contains (name) && ! known.contains (file.getFileName()))
+            known.add (file.getFileName());
+
+        const auto text = "Korvane ended while it was loading the extension '" + name + "' (" + path
+                          + ") the last time it ran, so it was not loaded this time.\n\n"
+                            "Enable it on the Extensions page of the options to try it again.";
+        juce::Logger::writeToLog ("Extension not loaded: " + text.replace ("\n\n", " "));
+        context.getHost().showStatusMessage ("Extension not loaded (the last run ended while loading it): " + path);
+        DialogService::showMessage (DialogService::Icon::warning, "Extension not loaded", text);
+    }
+
+    store.setEnabledExtensionLibraries (enabled);
+    store.setKnownExtensionLibraries (known);
 }
 
 //==============================================================================
@@ -330,6 +382,8 @@ void ExternalAPI::saveEnabledLibraryNames()
 
 bool ExternalAPI::loadLibrary (ExtensionLibraryInfo& info)
 {
+    // Marked from before its code first runs (opening it) until KVRegister has returned.
+    const ExtensionLoadMark::Scope marked (loadMark, info.path);
     auto library = std::make_unique<juce::DynamicLibrary>();
     if (! library->open (info.path))
         return false;
@@ -478,10 +532,13 @@ void ExternalAPI::reloadLibraries (bool showReport)
     loaderThread = nullptr;
     gateClosed = false;
 
-    forEachLibrary ([] (APILibraryItem& item)
+    forEachLibrary ([this] (APILibraryItem& item)
     {
         if (auto open = item.getEntryAs<KVOnVoid> (APILibraryItem::onOpen))
+        {
+            const ExtensionLoadMark::Scope marked (loadMark, item.libraryPath);
             open();
+        }
     });
 
     librariesChanged();

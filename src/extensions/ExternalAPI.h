@@ -3,6 +3,7 @@
 #include "engine/ExtensionEvents.h"
 #include "extensions/APILibraryItem.h"
 #include "extensions/ExtensionLibraryInfo.h"
+#include "extensions/ExtensionLoadMark.h"
 #include "mididevice/MidiInputProxy.h"
 #include "scripthost/SystemFunctionInfo.h"
 #include "script/vm/ScriptOwnerKind.h"
@@ -31,7 +32,10 @@ class EngineContext;
 
     Loading opens an enabled library, checks GetKVSDKVersion (46), makes its
     APILibraryItem and calls KVRegister with the host-function lookup and the item's
-    address (its ExtensionHandle). Unloading (every reload, and shut-down) first closes
+    address (its ExtensionHandle). While a library is opened and first called (also
+    when a new one tells its information, and in OnOpen) it is marked as being loaded
+    (ExtensionLoadMark): a start that finds a library still marked, because the last
+    run ended inside it, disables it, opens without it and says why. Unloading (every reload, and shut-down) first closes
     the gate that every call into a library passes: no new call starts, the calls under
     way are waited for, OnClose is called, the subscriptions go and only then are the
     libraries closed. A library a thread would not leave in time stays mapped.
@@ -206,6 +210,7 @@ private:
     ~ExternalAPI() override;
 
     void scanLibraries (bool askAboutNew);
+    void leaveOutLibrariesThatEndedARun();
     bool loadLibrary (ExtensionLibraryInfo& info);
     juce::StringArray loadEnabledLibraries();
     void subscribeToNotifications();
@@ -223,6 +228,7 @@ private:
     juce::StringArray unknownDeclined;   ///< files declined (or not extensions) before they were opened
     juce::OwnedArray<APILibraryItem> loaded;
     juce::StringArray lastReport;
+    const ExtensionLoadMark loadMark { ExtensionLoadMark::getDefaultFile() };
 
     std::map<std::string, std::set<APILibraryItem*>, std::less<>> midiInputSubscriptions;
     std::map<juce::String, std::set<APILibraryItem*>> widgetSubscriptions;

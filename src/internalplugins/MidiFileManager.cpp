@@ -160,76 +160,99 @@ MidiFileManager::MidiFileManager (MidiFileManagerChangeListener* changeListener)
 
 MidiFileManager::~MidiFileManager() = default;
 
-int MidiFileManager::loadMidiFile (const juce::String& newPath, const juce::MemoryBlock* storedData)
+MidiFileManager::ReadFile MidiFileManager::readMidiFile (const juce::String& newPath, const juce::MemoryBlock* storedData)
 {
-    unloadMidiFile();
+    ReadFile read;
+    read.path = newPath;
 
-    std::unique_ptr<juce::InputStream> stream;
     const juce::File file (juce::File::isAbsolutePath (newPath) ? juce::File (newPath) : juce::File());
-    const bool named = newPath.isNotEmpty() && file.existsAsFile();
+    const bool named = newPath.isNotEmpty() && file.exists();
 
     // Only a regular file of sensible size is read: a pipe would block here for good.
-    juce::MemoryBlock bytes;
     juce::String problem;
+    bool haveBytes = named && readRegularFile (file, maxMidiFileBytes, read.bytes, &problem);
 
-    if (named && readRegularFile (file, maxMidiFileBytes, bytes, &problem))
-        stream = std::make_unique<juce::MemoryInputStream> (std::move (bytes));
-    else if (storedData != nullptr)
-        stream = std::make_unique<juce::MemoryInputStream> (*storedData, false);
+    if (! haveBytes && storedData != nullptr)
+    {
+        read.bytes = *storedData;
+        haveBytes = true;
+    }
 
-    if (stream == nullptr)
+    if (! haveBytes)
     {
         if (! named)
         {
-            lastError = "The file was not found and no copy of it was stored.";
-            return -1;
+            read.error = "The file was not found and no copy of it was stored.";
+            read.result = -1;
+            return read;
         }
 
-        lastError = problem;
+        read.error = problem;
+        read.result = 0;
         juce::Logger::writeToLog ("MIDI file not read: " + newPath + ": " + problem);
-        return 0;
+        return read;
     }
 
-    juce::MidiFile read;
+    read.result = 0;
 
-    if (! read.readFrom (*stream, true) || read.getNumTracks() == 0)
+    if (! MidiFileReader::read (read.bytes.getData(), read.bytes.getSize(), read.contents, read.error))
+        return read;
+
+    if (read.contents.tracks.empty())
     {
-        lastError = "This is not a standard MIDI file.";
-        return 0;
+        read.error = "This is not a standard MIDI file.";
+        return read;
     }
 
-    // SMPTE time division has no ticks per quarter note to build bars from.
-    if (read.getTimeFormat() <= 0)
+    // SMPTE time division has no ticks per quarter note to build bars from, nor has 0.
+    if (read.contents.timeFormat < 0)
     {
-        lastError = "The file is timed in SMPTE frames; only files timed in ticks per quarter note can be played.";
-        return 0;
+        read.error = "The file is timed in SMPTE frames; only files timed in ticks per quarter note can be played.";
+        return read;
     }
 
-    lastError = {};
+    if (read.contents.timeFormat == 0)
+    {
+        read.error = "The file's time division is 0 ticks per quarter note, so its events have no time to be played at.";
+        return read;
+    }
 
-    midiFile = std::move (read);
-    path = newPath;
-    const auto afterSeparator = newPath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+    read.result = (int) read.contents.tracks.size();
+    return read;
+}
+
+int MidiFileManager::install (ReadFile&& read)
+{
+    unloadMidiFile();
+    lastError = read.error;
+    lastLoadFoundNothing = read.result < 0;
+
+    if (read.result <= 0)
+        return read.result;
+
+    fileTracks = std::move (read.contents.tracks);
+    path = read.path;
+    const auto afterSeparator = path.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
     songName = afterSeparator.containsChar ('.') ? afterSeparator.upToLastOccurrenceOf (".", false, false) : afterSeparator;
-    ticksPerQuarter = (std::int16_t) midiFile.getTimeFormat();
+    ticksPerQuarter = (std::int16_t) read.contents.timeFormat;
     quantStep = -1;
     lookahead = 0;
     quantDivisions = -1;
     buildTracks();
     rewind();
     endTick = getTickAt (lastBar, lastNumerator);
+    fileData = std::move (read.bytes);
+    return getNumTracks();
+}
 
-    fileData.reset();
-
-    if (stream->setPosition (0))
-        stream->readIntoMemoryBlock (fileData);
-
-    return midiFile.getNumTracks();
+int MidiFileManager::loadMidiFile (const juce::String& newPath, const juce::MemoryBlock* storedData)
+{
+    return install (readMidiFile (newPath, storedData));
 }
 
 void MidiFileManager::unloadMidiFile()
 {
-    midiFile.clear();
+    fileTracks.clear();
     tracks.clear();
     barBeatTrack.attach (*this, nullptr);
     path.clear();
@@ -241,20 +264,41 @@ void MidiFileManager::buildTracks()
     tracks.clear();
     length = 0;
 
-    for (int i = 0; i < midiFile.getNumTracks(); ++i)
+    for (auto& sequence : fileTracks)
     {
         auto track = std::make_unique<MidiTrack>();
-        track->attach (*this, midiFile.getTrack (i));
+        track->attach (*this, sequence.get());
         tracks.push_back (std::move (track));
     }
 
-    timeSignatureEvents.clear();
-    tempoEvents.clear();
-    midiFile.findAllTimeSigEvents (timeSignatureEvents);
-    midiFile.findAllTempoEvents (tempoEvents);
+    collectMetaEvents (timeSignatureEvents, &juce::MidiMessage::isTimeSignatureMetaEvent);
+    collectMetaEvents (tempoEvents, &juce::MidiMessage::isTempoMetaEvent);
 
     buildBarBeatTrack();
     barBeatTrack.attach (*this, &barBeatEvents);
+}
+
+void MidiFileManager::collectMetaEvents (juce::MidiMessageSequence& into, bool (juce::MidiMessage::*kind)() const noexcept) const
+{
+    // Every track's events of the kind, in tick order (a tick's events in track order).
+    // They are sorted first and then appended: adding them track by track would make
+    // each one search the list from its end, for as long as the list is.
+    std::vector<const juce::MidiMessage*> found;
+
+    for (auto& sequence : fileTracks)
+        for (auto* holder : *sequence)
+            if ((holder->message.*kind)())
+                found.push_back (&holder->message);
+
+    std::stable_sort (found.begin(), found.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
+    {
+        return a->getTimeStamp() < b->getTimeStamp();
+    });
+
+    into.clear();
+
+    for (auto* m : found)
+        into.addEvent (*m);
 }
 
 int MidiFileManager::ticksPerBeatFor (int denominatorOfSignature) const noexcept
@@ -293,8 +337,8 @@ void MidiFileManager::buildBarBeatTrack()
 
     juce::uint64 end = 0;
 
-    for (int i = 0; i < midiFile.getNumTracks(); ++i)
-        end = juce::jmax (end, lastEventTime (*midiFile.getTrack (i)));
+    for (auto& sequence : fileTracks)
+        end = juce::jmax (end, lastEventTime (*sequence));
 
     addBars (ticksPerBeat, end, bar, tick);
     lastNumerator = numerator;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MidiFileReader.h"
 #include "midi/MultiChannelMidiEventTracker.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
 
@@ -26,10 +27,11 @@ public:
     positions, a quantisation grid and the step clock. The caller hands advanceTo a tick;
     every track moves the events then due into its output list.
 
-    Times are ticks of the file. Only metrical files are read (SMPTE time division is
-    refused); a signature that would make a bar of no length still advances a tick per
-    beat, and the generated bars stop at maxGeneratedBars, so no file can make the model
-    loop for ever or grow without bound.
+    Times are ticks of the file. Only metrical files are read (SMPTE time division and a
+    division of 0 ticks are refused); the file is read by MidiFileReader, whose event
+    budget bounds the time and memory a file can take; a signature that would make a
+    bar of no length still advances a tick per beat, and the generated bars stop at
+    maxGeneratedBars, so no file can make the model loop for ever or grow without bound.
 
     Threads: none of its own; the owner serialises every call.
 */
@@ -92,18 +94,36 @@ public:
     /** The largest MIDI file read. */
     static constexpr juce::int64 maxMidiFileBytes = (juce::int64) 64 << 20;
 
+    /** A file read and parsed but not yet installed in a manager. */
+    struct ReadFile
+    {
+        int result = -1;                 ///< as loadMidiFile returns
+        juce::String path, error;
+        MidiFileReader::Contents contents;
+        juce::MemoryBlock bytes;
+    };
+
+    /** Reads the file at the path (or, when there is none or it cannot be read, the
+        stored data) without touching any manager, so that the caller need not hold the
+        lock of the manager's owner while the file is read. */
+    static ReadFile readMidiFile (const juce::String& path, const juce::MemoryBlock* storedData = nullptr);
+
+    /** Installs a file read by readMidiFile; returns its result. The previous file is
+        gone either way. */
+    int install (ReadFile&& file);
+
     /** Reads the file at the path (or, when there is none or it cannot be read, the
         stored data): -1 without a source, else the number of tracks read (0 for data
-        that is no metrical standard MIDI file, and for a path that names no regular
-        file of at most maxMidiFileBytes, such as a pipe, with the reason in the log).
-        The previous file is gone either way. */
+        that is no metrical standard MIDI file or holds more events than MidiFileReader
+        reads, and for a path that names no regular file of at most maxMidiFileBytes,
+        such as a pipe, with the reason in the log). The previous file is gone either way. */
     int loadMidiFile (const juce::String& path, const juce::MemoryBlock* storedData = nullptr);
 
     /** Forgets the file. */
     void unloadMidiFile();
 
     /** True while a file with at least one track is loaded. */
-    bool isLoaded() const noexcept      { return midiFile.getNumTracks() > 0; }
+    bool isLoaded() const noexcept      { return ! fileTracks.empty(); }
 
     /** The step clock back to the start (the trackers are cleared, nothing is sent). */
     void rewind();
@@ -127,12 +147,12 @@ public:
     juce::String getTrackName (int track) const;
     void setTrackInstrumentName (int track, const juce::String& instrument);
 
-    int getNumTracks() const noexcept   { return midiFile.getNumTracks(); }
+    int getNumTracks() const noexcept   { return (int) fileTracks.size(); }
 
     //==============================================================================
     MidiFileManagerChangeListener* listener = nullptr;
     double fileBpm = 120.0;
-    juce::MidiFile midiFile;
+    std::vector<std::unique_ptr<juce::MidiMessageSequence>> fileTracks;   ///< the file's tracks as read
     juce::MemoryBlock fileData;
     juce::String path, songName;
     juce::MidiMessageSequence timeSignatureEvents, tempoEvents, barBeatEvents;
@@ -157,8 +177,13 @@ public:
     /** Why the last loadMidiFile read no track (empty after a load that did). */
     juce::String lastError;
 
+    /** True when the last loadMidiFile found neither the file nor a stored copy (its
+        result was -1), false when it read one or refused what it read. */
+    bool lastLoadFoundNothing = false;
+
 private:
     void buildTracks();
+    void collectMetaEvents (juce::MidiMessageSequence& into, bool (juce::MidiMessage::*kind)() const noexcept) const;
     void buildBarBeatTrack();
     void addBars (int ticksPerBeat, juce::uint64 endOfBars, int& bar, juce::uint64& tick);
     int ticksPerBeatFor (int denominatorOfSignature) const noexcept;

@@ -1,5 +1,6 @@
 #include "internalplugins/TunerView.h"
 
+#include "base/KVOptionsFile.h"
 #include "base/LifecycleTrace.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
@@ -31,7 +32,8 @@ namespace
         auto& options = context.getOptions();
         options.setValue (key, value);
 
-        if (auto* file = dynamic_cast<juce::PropertiesFile*> (&options))
+        // The options file's own save writes it whole (the base class's does not).
+        if (auto* file = dynamic_cast<KVOptionsFile*> (&options))
             file->saveIfNeeded();
     }
 }

@@ -6,7 +6,8 @@
     The dead-man's-pedal file "RecentlyCrashedPluginsList" beside the options file:
     the path of the plug-in file being examined is its last line while the
     examination runs, so that after a crash of the whole application the next scan
-    knows which file took it down.
+    knows which file took it down. The extension manager's ExtensionLoadMark keeps its
+    file in the same form.
 
     The file is UTF-16 (little-endian) with a byte-order mark, lines separated by
     CR LF, and is rewritten whole on every change; it is removed when no line is

@@ -1,5 +1,6 @@
 #include "plugins/PluginManager.h"
 
+#include "base/KVOptionsFile.h"
 #include "base/KorvaneNotificationSystem.h"
 #include "base/DialogService.h"
 #include "base/FileChooserService.h"
@@ -74,7 +75,7 @@ public:
         if (owner.optionsFile != nullptr)
         {
             setLastPluginScanPath (owner.optionsFile, *format, folders);
-            owner.optionsFile->saveIfNeeded();
+            saveOptionsFile (*owner.optionsFile);
         }
 
         startThread();
@@ -439,7 +440,7 @@ void PluginManager::applyScanFolders (const juce::String& formatName, juce::File
         {
             setLastPluginScanPath (optionsFile, *formats.getFormat (i), folders);
             if (optionsFile != nullptr)
-                optionsFile->saveIfNeeded();
+                saveOptionsFile (*optionsFile);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
+#include "engine/HostedStateCheck.h"
 #include "engine/RackSpace.h"
 #include "engine/StateCompression.h"
 #include "plugins/KnownPluginSettings.h"
@@ -362,6 +363,15 @@ void ParameterRandomizerEditorComponent::restorePluginState (const juce::XmlElem
     if (! decodeStateText (stateElement.getAllSubText().trim(), state,
                            rackspace != nullptr ? maxStateSizeFor (rackspace->getContext().getOptions()) : defaultMaxStateSize()))
         return;
+
+    // A state from a file goes to the plug-in only when its format's reader can take it.
+    juce::String problem;
+
+    if (! isAcceptableHostedState (*plugin, state.getData(), state.getSize(), problem))
+    {
+        juce::Logger::writeToLog ("Randomizer preset not applied to " + plugin->getName() + ": " + problem);
+        return;
+    }
 
     try
     {

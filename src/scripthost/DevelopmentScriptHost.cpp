@@ -66,9 +66,15 @@ bool DevelopmentScriptHost::start (int initializationWaitMs)
 
     if (numQueued > 0 && ScriptCallbackScheduler::getInstance() != nullptr)
     {
-        // The thread runs jobs in order: once this one has run, so have the entries.
+        // The thread runs jobs in order: once this one has run, so have the entries. A
+        // run-time error in them stops the script, which drops the queued jobs, this
+        // one too: the wait ends then as well.
         scheduleScriptCallback ([initialized] { initialized->signal(); });
-        initialized->wait ((double) initializationWaitMs);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, initializationWaitMs);
+
+        while (! initialized->wait (5.0))
+            if (! engine.isRunnable() || juce::Time::getMillisecondCounterHiRes() >= deadline)
+                break;
     }
 
     return true;

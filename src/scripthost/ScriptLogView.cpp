@@ -1,4 +1,5 @@
 #include "scripthost/ScriptLogView.h"
+#include "base/XmlFileReader.h"
 #include "base/AppProperties.h"
 #include "base/KVOptionsFile.h"
 #include "ui/FontPropertiesXml.h"
@@ -91,7 +92,7 @@ ScriptLogView::ScriptLogView()
 
     if (auto* file = options())
     {
-        if (auto xml = file->getXmlValue (settingsKey))
+        if (auto xml = parseXmlOption (*file, settingsKey))
         {
             lines->setAutoScroll (xml->getBoolAttribute ("scriptLoggerEnableAutoScroll", true));
             lines->setFont (readFontPropertiesXml (xml.get(), lines->getFont()));

@@ -27,3 +27,12 @@ void KVDialogToggleField::resized()
 {
     title.setBounds (32, 0, getWidth() - 32, 24);
 }
+
+bool KVDialogToggleField::Switch::keyPressed (const juce::KeyPress& key)
+{
+    // Not taken: the key goes on to the dialog, whose default button answers it.
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+
+    return KVToggleSwitch::keyPressed (key);
+}

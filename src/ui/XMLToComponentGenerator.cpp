@@ -1,5 +1,6 @@
 #include "ui/XMLToComponentGenerator.h"
 
+#include "base/XmlFileReader.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IPAddressLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
@@ -203,8 +204,7 @@ std::unique_ptr<juce::Component> XMLToComponentGenerator::build (const juce::Xml
 
 void XMLToComponentGenerator::createComponents (juce::Component& parent, const juce::String& layoutText)
 {
-    juce::XmlDocument document (layoutText);
-    const auto root = document.getDocumentElement();
+    const auto root = parseXmlText (layoutText);
 
     if (root == nullptr || ! root->hasTagName ("JUCER_COMPONENT"))
         return;

@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iostream>
+#include <thread>
 #include <map>
 
 namespace
@@ -481,4 +483,119 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
 
     EXPECT_EQ (kvtest::windowTool ({ "close", "Table Show", juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (ExtensionsProcess, AnExtensionThatCrashesWhileItRegistersIsLeftOutAtTheNextStartWhichSaysWhy)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const juce::File built (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleCrashInRegister/KVExampleCrashInRegister.so");
+    ASSERT_TRUE (built.existsAsFile()) << built.getFullPathName();
+    ASSERT_TRUE (extensionsFolder().createDirectory());
+    const auto installed = extensionsFolder().getChildFile ("KVExampleCrashInRegister.so");
+    ASSERT_TRUE (built.copyFileTo (installed));
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+
+    // The first start asks (Yes), loads the library, and its KVRegister takes the
+    // program down.
+    {
+        kvtest::KorvaneProcess app ({ "-nosave" }, env);
+        ASSERT_TRUE (app.waitForExit (90000)) << "the library did not crash the program\n" << app.getStderr();
+        EXPECT_NE (app.getTermSignal(), 0) << app.getStderr();
+        EXPECT_TRUE (app.getStderr().contains ("Dialog: New Extension")) << app.getStderr();
+    }
+
+    // Every later start opens, without it, and the first says why.
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE (start == 0 ? "the start after the crash" : "the one after that");
+        kvtest::KorvaneProcess app ({ "-nosave" }, env);
+        const auto started = kvtest::waitForStartup (app, logFile, "Untitled", 90000);
+        ASSERT_TRUE (started.isEmpty()) << started;
+
+        const auto told = "Dialog: Extension not loaded: Korvane ended while it was loading the extension 'Crash In Register' ("
+                          + installed.getFullPathName() + ") the last time it ran";
+        EXPECT_EQ (count (app.getStderr(), told), start == 0 ? 1 : 0) << app.getStderr();
+        EXPECT_EQ (count (app.getStderr(), "Dialog: New Extension"), 0) << "asked about again";
+        EXPECT_TRUE (kvtest::logOfProcess (logFile, app).contains (start == 0 ? "Extension not loaded: Korvane ended while it was loading"
+                                                                              : "Start-up complete"));
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) });
+            app.waitForExit (2000);
+        }
+        ASSERT_FALSE (app.isRunning());
+        EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
+    }
+}
+
+TEST_F (ExtensionsProcess, HoldingShiftAtStartLetsThePerformerStartWithoutExtensions)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // A library that takes the program down as it registers, known and enabled.
+    const juce::File built (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleCrashInRegister/KVExampleCrashInRegister.so");
+    ASSERT_TRUE (extensionsFolder().createDirectory());
+    ASSERT_TRUE (built.copyFileTo (extensionsFolder().getChildFile ("KVExampleCrashInRegister.so")));
+    ASSERT_TRUE (home.getOptionsFolder().createDirectory());
+    ASSERT_TRUE (home.getOptionsFolder().getChildFile ("Korvane.settings").replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+        "<VALUE name=\"thirdPartyExistsLibraryindex_0\" val=\"KVExampleCrashInRegister.so\"/>"
+        "<VALUE name=\"thirdPartyEnabledLibraryindex_0\" val=\"KVExampleCrashInRegister.so\"/></PROPERTIES>\n"));
+
+    const auto gig = folder.get().getChildFile ("Plain.gig");
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("A");
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    // Shift is down while the program starts; in the start-up options the performer
+    // unticks "Load external libraries" and confirms with Return.
+    env.remove ("KV_DIALOG_ANSWER");
+    std::thread shift ([] { kvtest::runTool ("kvxwin", { "hold", "shift", "60000", "Temporary Startup Options" }, 90000); });
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const bool shown = kvtest::windowTool ({ "wait", "Temporary Startup Options", "60000", juce::String (app.getPid()) }).exitCode == 0;
+    shift.join();
+    ASSERT_TRUE (shown) << app.getStderr();
+
+    // The switch's knob in the dialog's third row; the dialog shows it off once clicked.
+    const auto pid = juce::String (app.getPid());
+    juce::Thread::sleep (500);
+    kvtest::windowTool ({ "click", "Temporary Startup Options", "52", "166", pid });
+    juce::Thread::sleep (500);
+    kvtest::rootScreenshot ("startup-options-without-extensions");
+
+    for (int attempt = 0; attempt < 10 && kvtest::windowTool ({ "count", "Temporary Startup Options", pid }).output.trim() != "0"; ++attempt)
+    {
+        kvtest::windowTool ({ "key", "Temporary Startup Options", "Return", pid });
+        juce::Thread::sleep (500);
+    }
+
+    // The program starts and runs, the library never opened (opened, it would have ended
+    // it); the box that says no plug-in is known yet is answered.
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+    const auto started = kvtest::waitForStartup (app, logFile, "Plain", 60000);
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    for (int attempt = 0; attempt < 20 && kvtest::windowTool ({ "count", "No plugins found", pid }).output.trim() != "0"; ++attempt)
+    {
+        kvtest::windowTool ({ "key", "No plugins found", "Return", pid });
+        juce::Thread::sleep (300);
+    }
+
+    juce::Thread::sleep (2000);
+    EXPECT_TRUE (app.isRunning()) << "the library was loaded: " << app.getStderr();
+    EXPECT_FALSE (kvtest::logOfProcess (logFile, app).contains ("Extension")) << kvtest::logOfProcess (logFile, app);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        kvtest::windowTool ({ "close", "Plain", pid });
+        app.waitForExit (2000);
+    }
+    EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
 }

@@ -10,142 +10,14 @@
 // Shift+double-click runs them (one sends an OSC message to a peer outside), the
 // transport's Play button starts and stops the track, and the saved gig holds it all.
 
-#include "../engine/GigFileBuilder.h"
-#include "engine/RackSpace.h"
-#include "engine/StateCompression.h"
-#include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
-
-#include "KorvaneShowOnJack.h"
-#include "PointerAndKeys.h"
+#include "StreamingPlayerShow.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct StreamingPlayerEditorProcess : public kvtest::KorvaneShowOnJack
-{
-    StreamingPlayerEditorProcess() : KorvaneShowOnJack ("Track Show", "<VALUE name=\"autoOpenPluginUI\" val=\"0\"/>") {}
-
-    /** One rackspace with an empty player (handle "player") wired to the outputs; its
-        script opens the player's editor on the OSC message "/open". */
-    void writeShow()
-    {
-        for (auto& f : { first, second })
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (f.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            juce::AudioBuffer<float> sound (2, 48000 * 4);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < sound.getNumSamples(); ++i)
-                    sound.setSample (c, i, 0.3f * (float) std::sin (i * 0.05));
-            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples()));
-        }
-
-        kvtest::GigFileBuilder builder;
-        auto* rack = builder.addRackspace ("Tracks");
-        const auto block = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Streaming Audio File Player"));
-        ASSERT_GT (block, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (block, "player"));
-        rack->setNodeKVScriptEnabled (block, true);
-        rack->setNodeOSCEnabled (block, "player", true);     // its parameters can be asked for over OSC
-        for (int c = 0; c < 2; ++c)
-            ASSERT_TRUE (rack->addConnection (block, c, rack->getState().getAudioOutputNodeId(), c));
-        rack->getScriptOwner().setSource ("var player : PluginBlock\n"
-                         "On OSCMessageReceived(r : OSCMessage) Matching \"/open\"\n"
-                         "  OpenPlugin(player)\n"
-                         "End\n");
-
-        builder.placeBlocksAsTheWiringViewDoes();
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
-
-    /** The player's state in the saved gig (null when it is not there). */
-    std::unique_ptr<juce::XmlElement> savedPlayerState() const
-    {
-        auto xml = juce::parseXML (gig);
-        if (xml == nullptr)
-            return nullptr;
-        for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
-            for (auto* p : rack->getChildWithTagNameIterator ("PROCESSOR"))
-            {
-                if (! p->toString().contains ("Streaming Audio File Player"))
-                    continue;
-                for (auto* element : p->getChildIterator())
-                    if (element->getTagName().startsWith ("PROCESSORSTATE"))
-                    {
-                        juce::MemoryBlock data;
-                        juce::String why;
-                        if (decodeStoredState (element->getAllSubText().trim(), true, data, why))
-                            return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-                    }
-            }
-        return nullptr;
-    }
-
-    /** "path:markers" of each saved track, in order. */
-    juce::StringArray savedTracks() const
-    {
-        juce::StringArray tracks;
-        if (auto state = savedPlayerState())
-            if (auto* list = state->getChildByName ("TrackList"))
-                for (auto* track : list->getChildWithTagNameIterator ("Track"))
-                    tracks.add (track->getStringAttribute ("pathToTrack") + ":" + track->getStringAttribute ("markerCount"));
-        return tracks;
-    }
-
-    bool openEditor (const kvtest::KorvaneProcess& app)
-    {
-        return kvtest::waitUntil ([&]
-        {
-            ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
-            return kvtest::windowTool ({ "wait", editorTitle, "2000", juce::String (app.getPid()) }).exitCode == 0;
-        }, 30000);
-    }
-
-    /** Drops the two files on the track list and double-clicks the first row to load
-        it; the editor's window's place on the screen. */
-    juce::Rectangle<int> dropAndLoad (const kvtest::KorvaneProcess& app)
-    {
-        const auto pid = juce::String (app.getPid());
-        const auto dropped = kvtest::runTool ("kvxwin", { "xdnd-drop", editorTitle, "300", juce::String (top + 400), pid,
-                                                          first.getFullPathName(), second.getFullPathName() });
-        EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
-        const auto editor = kvtest::windowGeometry (editorTitle, app);
-        EXPECT_FALSE (editor.isEmpty());
-        const auto row = editor.getPosition() + juce::Point<int> (150, top + 265 + 30 + 15);
-        kvtest::xdotool ({ "mousemove", juce::String (row.x), juce::String (row.y) });
-        juce::Thread::sleep (150);
-        kvtest::xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        juce::Thread::sleep (800);
-        return editor;
-    }
-
-    /** Double-clicks at a point of the screen (with Shift held when asked). */
-    static void doubleClickAt (juce::Point<int> p, bool shift = false)
-    {
-        kvtest::pointerTo (p);
-        if (shift)
-            kvtest::xdotool ({ "keydown", "shift" });
-        kvtest::xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        if (shift)
-            kvtest::xdotool ({ "keyup", "shift" });
-    }
-
-    /** The player's saved state as text (empty when it is not there). */
-    juce::String savedPlayerText() const
-    {
-        auto state = savedPlayerState();
-        return state != nullptr ? state->toString() : juce::String();
-    }
-
-    static constexpr int top = 48;    // the editor lies below its window's 48-pixel strip
-    juce::File first = folder.get().getChildFile ("Opening.wav");
-    juce::File second = folder.get().getChildFile ("Encore.wav");
-    const juce::String editorTitle { "Tracks : Streaming*" };
-};
+using StreamingPlayerEditorProcess = kvtest::StreamingPlayerShow;
 } // namespace
 
 TEST_F (StreamingPlayerEditorProcess, DroppedTracksAndAMarkerAreKeptInTheGig)
@@ -223,59 +95,29 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     kvtest::rootScreenshot ("streaming-player-process-markers-and-loop");
 
     // A double click on the trigger's flag opens its action tool; two kinds are
-    // inserted from the tool's list (its menu taken with the arrow keys): "Send OSC
-    // Message" to the peer's port with an address, and "Display Message". Save.
-    const juce::String toolTitle ("Timeline Actions Tool*");
+    // inserted from the tool's list: "Send OSC Message" to the peer's port with an
+    // address, and "Display Message". Save.
     const auto flag = at (200, 50 + 170);
-    const auto openTool = [&]
-    {
-        doubleClickAt (flag);
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, toolTitle) > 0; }, 10000);
-    };
-    const auto insertKind = [&] (juce::Rectangle<int> tool, int downPresses)
-    {
-        kvtest::clickAt (tool.getPosition() + juce::Point<int> (90, 68));
-        juce::Thread::sleep (500);
-        for (int i = 0; i < downPresses; ++i)
-            kvtest::typeKey ("Down");
-        kvtest::typeKey ("Return");
-        juce::Thread::sleep (500);
-    };
-
-    ASSERT_TRUE (openTool()) << kvtest::windowTool ({ "title", "*", pid }).output;
-    juce::Thread::sleep (500);
-    auto tool = kvtest::windowGeometry (toolTitle, *app);
-    ASSERT_FALSE (tool.isEmpty());
+    auto tool = openTool (*app, flag);
+    ASSERT_FALSE (tool.isEmpty()) << kvtest::windowTool ({ "title", "*", pid }).output;
     insertKind (tool, 7);     // the kinds in name order: "Send OSC Message" is the seventh
-    // Row 1's fields: the port (its keypad takes the typed number and Return), the message.
-    kvtest::clickAt (tool.getPosition() + juce::Point<int> (216, 130 + 28 + 28 + 12));
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Keypad") > 0; }, 5000));
-    juce::Thread::sleep (300);
-    kvtest::typeText (juce::String (client.getPort()));
-    kvtest::typeKey ("Return");
-    juce::Thread::sleep (300);
-    kvtest::clickAt (tool.getPosition() + juce::Point<int> (600, 330));    // beside the keypad: it closes
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Keypad") == 0; }, 5000));
-    juce::Thread::sleep (300);
-    kvtest::clickAt (tool.getPosition() + juce::Point<int> (216, 130 + 28 + 56 + 12));
+    // Row 1's fields: the port (its keypad takes the typed number), the message.
+    ASSERT_TRUE (typeIntoField (*app, tool, inRow (332, 76, 70, 24), juce::String (client.getPort())));
+    kvtest::clickAt (tool.getPosition() + inRow (148, 38, 460, 24));
     juce::Thread::sleep (300);
     kvtest::typeText ("/marker/ran");
     juce::Thread::sleep (300);
     insertKind (tool, 1);     // "Display Message", the first
     kvtest::rootScreenshot ("streaming-player-process-action-tool");
-    kvtest::clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 45, 68));    // Save
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, toolTitle) == 0; }, 5000));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (saveTool (*app, tool));
 
-    // Opened again, a third kind is inserted ("Set Global BPM") and the tool cancelled:
-    // the marker keeps its two actions.
-    ASSERT_TRUE (openTool());
-    juce::Thread::sleep (500);
-    tool = kvtest::windowGeometry (toolTitle, *app);
+    // Opened again, a third kind is inserted ("Set Global BPM") and the tool cancelled
+    // (the question that asks first answered OK): the marker keeps its two actions.
+    tool = openTool (*app, flag);
+    ASSERT_FALSE (tool.isEmpty());
     insertKind (tool, 9);
-    kvtest::clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 124, 68));    // Cancel
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, toolTitle) == 0; }, 5000));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (cancelTool (*app, tool));
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Are you sure?: All changes will be lost.", 5000));
 
     // Shift+double-click on the flag runs its actions (the question before is answered
     // by the run's automatic answer): the peer hears the marker's message.

@@ -8,13 +8,18 @@
 
 #include "base/AppProperties.h"
 #include "base/DialogService.h"
+#include "base/KVApplicationProperties.h"
+#include "base/KVOptionsFile.h"
 #include "base/OptionKeys.h"
 #include "extensions/ExtensionLibraryCatalogue.h"
+#include "extensions/ExtensionLoadMark.h"
+#include "plugins/CrashedPluginsFile.h"
 #include "script/vm/KVScriptAssembler.h"
 #include "script/vm/RuntimeEngine.h"
 
 #include "../scriptsystem/ScriptOwnerHarness.h"
 #include "MessagePump.h"
+#include "TempFolder.h"
 #include "TestEngineContext.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +199,82 @@ TEST_F (ExtensionsFixture, YesLoadsTheLibraryWhichRegistersEveryHookAndHearsOnOp
     EXPECT_EQ (countLines ("mapped"), 3) << "the library was closed and mapped again";
     EXPECT_EQ (countLines ("open 1"), 2) << "the reloaded library starts afresh";
     EXPECT_EQ (countLines ("open 2"), 0);
+}
+
+TEST_F (ExtensionsFixture, ALibraryIsMarkedWhileItLoadsAndOneARunEndedInsideIsLeftOutAndTheReasonShown)
+{
+    // The mark lies beside the options file: this test's options are a file of their own.
+    kvtest::TempFolder optionsFolder;
+    KVOptionsFile optionsFile (optionsFolder / "Korvane.settings", KVApplicationProperties::createStorageParameters ("settings"));
+    getAppProperties().setPropertiesFile (&optionsFile);
+    struct Detach { ~Detach() { ExternalAPI::shutdown(); getAppProperties().setPropertiesFile (nullptr); } } detach;
+
+    install ("KVExampleExtension");
+    const auto mark = ExtensionLoadMark::getDefaultFile();
+    ASSERT_EQ (mark, optionsFolder / "Korvane.settings.LoadingExtensions");
+    const auto path = folder.getChildFile ("KVExampleExtension.so").getFullPathName();
+
+    // While it registers, the library is marked on disk; once it is loaded, it is not.
+    setenv ("KV_EXAMPLE_WATCH_FILE", mark.getFullPathName().toRawUTF8(), 1);
+    {
+        DialogService::ScopedHandler yes (0);
+        auto& api = start();
+        ASSERT_EQ (api.getNumLoadedLibraries(), 1);
+        EXPECT_EQ (countLines ("watched file present"), 1) << logLines().joinIntoString ("|");
+        EXPECT_FALSE (mark.exists());
+        ExternalAPI::shutdown();
+    }
+    unsetenv ("KV_EXAMPLE_WATCH_FILE");
+    ASSERT_TRUE (getAppProperties().isExtensionLibraryEnabled ("Example Extension"));
+
+    // A run that ended inside it leaves the mark: the next start loads nothing of it,
+    // disables it, and says why, once.
+    ASSERT_TRUE (CrashedPluginsFile::write (mark, { path }).wasOk());
+    const int mappedBefore = countLines ("mapped");
+    {
+        DialogService::ScopedHandler boxes (0);
+        auto& api = start();
+        EXPECT_EQ (api.getNumLoadedLibraries(), 0);
+        EXPECT_EQ (countLines ("mapped"), mappedBefore) << "the library was opened";
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_EQ (boxes.getRequests()[0].title, "Extension not loaded");
+        EXPECT_EQ (boxes.getRequests()[0].message,
+                   "Korvane ended while it was loading the extension 'Example Extension' (" + path + ") the last time it ran, "
+                   "so it was not loaded this time.\n\nEnable it on the Extensions page of the options to try it again.");
+        EXPECT_TRUE (engine.host.statusMessages.joinIntoString ("|").contains (path)) << engine.host.statusMessages.joinIntoString ("|");
+        ASSERT_EQ (api.getScannedLibraries().size(), 1u);
+        EXPECT_FALSE (api.getScannedLibraries()[0].enabled);
+        EXPECT_FALSE (getAppProperties().isExtensionLibraryEnabled ("Example Extension"));
+        EXPECT_FALSE (mark.exists());
+        ExternalAPI::shutdown();
+    }
+
+    // The start after that neither asks nor tells again; enabled once more, it loads.
+    {
+        DialogService::ScopedHandler boxes (0);
+        auto& api = start();
+        EXPECT_TRUE (boxes.getRequests().empty());
+        api.setLibraryEnabled (0, true);
+        api.reloadLibraries (false);
+        EXPECT_EQ (api.getNumLoadedLibraries(), 1);
+        ExternalAPI::shutdown();
+    }
+
+    // A new library the last run ended inside (after the performer agreed to install it)
+    // is known by its file name, disabled, and not asked about.
+    install ("KVExampleTooOld");
+    const auto newPath = folder.getChildFile ("KVExampleTooOld.so").getFullPathName();
+    ASSERT_TRUE (CrashedPluginsFile::write (mark, { newPath }).wasOk());
+    {
+        DialogService::ScopedHandler boxes (0);
+        auto& api = start();
+        ASSERT_EQ (boxes.getRequests().size(), 1u);
+        EXPECT_TRUE (boxes.getRequests()[0].message.contains ("'KVExampleTooOld.so'")) << boxes.getRequests()[0].message;
+        EXPECT_EQ (api.getScannedLibraries().size(), 2u);
+        for (auto& info : api.getScannedLibraries())
+            if (info.path == newPath)
+                EXPECT_FALSE (info.enabled);
+    }
 }
 
 TEST_F (ExtensionsFixture, VersionAndRegistrationFailuresAreReportedAndTheLibraryIsNotKept)

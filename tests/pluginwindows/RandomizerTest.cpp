@@ -357,6 +357,39 @@ TEST_F (Designer, TheFileKeepsItemsHoldsCurvesAndTheStateAndDamagedFilesChangeNo
     }
     EXPECT_EQ (value (0), stateBefore[0]);
 
+    // A state the plug-in's format reader would trust past its end (a VST2 program cut
+    // after 28 bytes, its name and parameters missing) is not handed to the plug-in.
+    {
+        juce::MemoryOutputStream program;
+        program.write ("CcnK", 4);
+        program.writeIntBigEndian (48 + 4 * 100000);
+        program.write ("FxCk", 4);
+        program.writeIntBigEndian (1);
+        program.writeIntBigEndian (0);
+        program.writeIntBigEndian (1);
+        program.writeIntBigEndian (100000);
+        program.write ("cut", 4);
+        const auto cut = juce::MemoryBlock (program.getData(), 28);
+
+        auto lying = juce::parseXML (file);
+        ASSERT_NE (lying, nullptr);
+        auto* stateElement = lying->getChildByName ("PROCESSORSTATE");
+        ASSERT_NE (stateElement, nullptr);
+        stateElement->deleteAllTextElements();
+        stateElement->addTextElement (cut.toBase64Encoding());
+        const auto lyingFile = folder.get().getChildFile ("lying.kvpsd_vst");
+        ASSERT_TRUE (lying->writeTo (lyingFile));
+
+        processor()->getParameters()[0]->setValueNotifyingHost (stateBefore[0] > 0.5f ? 0.1f : 0.9f);
+        const auto changed = value (0);
+        kvtest::CapturingLogger log;
+        DialogService::ScopedHandler answers (0);
+        reader.loadFile (lyingFile);
+        EXPECT_EQ (value (0), changed) << "the state was handed over";
+        EXPECT_TRUE (log.getLines().joinIntoString ("\n").contains ("Randomizer preset not applied")) << log.getLines().joinIntoString ("\n");
+        processor()->getParameters()[0]->setValueNotifyingHost (stateBefore[0]);
+    }
+
     // Damaged files: the list stays as it was and the box says why.
     struct Bad { const char* text; const char* message; };
     const Bad bad[] = {

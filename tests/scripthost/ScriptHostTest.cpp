@@ -7,6 +7,7 @@
 #include "script/vm/ScriptCallbackScheduler.h"
 #include "script/vm/ScriptRunWatchdog.h"
 #include "base/StatusMessages.h"
+#include "TempFolder.h"
 #include <thread>
 
 using namespace kvtest;
@@ -319,6 +320,7 @@ TEST (ScriptHost, ACallbackThatNeverEndsIsStoppedAndTheOtherScriptsGoOn)
 
     ScriptCallbackScheduler scheduler;
     ScriptLogCapture log;
+    kvtest::CapturingLogger programLog;
     TestScriptOwner piano (ScriptOwnerKind::rackspace, "Piano"), gig (ScriptOwnerKind::gigScript, "Gig");
     ASSERT_TRUE (piano.compileSource ("var n : Integer\nOn Activate While true Do n = n + 1 End End\n").succeeded());
     ASSERT_TRUE (gig.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/ping\" Print(\"pong\") End\n").succeeded());
@@ -336,6 +338,7 @@ TEST (ScriptHost, ACallbackThatNeverEndsIsStoppedAndTheOtherScriptsGoOn)
     EXPECT_EQ (log.getLines(), (juce::StringArray { stopped, "pong" }));
     EXPECT_TRUE (pumpUntil ([&status] { return ! status.isEmpty(); }, 2000));
     EXPECT_EQ (status, juce::StringArray (statusErrorPrefix + stopped));
+    EXPECT_TRUE (programLog.getLines().contains (stopped)) << "the program's log: " << programLog.getLines().joinIntoString ("\n");
 
     // The stopped script stays stopped until it is compiled again: activating it runs
     // nothing, and the other script keeps answering at once.

@@ -3,15 +3,18 @@
 
 Each file is what a performer might download, hand-edit or receive damaged: deep
 nesting, states whose size prefixes lie, compression bombs, plug-in chunks whose
-counts run past their end, a plug-in path that is a pipe, and the plain damage of
-truncation and bad bytes. The files are made here rather than kept in the
+counts run past their end, a plug-in path that is a pipe, audio files whose metadata
+nests deep or holds millions of entries, MIDI files whose events would take hours or
+gigabytes to read, and the plain damage of truncation and bad bytes. The files are made here rather than kept in the
 repository, so the corpus stays a few lines of code.
 
 Usage: make-hostile-corpus.py FOLDER
 
-Writes FOLDER/NAME.gig and FOLDER/NAME.rackspace files, FOLDER/pipe.so (a FIFO
-used as a plug-in path) and FOLDER/pipe.wav (a FIFO named as an audio file). Prints one line per file: its name and what the program
-must do with it ("refuse" or "load").
+Writes FOLDER/NAME.gig and FOLDER/NAME.rackspace files, the audio and MIDI files
+they name (FOLDER/NAME.wav, FOLDER/NAME.mid), FOLDER/pipe.so (a FIFO used as a
+plug-in path) and FOLDER/pipe.wav (a FIFO named as an audio file). Prints one line
+per gig or rackspace file: its name and what the program must do with it ("refuse"
+or "load").
 """
 
 import os
@@ -75,6 +78,50 @@ def player_block(node_id, state_element):
 
 def scriptlet_block(node_id, state_element):
     return internal_block(node_id, "Scriptlet", plugin("Scriptlet", "Internal", "424272", "424252", 0, 1), state_element)
+
+
+def midi_player_block(node_id, state_element):
+    return internal_block(node_id, "MIDI Player", plugin("MIDI File Player", "Internal", "424261", "424251", 0, 1), state_element)
+
+
+def streaming_player_block(node_id, state_element):
+    return internal_block(node_id, "Streaming",
+                          plugin("Streaming Audio File Player", "Internal", "424362", "424251", 0, 1), state_element)
+
+
+def midi_player_state(path):
+    return ('<MIDIFILEPLUGINSTATE SelectedSongIndex="0" SelectedBankIndex="0" StartStopSyncToGlobal="0">'
+            '<SONG MidiFileName="%s" AbsSongNumber="0"/></MIDIFILEPLUGINSTATE>' % path)
+
+
+def streaming_state(path):
+    return ('<KVStreamingFilePlayer><TrackList numberOfLoadedTrack="1" selectedTrack="0" globalVolume="0.0">'
+            '<Track trackNumber="0" pathToTrack="%s" volume="1.0" markerCount="0"><Markers/></Track>'
+            '</TrackList></KVStreamingFilePlayer>' % path)
+
+
+def riff_chunk(kind: bytes, body: bytes) -> bytes:
+    return kind + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def wav(extra_chunks=b"", frames=2205):
+    """A short mono 16-bit WAV; the extra chunks come between its format and its samples."""
+    fmt = struct.pack("<HHIIHH", 1, 1, 44100, 88200, 2, 16)
+    samples = b"".join(struct.pack("<h", (i * 37) % 2000 - 1000) for i in range(frames))
+    body = b"WAVE" + riff_chunk(b"fmt ", fmt) + extra_chunks + riff_chunk(b"data", samples)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def cue_chunk(points):
+    """A cue chunk of that many points (24 bytes each)."""
+    one = struct.pack("<II4sIII", 0, 0, b"data", 0, 0, 0)
+    return riff_chunk(b"cue ", struct.pack("<I", points) + one * points)
+
+
+def midi_file(track_body: bytes, division=480) -> bytes:
+    """A format 0 standard MIDI file of one track (the track's end event added)."""
+    track = track_body + b"\x00\xff\x2f\x00"
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, division) + b"MTrk" + struct.pack(">I", len(track)) + track
 
 
 def xml_state(xml):
@@ -169,6 +216,49 @@ def corpus(folder):
     add("plugin-path-is-a-pipe.gig", gig(through_eq(eq_block(4, path=pipe))), "load")
     add("player-lane-is-a-pipe.gig",
         gig(rackspace("Lanes", player_block(4, xml_state('<PLUGINSTATE lanefile1="%s" laneactive1="1"/>' % lane_pipe)))), "load")
+
+    # The MIDI File Player's and the Streaming Audio File Player's own stored XML.
+    add("deep-midi-player-state.gig", gig(rackspace("Deep", midi_player_block(4, xml_state(deep(100000, "P"))))), "load")
+    add("deep-streaming-player-state.gig", gig(rackspace("Deep", streaming_player_block(4, xml_state(deep(100000, "P"))))), "load")
+
+    # Audio files whose metadata the audio readers would parse: XML nested 100,000 deep
+    # in an axml and an iXML chunk, and a cue chunk of 500,000 points (12 MB).
+    def add_wav(name, data):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        return os.path.join(folder, name)
+
+    deep_axml = add_wav("deep-axml.wav", wav(riff_chunk(b"axml", deep(100000, "ebucore").encode())))
+    deep_ixml = add_wav("deep-ixml.wav", wav(riff_chunk(b"iXML", ("<BWFXML>" + deep(100000, "x") + "</BWFXML>").encode())))
+    cue_bomb = add_wav("huge-cue.wav", wav(cue_chunk(500000)))
+    add("player-lane-deep-axml.gig",
+        gig(rackspace("Lanes", player_block(4, xml_state('<PLUGINSTATE lanefile1="%s" laneactive1="1"/>' % deep_axml)))), "load")
+    add("player-lane-huge-cue.gig",
+        gig(rackspace("Lanes", player_block(4, xml_state('<PLUGINSTATE lanefile1="%s" laneactive1="1"/>' % cue_bomb)))), "load")
+    add("streaming-track-deep-axml.gig", gig(rackspace("Tracks", streaming_player_block(4, xml_state(streaming_state(deep_axml))))), "load")
+    add("streaming-track-deep-ixml.gig", gig(rackspace("Tracks", streaming_player_block(4, xml_state(streaming_state(deep_ixml))))), "load")
+    add("streaming-track-huge-cue.gig", gig(rackspace("Tracks", streaming_player_block(4, xml_state(streaming_state(cue_bomb))))), "load")
+
+    # A streaming player track that is a pipe.
+    add("streaming-track-is-a-pipe.gig", gig(rackspace("Tracks", streaming_player_block(4, xml_state(streaming_state(lane_pipe))))), "load")
+
+    # MIDI files whose reading the events, not the bytes, make costly: 1,000,000 note-ons
+    # in running status that are never released (3 MB), 63 MB of one-byte events in
+    # running status (under the 64 MB limit), and 100,000 notes struck and released on
+    # one tick.
+    def add_midi(name, data):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(midi_file(data))
+        return os.path.join(folder, name)
+
+    never_released = add_midi("never-released.mid",
+                              b"\x00\x90\x00\x64" + b"".join(bytes((0, i % 128, 100)) for i in range(1, 1000000)))
+    pressure = b"\x00\xd0\x40" + b"\x00\x40" * ((63 * 1024 * 1024 - 64) // 2)
+    many_events = add_midi("many-events.mid", pressure)
+    one_tick = add_midi("one-tick.mid", b"\x00\x90\x3c\x64" + b"\x00\x3c\x00\x00\x3c\x64" * 99999 + b"\x00\x3c\x00")
+    for name, path in (("midi-never-released.gig", never_released), ("midi-many-events.gig", many_events),
+                       ("midi-notes-on-one-tick.gig", one_tick)):
+        add(name, gig(rackspace("Song", midi_player_block(4, xml_state(midi_player_state(path))))), "load")
 
     # Plain damage.
     good = gig(through_eq(eq_block(4)))

@@ -658,6 +658,8 @@ void AudioFilePlayerAudioProcessor::setLaneActive (int laneIndex, bool active)
 
 void AudioFilePlayerAudioProcessor::showLoadAlert (const juce::String& message)
 {
+    juce::Logger::writeToLog ("Audio File Player: " + message.replace ("\n", ": "));
+
     // Asynchronous: a gig that loads with missing files is not held up by its boxes.
     juce::MessageManager::callAsync ([message]
     {

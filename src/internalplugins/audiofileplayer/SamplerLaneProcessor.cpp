@@ -1,6 +1,7 @@
 #include "internalplugins/audiofileplayer/SamplerLaneProcessor.h"
 
 #include "internalplugins/audiofileplayer/SamplerMemoryBudget.h"
+#include "base/AudioFileOpener.h"
 #include "base/OptionKeys.h"
 #include "base/XmlFileReader.h"
 
@@ -41,12 +42,23 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
     const int channels = (int) juce::jmin ((juce::uint32) 2, reader.numChannels);
 
     if (reader.sampleRate <= 0.0 || length <= 0 || channels <= 0)
+    {
+        refusal = "It holds no samples to play.";
         return false;
+    }
 
     // The buffer indexes frames with an int and keeps four more past the end.
-    if (length > (juce::int64) std::numeric_limits<int>::max() - 4 || length > frameLimit
-         || (length + 4) * channels * (juce::int64) sizeof (float) > maxBytes)
+    if (length > frameLimit)
+    {
+        refusal = "The file is damaged: its header claims more samples than the file holds.";
         return false;
+    }
+
+    if (length > (juce::int64) std::numeric_limits<int>::max() - 4 || (length + 4) * channels * (juce::int64) sizeof (float) > maxBytes)
+    {
+        refusal = "It is too long: a lane holds at most " + juce::File::descriptionOfSizeInBytes (maxBytes) + " of samples.";
+        return false;
+    }
 
     const int frames = (int) length + 4;
 
@@ -73,12 +85,16 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
     {
         sound.setSize (0, 0);
         giveBackShare();
+        refusal = "There is not enough memory for its samples.";
         return false;
     }
 
     // A mono file reads into one channel; the voice plays it on both sides.
     if (! reader.read (&sound, 0, frames, 0, true, channels > 1))
+    {
+        refusal = "Its samples could not be read.";
         return false;
+    }
 
     lengthInSamples = length;
     fileSampleRate = reader.sampleRate;
@@ -89,10 +105,11 @@ bool SamplerLaneProcessor::decode (juce::AudioFormatReader& reader, juce::int64 
 bool SamplerLaneProcessor::loadFromFile (const juce::String& path, const juce::File& file, juce::AudioFormatManager& formats)
 {
     clear();
+    refusal.clear();
     const auto fullPath = file.getFullPathName();
 
     // Only a regular file is opened (a pipe would block here for good).
-    if (fullPath.isEmpty() || ! isRegularFile (file))
+    if (fullPath.isEmpty() || ! checkRegularFile (file, refusal))
         return false;
 
     // The extension is what follows the last full stop of the file's own name.
@@ -101,14 +118,13 @@ bool SamplerLaneProcessor::loadFromFile (const juce::String& path, const juce::F
     auto* format = extension.isEmpty() ? nullptr : formats.findFormatForFileExtension (extension);
 
     if (format == nullptr)
+    {
+        refusal = extension.isEmpty() ? juce::String ("The file's name has no extension to tell its audio format by.")
+                                      : "No audio format the player reads has the extension \"" + extension + "\".";
         return false;
+    }
 
-    auto stream = file.createInputStream();
-
-    if (stream == nullptr)
-        return false;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+    auto reader = AudioFileOpener::openReader (*format, file, &refusal);
 
     if (reader == nullptr)
         return false;
@@ -135,13 +151,14 @@ bool SamplerLaneProcessor::loadFromFile (const juce::String& path, const juce::F
 bool SamplerLaneProcessor::loadFromStream (std::unique_ptr<juce::InputStream> wavData)
 {
     clear();
+    refusal.clear();
 
     if (wavData == nullptr)
         return false;
 
     juce::WavAudioFormat wav;
     const auto streamSize = wavData->getTotalLength();
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavData.release(), true));
+    auto reader = AudioFileOpener::openReader (wav, std::move (wavData), &refusal);
 
     if (reader == nullptr)
         return false;

@@ -35,9 +35,10 @@ public:
     /** The largest amount of decoded sample data one lane keeps (bytes). */
     static constexpr juce::int64 maxBytes = (juce::int64) 3 << 30;
 
-    /** Decodes the file with the manager's format for its extension. False (and the
-        lane stays empty) when the path is empty or not a regular file, no format claims the
-        extension, the file cannot be opened or decoded, or it is too long. */
+    /** Decodes the file with the manager's format for its extension, opened through
+        AudioFileOpener (its metadata unread). False (and the lane stays empty, with the
+        reason in refusal) when the path is empty or not a regular file, no format claims
+        the extension, the file cannot be opened or decoded, or it is too long. */
     bool loadFromFile (const juce::String& path, const juce::File& file, juce::AudioFormatManager& formats);
 
     /** Decodes WAV data; the stream is consumed. Names the lane "memory". */
@@ -57,7 +58,8 @@ public:
         the options of the block's engine context; set before loading). */
     juce::int64 budgetLimitBytes = SamplerMemoryBudget::getDefaultLimitBytes();
 
-    /** Why the last load was refused when the budget was the reason (empty otherwise). */
+    /** Why the last load failed (the budget, the file, its format...), in words a
+        performer can read; empty after a load that succeeded. */
     juce::String refusal;
 
     juce::String displayName, filePath;

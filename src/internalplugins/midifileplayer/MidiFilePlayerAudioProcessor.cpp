@@ -1,6 +1,7 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 
 #include "base/AudioThreadMark.h"
+#include "base/XmlFileReader.h"
 #include "ui/MessageBoxes.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerEditor.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerEngine.h"
@@ -702,39 +703,48 @@ void MidiFilePlayerAudioProcessor::selectSong (int slot)
 
 int MidiFilePlayerAudioProcessor::loadMidiFileIntoSlot (const juce::String& path, const juce::MemoryBlock* storedData, int slot)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    lastLoadError = {};
-
-    if (slot < 0)
     {
-        for (int i = 0; i < juce::jmin (numSlots, songSlots.size()); ++i)
-        {
-            if (! songSlots.getUnchecked (i)->isLoaded())
-            {
-                slot = i;
-                break;
-            }
-        }
+        const juce::ScopedLock lock (getCallbackLock());
+        lastLoadError = {};
+        lastLoadFoundNothing = false;
 
         if (slot < 0)
         {
-            lastLoadError = "Every song slot is taken.";
+            for (int i = 0; i < juce::jmin (numSlots, songSlots.size()); ++i)
+            {
+                if (! songSlots.getUnchecked (i)->isLoaded())
+                {
+                    slot = i;
+                    break;
+                }
+            }
+
+            if (slot < 0)
+            {
+                lastLoadError = "Every song slot is taken.";
+                return -1;
+            }
+        }
+
+        if (slot >= juce::jmin (numSlots, songSlots.size()))
+        {
+            lastLoadError = "There is no song slot " + juce::String (slot) + ".";
             return -1;
         }
     }
 
-    if (slot >= juce::jmin (numSlots, songSlots.size()))
-    {
-        lastLoadError = "There is no song slot " + juce::String (slot) + ".";
-        return -1;
-    }
+    // The file is read and parsed without the block's lock, which the audio thread takes
+    // for every block: a long read holds up only the caller, never the sound.
+    auto read = MidiFileManager::readMidiFile (path, storedData);
 
+    const juce::ScopedLock lock (getCallbackLock());
     selectSong (slot);
     auto& m = songSlots.getUnchecked (slot)->manager;
 
-    if (m.loadMidiFile (path, storedData) <= 0)
+    if (m.install (std::move (read)) <= 0)
     {
         lastLoadError = m.lastError.isNotEmpty() ? m.lastError : juce::String ("The file was not found and no copy of it was stored.");
+        lastLoadFoundNothing = m.lastLoadFoundNothing;
         juce::Logger::writeToLog ("MIDI File Player: " + path + ": " + lastLoadError);
         return -1;
     }
@@ -1298,7 +1308,7 @@ void MidiFilePlayerAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void MidiFilePlayerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->hasTagName (StateTags::root) || songSlots.isEmpty())
         return;
@@ -1326,7 +1336,13 @@ void MidiFilePlayerAudioProcessor::setStateInformation (const void* data, int si
 
         if (result < 0)
         {
-            showMissingSongWarning ("The MIDI songfile '" + path + "' to be loaded as song number " + juce::String (slot) + " was not found. ");
+            // "Not found" only when neither the file nor a stored copy was there; a file
+            // refused for what it is says why.
+            if (lastLoadFoundNothing)
+                showMissingSongWarning ("The MIDI songfile '" + path + "' to be loaded as song number " + juce::String (slot) + " was not found. ");
+            else
+                showMissingSongWarning ("The MIDI songfile '" + path + "' to be loaded as song number " + juce::String (slot)
+                                          + " could not be loaded: " + lastLoadError, songNotLoadedTitle);
             continue;
         }
 
@@ -1348,7 +1364,7 @@ void MidiFilePlayerAudioProcessor::setStateInformation (const void* data, int si
     startStopSync = xml->getIntAttribute ("StartStopSyncToGlobal", 0) != 0;
 }
 
-void MidiFilePlayerAudioProcessor::showMissingSongWarning (const juce::String& message)
+void MidiFilePlayerAudioProcessor::showMissingSongWarning (const juce::String& message, const juce::String& title)
 {
     if (onWarning)
     {
@@ -1356,6 +1372,6 @@ void MidiFilePlayerAudioProcessor::showMissingSongWarning (const juce::String& m
         return;
     }
 
-    juce::Logger::writeToLog ("MIDI Songfile Missing: " + message);
-    showWarningBox ("MIDI Songfile Missing", message, true);
+    juce::Logger::writeToLog (title + ": " + message);
+    showWarningBox (title, message, true);
 }

@@ -191,8 +191,12 @@ public:
     void trackInstrumentChanged (int track) override;
 
     /** Shows a song of a restored state that could not be loaded (the title is "MIDI
-        Songfile Missing"); tests catch it here. Empty: a warning box. */
+        Songfile Missing" when neither its file nor a stored copy was found, else
+        songNotLoadedTitle with the reason); tests catch it here. Empty: a warning box. */
     std::function<void (const juce::String& message)> onWarning;
+
+    /** The title of the box for a song whose file was there but refused. */
+    static constexpr const char* songNotLoadedTitle = "MIDI Songfile Not Loaded";
 
     /** The General MIDI Level 1 name of the program (0..127). */
     static juce::String getGeneralMidiName (int program);
@@ -219,6 +223,7 @@ private:
     MultiChannelMidiEventTracker tracker;
     std::atomic<bool> panicRequested { false };
     juce::String lastLoadError;
+    bool lastLoadFoundNothing = false;   ///< the last failed load found neither file nor copy
 
     // Messages queued off the audio thread for the next block.
     static constexpr int queueCapacity = 1024;
@@ -265,7 +270,7 @@ private:
     void stepReset();
     static bool isSongSettingParameter (int index) noexcept;
     float getSongParameter (const MidiFilePlayerSongSlot&, int index);
-    void showMissingSongWarning (const juce::String& message);
+    void showMissingSongWarning (const juce::String& message, const juce::String& title = "MIDI Songfile Missing");
     void setTrackParameter (MidiFilePlayerSongSlot&, int track, int which, float value);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilePlayerAudioProcessor)

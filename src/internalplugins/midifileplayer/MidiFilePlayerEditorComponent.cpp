@@ -719,8 +719,14 @@ void MidiFilePlayerEditorComponent::chooseAndLoadMidiFile()
         if (safe == nullptr || fc.getResult() == juce::File())
             return;
 
-        if (safe->processor.loadMidiFileIntoSlot (fc.getResult().getFullPathName(), nullptr, -1) < 0)
+        const auto path = fc.getResult().getFullPathName();
+
+        if (safe->processor.loadMidiFileIntoSlot (path, nullptr, -1) < 0)
+        {
             safe->lblFilename.setText ("No file loaded", juce::dontSendNotification);
+            safe->showBox ("Warning", "The file " + path + " could not be loaded"
+                                        + (safe->processor.getLastLoadError().isNotEmpty() ? ": " + safe->processor.getLastLoadError() : juce::String()));
+        }
         else
             safe->refreshFromProcessor();
     });

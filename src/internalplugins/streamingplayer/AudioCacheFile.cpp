@@ -1,5 +1,8 @@
 #include "internalplugins/streamingplayer/AudioCacheFile.h"
 
+#include "base/AudioFileOpener.h"
+#include "base/XmlFileReader.h"
+
 #include <array>
 #include <cstring>
 
@@ -112,6 +115,10 @@ juce::String AudioCacheFile::digestOf (juce::InputStream& in)
 
 juce::File AudioCacheFile::fileFor (const juce::File& trackFile, const juce::File& cacheFolder)
 {
+    // A pipe would block the digest for good.
+    if (! isRegularFile (trackFile))
+        return {};
+
     juce::FileInputStream in (trackFile);
 
     if (! in.openedOk())
@@ -138,7 +145,7 @@ juce::File AudioCacheFile::findOrBuild (const juce::File& trackFile, const juce:
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (trackFile));
+    auto reader = AudioFileOpener::openReader (formats, trackFile);
 
     if (reader == nullptr || ! cacheFolder.createDirectory())
         return {};

@@ -2,8 +2,10 @@
 #include "internalplugins/streamingplayer/editor/StreamingAudioFilePlayerProcessorEditor.h"
 
 #include "engine/EngineContext.h"
+#include "engine/RackSpace.h"
 #include "base/OptionKeys.h"
 #include "base/UserFolders.h"
+#include "base/XmlFileReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -92,6 +94,15 @@ StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
         }
 
         return juce::File (getCachedAudioFilesFolder());
+    };
+
+    trackList.contextSource = [this] { return findContext(); };
+
+    // An edit in the editor is an edit of the gig, which asks to be saved.
+    trackList.onEdited = [this]
+    {
+        if (owningRackSpace != nullptr)
+            owningRackSpace->changed();
     };
 
     createParameters();
@@ -902,7 +913,7 @@ void StreamingAudioFilePlayerProcessor::getStateInformation (juce::MemoryBlock& 
 void StreamingAudioFilePlayerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     trackList.clear();
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (root == nullptr)
         return;

@@ -24,6 +24,10 @@
     actions into the scheduler), and parameter reports made on the audio thread are
     delivered by a timer on the message thread.
 
+    What the performer edits in the editor (tracks added, removed, moved or given a
+    volume; markers added, moved, renamed or removed; a marker's actions saved) marks
+    the gig of the block's rackspace changed, so that closing it asks to save.
+
     Threads: processBlock on the audio thread; parameter changes on any thread (they
     run audioProcessorParameterChanged there, never on the audio thread); the track
     list and the state on the message thread; the worker thread reads ahead, stops,

@@ -2,8 +2,11 @@
 
 #include "internalplugins/streamingplayer/AudioCacheFile.h"
 #include "internalplugins/streamingplayer/TrackStreamer.h"
+#include "base/AudioFileOpener.h"
+#include "base/DialogService.h"
 #include "base/StatusMessages.h"
 #include "base/UserFolders.h"
+#include "base/XmlFileReader.h"
 
 #include <algorithm>
 #include <random>
@@ -70,7 +73,7 @@ Track* StreamingTrackList::addTrackEntry (const juce::String& path)
 {
     const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
     Track* result = nullptr;
-    bool readable = false;
+    juce::String problem;
 
     if (file.existsAsFile())
     {
@@ -84,11 +87,11 @@ Track* StreamingTrackList::addTrackEntry (const juce::String& path)
         {
             const juce::File beside (track->path + ".wav");
 
-            if (beside.existsAsFile())
+            if (isRegularFile (beside))
                 track->playFile = beside;
         }
 
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (track->playFile) })
+        if (auto reader = AudioFileOpener::openReader (formats, track->playFile, &problem))
         {
             track->numChannels = (int) reader->numChannels;
             track->lengthSeconds = reader->sampleRate > 0.0 ? (float) ((double) reader->lengthInSamples / reader->sampleRate) : 0.0f;
@@ -100,33 +103,44 @@ Track* StreamingTrackList::addTrackEntry (const juce::String& path)
                 selectFirst = currentTrack == nullptr;
             }
 
-            readable = true;
-
             if (selectFirst)
                 selectTrack (0, false);
+
+            changeBroadcaster.sendChangeMessage();
+            return result;
         }
+
+        // A file that is there but cannot be played (a pipe, no audio file, damaged) is
+        // not added, and the performer is told why.
+        const auto message = "Could not load file: " + track->playFile.getFullPathName() + "\n" + problem;
+        juce::Logger::writeToLog ("Streaming Audio File Player: " + message.replace ("\n", ": "));
+        postScriptLogLine ("Streaming Audio File Player: " + message.replace ("\n", ": "), true);
+
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync ([message] { DialogService::showMessage (DialogService::Icon::warning, "Error", message); });
+
+        changeBroadcaster.sendChangeMessage();
+        return nullptr;
     }
-    else
+
+    auto track = std::make_unique<Track> (*this, path);
+    track->isMissing = true;
+    track->numChannels = 1;
+    track->lengthSeconds = 0.0f;
+
     {
-        auto track = std::make_unique<Track> (*this, path);
-        track->isMissing = true;
-        track->numChannels = 1;
-        track->lengthSeconds = 0.0f;
         const juce::ScopedLock lock (modelLock);
         result = tracks.add (track.release());
     }
 
     changeBroadcaster.sendChangeMessage();
-
-    if (! readable)
-        postScriptLogLine ("Streaming Audio File Player: File not found - " + path, true);
-
+    postScriptLogLine ("Streaming Audio File Player: File not found - " + path, true);
     return result;
 }
 
 bool StreamingTrackList::loadIntoStreamer (Track& track)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (track.playFile));
+    auto reader = AudioFileOpener::openReader (formats, track.playFile);
 
     if (reader == nullptr)
         return false;
@@ -146,7 +160,7 @@ void StreamingTrackList::selectTrack (int index, bool searchBackwards)
 
         if (track->playFile.existsAsFile())
         {
-            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (track->playFile));
+            auto reader = AudioFileOpener::openReader (formats, track->playFile);
 
             {
                 const juce::ScopedLock lock (modelLock);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class EngineContext;
 class TrackStreamer;
 
 /**
@@ -62,6 +63,16 @@ public:
 
     /** Deletes all tracks. */
     void clear();
+
+    /** The engine of the rackspace that holds the player (null while it has none); the
+        player sets it. The action tool offers what that engine's gig holds. */
+    std::function<EngineContext*()> contextSource;
+    EngineContext* findContext() const                   { return contextSource ? contextSource() : nullptr; }
+
+    /** Called by the views after the performer edited the list, a track or its markers
+        (never when the state is read); the player marks its gig changed. Message thread. */
+    std::function<void()> onEdited;
+    void noteEdited() const                              { if (onEdited) onEdited(); }
 
     /** The folder of the audio cache; the player sets where it comes from. */
     std::function<juce::File()> cacheFolderSource;

@@ -797,6 +797,7 @@ void RuntimeEngine::reportStoppedByWatchdog (int address)
     // scripts' callbacks go on.
     ScriptRuntimeLog::postScriptLogLine (message, true);
     ScriptRuntimeLog::appendScriptErrorLog (message);
+    juce::Logger::writeToLog (message);
     showStatusError (message);
 }
 

@@ -1,7 +1,8 @@
 // The reader loop over the hostile corpus (tests/support/make-hostile-corpus.py), in
 // process: every file is refused with a reason, leaving the open gig as it was, or
-// loads, and the corpus's pipes (a plug-in path, an audio file player lane) are never
-// opened. The same loop runs again with the readers built under AddressSanitizer.
+// loads, and the corpus's pipes (a plug-in path, an audio file player lane, a streaming
+// player track) are never opened. The same loop runs again with the readers built under
+// AddressSanitizer.
 
 #include "../GigFileBuilder.h"
 #include "HostileCorpus.h"

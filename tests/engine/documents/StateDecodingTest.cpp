@@ -1,8 +1,10 @@
 // Stored plug-in states are outside input: sizes are checked before anything is
-// allocated, inflating stops at the limit, and VST2 programs and banks must fit their bytes.
+// allocated, inflating stops at the limit, VST2 programs and banks must fit their bytes,
+// and a VST3 plug-in's XML must be within the XML reader's limits.
 
 #include "../EngineTestEnvironment.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 #include "VstDescription.h"
 #include "engine/RackSpace.h"
 #include "engine/StateCompression.h"
@@ -190,4 +192,57 @@ TEST (Vst2StateCheck, ARealPlugInKeepsItsDefaultStateWhenTheStoredOneIsHostile)
     for (auto& line : log.getLines())
         refused += line.contains ("keeps its default state") ? 1 : 0;
     EXPECT_EQ (refused, 4) << log.getLines().joinIntoString ("\n");
+}
+
+TEST (HostedStateCheck, AVst3PlugInKeepsItsDefaultStateWhenItsStoredXmlNestsTooDeep)
+{
+    // A VST3 plug-in's state is XML that the format's reader parses without a limit on
+    // its nesting: 100,000 levels would overflow the stack.
+    const auto bundle = juce::File (kvtest::toolsDir()).getSiblingFile ("testplugins").getChildFile ("KVTestGain.vst3");
+    juce::VST3PluginFormat vst3;
+    juce::OwnedArray<juce::PluginDescription> types;
+    vst3.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_FALSE (types.isEmpty()) << "the test plug-in is not built: " << bundle.getFullPathName();
+
+    kvtest::EngineTestEnvironment env;
+    kvtest::CapturingLogger log;
+    RackSpace r (env.context(), "Hostile");
+
+    auto stateBlock = [] (const juce::String& xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8() + 1);
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
+        return out.getMemoryBlock();
+    };
+
+    auto restore = [&] (const juce::MemoryBlock& state)
+    {
+        juce::XmlElement element ("PROCESSOR");
+        element.setAttribute ("cmp", 0);
+        element.addChildElement (types[0]->createXml().release());
+        element.createNewChildElement ("PROCESSORSTATE")->addTextElement (state.toBase64Encoding());
+        r.restoreProcessorFromXml (element, false, false, {});
+        ASSERT_NE (r.getLastRestoredNode(), nullptr);
+        EXPECT_NE (dynamic_cast<juce::AudioPluginInstance*> (r.getLastRestoredNode()->getProcessor()), nullptr);
+    };
+
+    auto refusals = [&]
+    {
+        int n = 0;
+        for (auto& line : log.getLines())
+            n += line.contains ("keeps its default state") ? 1 : 0;
+        return n;
+    };
+
+    restore (stateBlock ("<VST3PluginState>" + juce::String::repeatedString ("<a>", 100000)
+                         + juce::String::repeatedString ("</a>", 100000) + "</VST3PluginState>"));
+    EXPECT_EQ (refusals(), 1) << log.getLines().joinIntoString ("\n");
+
+    // The plug-in's own state goes through.
+    juce::MemoryBlock own;
+    r.getLastRestoredNode()->getProcessor()->getStateInformation (own);
+    restore (own);
+    EXPECT_EQ (refusals(), 1) << log.getLines().joinIntoString ("\n");
 }

@@ -552,10 +552,11 @@ TEST (AudioFilePlayerLoading, FailuresShowTheirAlertsAndLeaveTheLaneEmpty)
     const Row rows[] = {
         { folder.get(),             "File: " + folder.get().getFullPathName() + "\nDoes not exist!" },
         { juce::File(),             "File: \nDoes not exist!" },
-        { text,                     "Could not load file: " + text.getFullPathName() },
-        { bare,                     "Could not load file: " + bare.getFullPathName() },
-        { folder / "gone.wav",      "Could not load file: " + (folder / "gone.wav").getFullPathName() },
-        { liar,                     "Could not load file: " + liar.getFullPathName() },
+        { text,                     "Could not load file: " + text.getFullPathName() + "\nThis is not a WAV file the program can read" },
+        { bare,                     "Could not load file: " + bare.getFullPathName() + "\nThe file's name has no extension to tell its audio format by." },
+        { folder / "gone.wav",      "Could not load file: " + (folder / "gone.wav").getFullPathName() + "\nNo such file or directory" },
+        { liar,                     "Could not load file: " + liar.getFullPathName()
+                                      + "\nThe file is damaged: its header claims more samples than the file holds." },
         { pipe,                     "Could not load file: " + pipe.getFullPathName() + "\nThis is not a regular file (a pipe, device or socket)" },
         { juce::File ("/dev/zero"), "Could not load file: /dev/zero\nThis is not a regular file (a pipe, device or socket)" },
     };
@@ -716,7 +717,7 @@ TEST (AudioFilePlayerState, MissingFilesDefaultsAndSingleLaneRestore)
         EXPECT_EQ (xmlOf (stateOf (p))->getStringAttribute ("lanefile3"), gone.getFullPathName());
 
         kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
-        ASSERT_EQ (boxTexts (boxes), std::vector<juce::String> { "Error|Could not load file: " + gone.getFullPathName() });
+        ASSERT_EQ (boxTexts (boxes), std::vector<juce::String> { "Error|Could not load file: " + gone.getFullPathName() + "\nNo such file or directory" });
 
         p.setParameter (0, 1.0f);
         rig.render (256);

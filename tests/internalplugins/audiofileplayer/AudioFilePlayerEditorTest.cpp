@@ -188,7 +188,7 @@ TEST (AudioFilePlayerEditor, LanesShowNamesLengthsAndAMissingFileInRed)
 
     kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
     ASSERT_EQ (boxes.getRequests().size(), 1u);
-    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + (folder / "gone.wav").getFullPathName());
+    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + (folder / "gone.wav").getFullPathName() + "\nNo such file or directory");
 }
 
 TEST (AudioFilePlayerEditor, ButtonsKnobAndOutputActOnTheBlock)
@@ -334,7 +334,8 @@ TEST (AudioFilePlayerEditor, DroppedFilesAndFoldersFillTheLanes)
     m.filesDropped ({ odd.getFullPathName() }, 10, e.lane (0).getY() + 5);
     kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
     ASSERT_EQ (boxes.getRequests().size(), 1u);
-    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + odd.getFullPathName());
+    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + odd.getFullPathName()
+                                                + "\nNo audio format the player reads has the extension \".a\".");
 
     // A folder of ten audio files and two others fills all eight lanes.
     {

@@ -138,5 +138,5 @@ TEST (AudioFilePlayerGig, AGigHoldingThePlayerReopensAndSavesToTheSameBytes)
     kvtest::pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 2000);
     ASSERT_EQ (boxes.getRequests().size(), 1u);
     EXPECT_EQ (boxes.getRequests()[0].title, "Error");
-    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + hit.getFullPathName());
+    EXPECT_EQ (boxes.getRequests()[0].message, "Could not load file: " + hit.getFullPathName() + "\nNo such file or directory");
 }

@@ -2,6 +2,10 @@
 // slots, saving while playing, missing files, and states that are not the player's.
 #include "MidiFilePlayerFixture.h"
 #include "internalplugins/midifileplayer/MidiFilePlayerSongItem.h"
+#include "base/DialogService.h"
+
+#include "MessagePump.h"
+#include "PipeReleaser.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +174,76 @@ TEST (MidiFilePlayerState, StatesThatAreNotThePlayersChangeNothing)
     b.player.setStateInformation (emptyState.getData(), (int) emptyState.getSize());
     EXPECT_FALSE (b.player.getSlot (1)->isLoaded());
     EXPECT_EQ (b.player.getSelectedSongIndex(), 7);
+}
+
+TEST (MidiFilePlayerState, ASongRefusedForWhatItIsSaysWhyNotThatItWasNotFound)
+{
+    kvtest::PlayerBench a;
+    kvtest::PipeReleaser pipes;
+    const auto text = a.folder / "notes.mid";
+    ASSERT_TRUE (text.replaceWithText ("not a MIDI file"));
+    const auto pipe = a.folder / "pipe.mid";
+    ASSERT_TRUE (pipes.make (pipe));
+
+    auto smfWith = [] (int division, const juce::MemoryBlock& track)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("MThd", 4); out.writeIntBigEndian (6); out.writeShortBigEndian (0); out.writeShortBigEndian (1);
+        out.writeShortBigEndian ((short) division);
+        out.write ("MTrk", 4); out.writeIntBigEndian ((int) track.getSize() + 4); out.write (track.getData(), track.getSize());
+        out.write ("\x00\xff\x2f\x00", 4);
+        return out.getMemoryBlock();
+    };
+
+    juce::MemoryBlock note;
+    note.append ("\x00\x90\x3c\x64", 4);
+    juce::MemoryBlock neverReleased;
+    neverReleased.append ("\x00\x90\x00\x64", 4);
+    for (int i = 1; i < 1100000; ++i)
+    {
+        const char event[] = { 0, (char) (i % 128), 0x64 };
+        neverReleased.append (event, 3);
+    }
+
+    struct Case { juce::String path; juce::MemoryBlock stored; const char* reason; };
+    const Case cases[] = {
+        { text.getFullPathName(), {}, "This is not a standard MIDI file." },
+        { pipe.getFullPathName(), {}, "This is not a regular file (a pipe, device or socket)" },
+        { "/nowhere/smpte.mid", smfWith ((short) 0xe728, note), "The file is timed in SMPTE frames" },
+        { "/nowhere/zero.mid", smfWith (0, note), "The file's time division is 0 ticks per quarter note" },
+        { "/nowhere/never-released.mid", smfWith (480, neverReleased), "The file holds more than 1000000 MIDI events" },
+    };
+
+    juce::XmlElement state ("MIDIFILEPLUGINSTATE");
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        auto* song = state.createNewChildElement ("SONG");
+        song->setAttribute ("MidiFileName", cases[i].path);
+        song->setAttribute ("AbsSongNumber", i);
+        if (! cases[i].stored.isEmpty())
+            song->createNewChildElement ("SMFBinary")->addTextElement (cases[i].stored.toBase64Encoding());
+    }
+    const auto binary = binaryOf (state);
+
+    juce::StringArray warnings;
+    a.player.onWarning = [&] (const juce::String& m) { warnings.add (m); };
+    a.player.setStateInformation (binary.getData(), (int) binary.getSize());
+
+    ASSERT_EQ (warnings.size(), (int) std::size (cases));
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        EXPECT_TRUE (warnings[i].startsWith ("The MIDI songfile '" + cases[i].path + "' to be loaded as song number " + juce::String (i)
+                                             + " could not be loaded: " + cases[i].reason)) << warnings[i];
+        EXPECT_FALSE (warnings[i].contains ("not found")) << warnings[i];
+        EXPECT_FALSE (a.player.getSlot (i)->isLoaded());
+    }
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
+
+    // The box's title says the same.
+    a.player.onWarning = nullptr;
+    DialogService::ScopedHandler boxes (0);
+    a.player.setStateInformation (binary.getData(), (int) binary.getSize());
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return boxes.getRequests().size() == std::size (cases); }));
+    for (auto& box : boxes.getRequests())
+        EXPECT_EQ (box.title, P::songNotLoadedTitle);
 }

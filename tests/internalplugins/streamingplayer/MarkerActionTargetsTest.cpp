@@ -10,6 +10,7 @@
 #include "InjectedMidiBackend.h"
 #include "TestLyricsSongLink.h"
 #include "TestPaths.h"
+#include "base/StatusMessages.h"
 #include "chordpro/KVChordProWindow.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -255,4 +256,89 @@ TEST (MarkerActionTargets, SendMidiMessageReachesADeviceOrTheMidiBlockOfAHandle)
 
     rack.removePlugin (out, true);
     MIDIMessageSender::setOutputLookup (nullptr);
+}
+
+TEST (MarkerActionTargets, ANameTheGigDoesNotHaveIsLoggedWithTheAction)
+{
+    struct Lines : juce::Logger
+    {
+        Lines() : previous (juce::Logger::getCurrentLogger())   { juce::Logger::setCurrentLogger (this); }
+        ~Lines() override                                       { juce::Logger::setCurrentLogger (previous); }
+        void logMessage (const juce::String& message) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            lines.add (message);
+        }
+        juce::StringArray taken()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            auto all = lines;
+            lines.clear();
+            return all;
+        }
+        juce::Logger* previous;
+        std::mutex mutex;
+        juce::StringArray lines;
+    } log;
+
+    TargetGig g;
+    auto* setlist = g.setlists.addSetlist ("Friday");
+    setlist->addNewSong ("Ballad");
+    ASSERT_TRUE (g.setlists.selectSetlist (g.setlists.getNumSetlists() - 1));
+
+    struct Case { const char* kind; Values values; juce::String logged; };
+    const Case cases[] {
+        { "Switch to Rackspace", { { "r", text ("Outro") }, { "v", text ("") } }, "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig" },
+        { "Switch to Rackspace", { { "r", text ("[none]") }, { "v", text ("[none]") } }, "Marker action \"Switch to Rackspace\": no rackspace chosen" },
+        { "Switch to Rackspace", { { "r", text ("Verse") }, { "v", text ("Wild") } },
+          "Marker action \"Switch to Rackspace\": no variation \"Wild\" in the rackspace \"Verse\"" },
+        { "Set Widget Value", { { "handle", text ("gone") }, { "value", text ("5") } }, "Marker action \"Set Widget Value\": no widget \"gone\" in the current rackspace" },
+        { "Set Widget Caption", { { "global", text ("1") }, { "handle", text ("gone") } }, "Marker action \"Set Widget Caption\": no widget \"gone\" in the global rackspace" },
+        { "Send MIDI Message", { { "output", text ("Gone Synth") }, { "isSysex", text ("0") }, { "short", text ("9452") } },
+          "Marker action \"Send MIDI Message\": no MIDI target \"Gone Synth\" (no open MIDI output and no MIDI block with that handle)" },
+        { "Send MIDI Message", { { "output", text ("") }, { "isSysex", text ("0") }, { "short", text ("9452") } }, "Marker action \"Send MIDI Message\": no MIDI target chosen" },
+        { "Send Program Change", { { "External", text ("1") }, { "Output", text ("Gone Synth") }, { "PC", text ("3") } },
+          "Marker action \"Send Program Change\": no MIDI target \"Gone Synth\" (no open MIDI output and no MIDI block with that handle)" },
+        // Names the gig has are not reported.
+        { "Send MIDI Message", { { "output", text (KVAudioDeviceManager::localPortName) }, { "isSysex", text ("0") }, { "short", text ("9452") } }, "" },
+        { "Switch to Rackspace", { { "r", text ("Intro") }, { "v", text ("") } }, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        g.run (c.kind, c.values);
+        const auto lines = log.taken();
+        juce::StringArray reports;
+
+        for (auto& line : lines)
+            if (line.startsWith ("Marker action"))
+                reports.add (line);
+
+        EXPECT_EQ (reports.joinIntoString ("\n"), c.logged) << c.kind;
+    }
+
+    // The main window's message line shows the reports too, and the switches that
+    // setlist mode rules out.
+    juce::StringArray shown;
+    setStatusLine ([&shown] (const juce::String& line, bool) { shown.add (line); });
+    g.run ("Switch to Rackspace", { { "r", text ("Outro") }, { "v", text ("") } });
+    g.run ("Switch to Song", { { "s", text ("Ballad") }, { "p", text ("") } });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 2; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_EQ (shown.joinIntoString ("\n"), juce::String (statusErrorPrefix) + "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig\n"
+                                           "Action: Switch To Song ignored");
+    g.env.context().setSetlistMode (true);
+    g.run ("Switch to Rackspace", { { "r", text ("Verse") }, { "v", text ("") } });
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 3; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_EQ (shown[2], "Action: Switch To Rackspace ignored");
+    EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 0);
+    setStatusLine (nullptr);
+    log.taken();
+
+    // In setlist mode the song is looked for in the current setlist.
+    g.run ("Switch to Song", { { "s", text ("Finale") }, { "p", text ("") } });
+    g.run ("Switch to Song", { { "s", text ("Ballad") }, { "p", text ("Bridge") } });
+    const auto songs = log.taken();
+    EXPECT_TRUE (songs.contains ("Marker action \"Switch to Song\": no song \"Finale\" in the setlist \"Friday\"")) << songs.joinIntoString ("\n");
+    EXPECT_TRUE (songs.contains ("Marker action \"Switch to Song\": no part \"Bridge\" in the song \"Ballad\"")) << songs.joinIntoString ("\n");
+    g.env.context().setSetlistMode (false);
 }

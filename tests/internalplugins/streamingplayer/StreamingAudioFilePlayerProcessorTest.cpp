@@ -3,6 +3,7 @@
 // marker actions behave.
 
 #include "StreamingPlayerFixture.h"
+#include "../../engine/EngineTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,27 @@ TEST (StreamingPlayer, TheMeterShowsThePeakOfWhatWasRendered)
     rig.set (P::muteParameter, 1.0f);
     rig.render (2048);
     EXPECT_EQ (rig.peak (0, 1024, 1024), 0.0f);
+}
+
+TEST (StreamingPlayer, AnEditInItsViewsMarksTheGigOfItsRackspaceChanged)
+{
+    kvtest::EngineTestEnvironment env;
+    auto* rackspace = env.gig->getRackspace (env.gig->addNewRackspace ("Tracks", true));
+    ASSERT_NE (rackspace, nullptr);
+    const auto node = (juce::uint32) rackspace->addPlugin (kvtest::internalDescription ("Streaming Audio File Player"));
+    auto* player = dynamic_cast<P*> (rackspace->getProcessorForNode (node));
+    ASSERT_NE (player, nullptr);
+
+    env.gig->setChangedFlag (false);
+    EXPECT_EQ (player->getTrackList().findContext(), &env.context());
+    player->getTrackList().noteEdited();
+    EXPECT_TRUE (env.gig->hasChangedSinceSaved());
+
+    // A player of no rackspace has no gig to mark.
+    kvtest::StreamRig loose;
+    EXPECT_EQ (loose.player.getTrackList().findContext(), nullptr);
+    EXPECT_NO_FATAL_FAILURE (loose.player.getTrackList().noteEdited());
+
+    rackspace->removePlugin (node, true);
+    env.gig->deleteAllRackspaces (true);
 }

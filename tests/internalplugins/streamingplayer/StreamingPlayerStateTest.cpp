@@ -6,6 +6,8 @@
 #include "StreamingPlayerFixture.h"
 #include "base/DialogService.h"
 
+#include "PipeReleaser.h"
+
 #include <gtest/gtest.h>
 
 using P = StreamingAudioFilePlayerProcessor;
@@ -288,4 +290,48 @@ TEST (StreamingPlayerMarkers, LoopPointsLinkNormaliseAndUnlinkAndDefaultNamesCou
     EXPECT_FALSE (start->isActiveLoop);
     EXPECT_EQ (track->getActiveLoopStart(), nullptr);
     EXPECT_EQ (track->markers.size(), 3);
+}
+
+TEST (StreamingPlayerState, ATrackThatCannotBePlayedIsRefusedWithTheReasonOnScreen)
+{
+    kvtest::StreamRig rig;
+    kvtest::PipeReleaser pipes;
+    const auto pipe = rig.cacheFolder / "pipe.wav";
+    ASSERT_TRUE (pipes.make (pipe));
+    const auto text = rig.cacheFolder / "notes.wav";
+    ASSERT_TRUE (text.replaceWithText ("not audio"));
+
+    struct Case { juce::File file; const char* reason; };
+    const Case cases[] = {
+        { pipe, "This is not a regular file (a pipe, device or socket)" },
+        { text, "This is not an audio file the program can read" },
+    };
+
+    auto& list = rig.player.getTrackList();
+    DialogService::ScopedHandler boxes (0);
+
+    // Dropped or chosen in the editor.
+    for (auto& c : cases)
+        EXPECT_FALSE (list.addTrack (c.file.getFullPathName()));
+
+    // Named by a gig.
+    juce::XmlElement root ("KVStreamingFilePlayer");
+    auto* tracks = root.createNewChildElement ("TrackList");
+    for (auto& c : cases)
+        tracks->createNewChildElement ("Track")->setAttribute ("pathToTrack", c.file.getFullPathName());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    rig.player.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (list.getNumTracks(), 0);
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return boxes.getRequests().size() >= 4; }));
+    ASSERT_EQ (boxes.getRequests().size(), 4u);
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& c = cases[i % 2];
+        EXPECT_EQ (boxes.getRequests()[i].message, "Could not load file: " + c.file.getFullPathName() + "\n" + c.reason);
+    }
+
+    EXPECT_EQ (pipes.getReleases(), 0) << "the pipe was opened";
 }

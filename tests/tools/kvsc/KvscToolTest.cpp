@@ -112,6 +112,21 @@ TEST (KvscTool, CompiledScriptIsStartedAndItsLogPrinted)
     EXPECT_EQ (lines[5], "second 42");
 }
 
+TEST (KvscTool, ARunTimeErrorInInitializationEndsTheRunAtOnce)
+{
+    // The error stops the script and the tool with it: it does not wait out the ten
+    // seconds it gives an initialisation that is still running.
+    ScriptFile script ("var a : Integer Array = [1, 2]\nvar k : Integer = 5\n"
+                       "Initialization\n  Print(\"element \" + a[k])\nEnd\n");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto run = runKvsc ({ script.file.getFullPathName() });
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Array index out of bounds")) << run.output;
+    EXPECT_LT (seconds, 8.0) << "the tool waited for an initialisation that had already ended";
+}
+
 TEST (KvscTool, UsageErrors)
 {
     EXPECT_EQ (runKvsc ({}).exitCode, 2);

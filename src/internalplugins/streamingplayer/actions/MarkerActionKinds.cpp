@@ -43,6 +43,39 @@ RackSpace* targetRackspace (EngineContext& context, bool global)
     return gig->getCurrentRackspace (false);
 }
 
+/** A name the rows show for nothing chosen ("[none]" in a fresh row) counts as none. */
+bool isChosen (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "[none]";
+}
+
+/** A marker action that found nothing to act on says so: in the log and on the main
+    window's status line. Any thread. */
+void reportMissing (const juce::String& kind, const juce::String& what)
+{
+    const auto text = "Marker action \"" + kind + "\": " + what;
+    juce::Logger::writeToLog (text);
+    showStatusError (text);
+}
+
+/** A switch that setlist mode (or its absence) rules out, told in the main window's
+    log of messages and in the log. Any thread. */
+void reportIgnored (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+    showStatusMessage (text, false);
+}
+
+/** Sends to a MIDI target and reports a target that took nothing (the local port's
+    loop-back always takes it). */
+void sendOrReport (const juce::String& kind, EngineContext& context, RackSpace* rackspace, const juce::String& target,
+                   const juce::MidiMessage& message)
+{
+    if (! MidiDeviceDelivery::sendMidiMessageToDevice (context, rackspace, target, message)
+        && target != KVAudioDeviceManager::localPortName)
+        reportMissing (kind, "no MIDI target \"" + target + "\" (no open MIDI output and no MIDI block with that handle)");
+}
+
 /** A standard MIDI message length from its status byte (the low seven bits count
     when the byte is below 0x80). */
 int messageLength (int status)
@@ -82,20 +115,24 @@ void sendProgramChange (EngineContext* context, Values& values)
         const auto output = MarkerActionKinds::getStringValue (values, "Output", {}).trim();
         auto* rackspace = targetRackspace (*context, MarkerActionKinds::getBoolValue (values, "Global", false));
 
-        if (output.isEmpty() || rackspace == nullptr)
+        if (output.isEmpty())
+        {
+            reportMissing ("Send Program Change", "no MIDI target chosen");
+            return;
+        }
+
+        if (rackspace == nullptr)
             return;
 
         const int channel = juce::jlimit (0, 15, MarkerActionKinds::getIntValue (values, "Channel", 0) - 1);
 
         if (sendBank)
         {
-            MarkerActionKinds::sendMidiMessageToDevice (*context, rackspace, output,
-                                                        juce::MidiMessage (0xb0 + channel, 0, msb & 0x7f));
-            MarkerActionKinds::sendMidiMessageToDevice (*context, rackspace, output,
-                                                        juce::MidiMessage (0xb0 + channel, 32, lsb & 0x7f));
+            sendOrReport ("Send Program Change", *context, rackspace, output, juce::MidiMessage (0xb0 + channel, 0, msb & 0x7f));
+            sendOrReport ("Send Program Change", *context, rackspace, output, juce::MidiMessage (0xb0 + channel, 32, lsb & 0x7f));
         }
 
-        MarkerActionKinds::sendMidiMessageToDevice (*context, rackspace, output, juce::MidiMessage (0xc0 + channel, program & 0x7f));
+        sendOrReport ("Send Program Change", *context, rackspace, output, juce::MidiMessage (0xc0 + channel, program & 0x7f));
         return;
     }
 
@@ -126,11 +163,20 @@ void sendMidiMessage (EngineContext* context, Values& values)
     const auto output = MarkerActionKinds::getStringValue (values, "output", {});
     juce::MidiMessage message;
 
-    if (output.isEmpty() || ! MarkerActionKinds::buildMidiMessage (values, message))
+    if (output.isEmpty())
+    {
+        reportMissing ("Send MIDI Message", "no MIDI target chosen");
         return;
+    }
+
+    if (! MarkerActionKinds::buildMidiMessage (values, message))
+    {
+        reportMissing ("Send MIDI Message", "no valid MIDI message");
+        return;
+    }
 
     if (auto* rackspace = targetRackspace (*context, MarkerActionKinds::getBoolValue (values, "global", false)))
-        MarkerActionKinds::sendMidiMessageToDevice (*context, rackspace, output, message);
+        sendOrReport ("Send MIDI Message", *context, rackspace, output, message);
 }
 
 void sendOSCMessage (EngineContext*, Values& values)
@@ -197,12 +243,31 @@ VantorWidget* findWidget (EngineContext* context, const Values& values)
     return rackspace != nullptr && handle.isNotEmpty() ? rackspace->findWidgetByHandle (handle) : nullptr;
 }
 
+/** The widget, or a report of the handle that found none. */
+VantorWidget* findWidgetOrReport (const juce::String& kind, EngineContext* context, const Values& values)
+{
+    auto* widget = findWidget (context, values);
+
+    if (widget == nullptr && context != nullptr)
+    {
+        const bool global = MarkerActionKinds::getBoolValue (values, "global", false);
+        const auto handle = MarkerActionKinds::getStringValue (values, "handle", {}).trim();
+
+        if (handle.isEmpty())
+            reportMissing (kind, "no widget handle given");
+        else if (targetRackspace (*context, global) != nullptr)
+            reportMissing (kind, "no widget \"" + handle + "\" in the " + (global ? "global" : "current") + " rackspace");
+    }
+
+    return widget;
+}
+
 void setWidgetValue (EngineContext* context, Values& values)
 {
     if (! MarkerActionKinds::isActionEnabled (values))
         return;
 
-    if (auto* widget = findWidget (context, values))
+    if (auto* widget = findWidgetOrReport ("Set Widget Value", context, values))
         widget->setValue ((float) (MarkerActionKinds::getDoubleValue (values, "value", 0.0) / 100.0), {});
 }
 
@@ -211,7 +276,7 @@ void setWidgetCaption (EngineContext* context, Values& values)
     if (! MarkerActionKinds::isActionEnabled (values))
         return;
 
-    if (auto* widget = findWidget (context, values))
+    if (auto* widget = findWidgetOrReport ("Set Widget Caption", context, values))
     {
         // The widget may be gone by the time the message thread gets to it.
         juce::Component::SafePointer<VantorWidget> safe (widget);
@@ -235,22 +300,32 @@ void switchToRackspace (EngineContext* context, Values& values)
 
     if (context->isSetlistMode())
     {
-        postScriptLogLine ("Action: Switch To Rackspace ignored", false);
+        reportIgnored ("Action: Switch To Rackspace ignored");
         return;
     }
 
     auto& gig = *context->findGig();
-    const int index = gig.getRackspaceIndexByName (MarkerActionKinds::getStringValue (values, "r", {}));
+    const auto name = MarkerActionKinds::getStringValue (values, "r", {});
+    const auto variationName = MarkerActionKinds::getStringValue (values, "v", {});
+    const int index = gig.getRackspaceIndexByName (name);
 
-    if (index < 0 || ! gig.switchToRackspace (index, -1, true, nullptr))
+    if (index < 0)
+    {
+        reportMissing ("Switch to Rackspace", isChosen (name) ? "no rackspace \"" + name + "\" in the gig" : juce::String ("no rackspace chosen"));
+        return;
+    }
+
+    if (! gig.switchToRackspace (index, -1, true, nullptr))
         return;
 
     if (auto* rackspace = gig.getCurrentRackspace (false))
     {
-        const int variation = rackspace->getVariationIndexByName (MarkerActionKinds::getStringValue (values, "v", {}));
+        const int variation = rackspace->getVariationIndexByName (variationName);
 
         if (variation >= 0)
             rackspace->switchToVariation (variation, true, false, nullptr);
+        else if (isChosen (variationName))
+            reportMissing ("Switch to Rackspace", "no variation \"" + variationName + "\" in the rackspace \"" + name + "\"");
     }
 }
 
@@ -263,13 +338,32 @@ void switchToSong (EngineContext* context, Values& values)
 
     if (! context->isSetlistMode() || setlists == nullptr)
     {
-        postScriptLogLine ("Action: Switch To Song ignored", false);
+        reportIgnored ("Action: Switch To Song ignored");
         return;
     }
 
-    if (auto* setlist = setlists->getCurrentSetlist())
-        if (auto* song = setlist->findSongByName (MarkerActionKinds::getStringValue (values, "s", {})))
-            setlist->selectSong (setlist->indexOfSong (song), song->getPartIndexByName (MarkerActionKinds::getStringValue (values, "p", {})));
+    auto* setlist = setlists->getCurrentSetlist();
+
+    if (setlist == nullptr)
+        return;
+
+    const auto songName = MarkerActionKinds::getStringValue (values, "s", {});
+    const auto partName = MarkerActionKinds::getStringValue (values, "p", {});
+    auto* song = setlist->findSongByName (songName);
+
+    if (song == nullptr)
+    {
+        reportMissing ("Switch to Song", isChosen (songName) ? "no song \"" + songName + "\" in the setlist \"" + setlist->getName() + "\""
+                                                             : juce::String ("no song chosen"));
+        return;
+    }
+
+    const int part = song->getPartIndexByName (partName);
+
+    if (part < 0 && isChosen (partName))
+        reportMissing ("Switch to Song", "no part \"" + partName + "\" in the song \"" + songName + "\"");
+
+    setlist->selectSong (setlist->indexOfSong (song), part);
 }
 
 void previousOrNext (EngineContext* context, Values& values)
@@ -444,12 +538,6 @@ bool MarkerActionKinds::buildMidiMessage (const Values& values, juce::MidiMessag
 
     message = juce::MidiMessage (bytes, length);
     return true;
-}
-
-void MarkerActionKinds::sendMidiMessageToDevice (EngineContext& context, RackSpace* rackspace, const juce::String& target,
-                                                 const juce::MidiMessage& message)
-{
-    MidiDeviceDelivery::sendMidiMessageToDevice (context, rackspace, target, message);
 }
 
 void MarkerActionKinds::registerAll (MarkerActionRegistry& registry)

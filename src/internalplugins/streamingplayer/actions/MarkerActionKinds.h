@@ -4,8 +4,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-class RackSpace;
-
 /**
     The fourteen kinds of marker action: what executing each one does, and the typed
     readers of an action's values (which the state gives back as text: "1" and "0" act
@@ -13,7 +11,9 @@ class RackSpace;
 
     Execute functions run on "ActionScheduler"; they return at once when the action is
     disabled ("actionEnabled" false) and do nothing when their target is missing (no
-    engine, no rackspace, an unknown name or handle).
+    engine, no rackspace, an unknown name or handle); an unknown name or handle, or a
+    MIDI target that took nothing, is logged with the action and shown on the main
+    window's message line.
 */
 class MarkerActionKinds
 {
@@ -33,9 +33,4 @@ public:
         here, as the state may hold anything) or its packed bytes ("short"); false when
         there is no valid message. */
     static bool buildMidiMessage (const Values& values, juce::MidiMessage& message);
-
-    /** Sends a message to "Local KV Port", a MIDI block of that handle in the
-        rackspace or an open MIDI output of that name. */
-    static void sendMidiMessageToDevice (EngineContext& context, RackSpace* rackspace, const juce::String& target,
-                                         const juce::MidiMessage& message);
 };

@@ -1,7 +1,7 @@
 #include "internalplugins/streamingplayer/actions/MarkerActionRegistry.h"
 
 #include "internalplugins/streamingplayer/actions/MarkerActionKinds.h"
-#include "internalplugins/streamingplayer/editor/MarkerActionLayouts.h"
+#include "internalplugins/streamingplayer/editor/MarkerActionRows.h"
 #include "base/LifecycleTrace.h"
 #include "base/StatusMessages.h"
 
@@ -17,7 +17,7 @@ MarkerActionRegistry::MarkerActionRegistry()
 {
     LifecycleTrace::created ("MarkerActionRegistry");
     MarkerActionKinds::registerAll (*this);
-    MarkerActionLayouts::registerAll (*this);
+    MarkerActionRows::registerAll (*this);
     scheduler.startThread();
     liveRegistry.store (this);
 }

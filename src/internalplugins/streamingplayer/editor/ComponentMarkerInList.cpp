@@ -74,6 +74,8 @@ ComponentMarkerInList::ComponentMarkerInList (StreamingAudioFilePlayerProcessor&
                 marker->name = nameLabel.getText();
             }
 
+            processor.getTrackList().noteEdited();
+
             track->changeBroadcaster.sendChangeMessage();
         }
     };
@@ -198,6 +200,7 @@ bool ComponentMarkerInList::timeEntered (const juce::String& text, bool isEnd)
     }
 
     track->normaliseLoop();   // sorts by time, puts a reversed loop right and notifies
+    processor.getTrackList().noteEdited();
     return true;
 }
 
@@ -213,6 +216,7 @@ void ComponentMarkerInList::confirmAndRemoveMarker()
         marker = nullptr;
         m->row = nullptr;
         track->removeMarker (m);
+        processor.getTrackList().noteEdited();
         box->updateContent();
         box->repaint();
     }

@@ -66,5 +66,6 @@ void ComponentMarkerListHeader::removeAllMarkers()
         track->markers.clear();
     }
 
+    trackList.noteEdited();
     track->changeBroadcaster.sendChangeMessage();
 }

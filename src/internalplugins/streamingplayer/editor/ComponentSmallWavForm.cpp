@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/editor/ComponentSmallWavForm.h"
 
+#include "base/AudioFileOpener.h"
+
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 
 namespace
@@ -37,7 +39,7 @@ void ComponentSmallWavForm::setFile (const juce::File& newFile)
     ++generation;
 
     if (file != juce::File())
-        thumbnail.setSource (new juce::FileInputSource (file));
+        thumbnail.setSource (new AudioFileOpener::Source (file));
 
     requestPicture();
     repaint();

@@ -35,6 +35,7 @@ ComponentTrack::ComponentTrack (StreamingTrackList& list, juce::ListBox& box, in
         if (track != nullptr && trackList != nullptr && listBox != nullptr)
         {
             track->volume = (float) decibelTextToGain (volumeLabel.getText());
+            trackList->noteEdited();
             update (*trackList, *listBox, number - 1);
         }
     };
@@ -96,7 +97,9 @@ void ComponentTrack::confirmAndRemoveTrack()
     if (showOkCancelBox ("Are you sure you want to delete this track?", "Are you sure?", "OK", "Cancel", false))
     {
         auto* box = listBox;
-        trackList->removeTrack (number - 1);   // the list box may delete this row when it updates
+        auto* list = trackList;
+        list->removeTrack (number - 1);   // the list box may delete this row when it updates
+        list->noteEdited();
         box->updateContent();
     }
 }

@@ -102,8 +102,13 @@ bool ComponentTrackList::isInterestedInFileDrag (const juce::StringArray& files)
 
 void ComponentTrackList::filesDropped (const juce::StringArray& files, int, int)
 {
+    const int before = processor.getTrackList().getNumTracks();
+
     for (auto& path : files)
         processor.getTrackList().addTrack (path);
+
+    if (processor.getTrackList().getNumTracks() != before)
+        processor.getTrackList().noteEdited();
 
     listBox.updateContent();
     hintLabel.setVisible (processor.getTrackList().getNumTracks() == 0);
@@ -148,7 +153,10 @@ void ComponentTrackList::swapDraggedTrack()
     const int dragged = listBox.getLastRowSelected();
 
     if (target >= 0 && juce::isPositiveAndBelow (dragged, list.getNumTracks()) && dragged != target)
+    {
         list.swapTracks (dragged, target);
+        list.noteEdited();
+    }
 
     if (target >= 0)
         listBox.selectRow (target);

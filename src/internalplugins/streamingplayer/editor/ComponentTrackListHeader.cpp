@@ -53,11 +53,13 @@ ComponentTrackListHeader::ComponentTrackListHeader (StreamingTrackList& list, ju
     sortButton.onClick = [this]
     {
         trackList.sortTracks (0, sortButton.getToggleState() ? 1 : 0);
+        trackList.noteEdited();
         listBox.updateContent();
     };
     shuffleButton.onClick = [this]
     {
         trackList.sortTracks (2, 1);
+        trackList.noteEdited();
         listBox.updateContent();
     };
     removeAllButton.onClick = [this]
@@ -66,7 +68,10 @@ ComponentTrackListHeader::ComponentTrackListHeader (StreamingTrackList& list, ju
             return;
 
         if (showOkCancelBox ("Are you sure you want to remove all tracks ? ", "Remove all tracks", "OK", "Cancel", false))
+        {
             trackList.clear();
+            trackList.noteEdited();
+        }
 
         listBox.updateContent();
     };
@@ -96,8 +101,13 @@ void ComponentTrackListHeader::chooseAndAddFiles()
     request.title = "Select audio file";
     request.patterns = wildcard.trim().isEmpty() ? juce::String ("*") : wildcard;
 
+    const int before = trackList.getNumTracks();
+
     for (auto& file : FileChooserService::chooseMultiple (request))
         trackList.addTrack (file.getFullPathName());
+
+    if (trackList.getNumTracks() != before)
+        trackList.noteEdited();
 
     listBox.updateContent();
 }

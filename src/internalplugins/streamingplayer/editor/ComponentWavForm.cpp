@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/editor/ComponentWavForm.h"
 
+#include "base/AudioFileOpener.h"
+
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/streamingplayer/editor/StreamingLabelLookAndFeel.h"
 #include "internalplugins/streamingplayer/editor/WaveformViewRange.h"
@@ -57,7 +59,7 @@ void ComponentWavForm::setFile (const juce::File& newFile)
     ++generation;
 
     if (file != juce::File())
-        thumbnail.setSource (new juce::FileInputSource (file));
+        thumbnail.setSource (new AudioFileOpener::Source (file));
 
     requestPicture();
     repaint();

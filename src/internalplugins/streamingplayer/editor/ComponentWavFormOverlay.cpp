@@ -210,6 +210,9 @@ void ComponentWavFormOverlay::timerCallback()
             viewRange.setCentre (p + 0.6f * viewRange.halfWidth, length);
     }
 
+    if (workerAddedMarker.exchange (false))
+        processor.getTrackList().noteEdited();
+
     if (repaintPending.load())
     {
         if (! buildingCache.load())
@@ -322,7 +325,8 @@ void ComponentWavFormOverlay::addMarkerAtPlayhead (int kind, juce::uint32 colour
         return;
     }
 
-    track->addMarkerWithDefaultName ((float) processor.getPositionSeconds(), kind, colour);
+    if (track->addMarkerWithDefaultName ((float) processor.getPositionSeconds(), kind, colour) != nullptr)
+        processor.getTrackList().noteEdited();
 }
 
 void ComponentWavFormOverlay::run()
@@ -363,7 +367,8 @@ void ComponentWavFormOverlay::run()
                     track->loadIntoTransport();
             }
 
-            track->addMarkerWithDefaultName (position, pendingIsCueMarker.load() ? Marker::cueMarker : Marker::loopStart, pendingColour.load());
+            if (track->addMarkerWithDefaultName (position, pendingIsCueMarker.load() ? Marker::cueMarker : Marker::loopStart, pendingColour.load()) != nullptr)
+                workerAddedMarker = true;
         }
     }
 
@@ -532,6 +537,7 @@ void ComponentWavFormOverlay::childDragEnded (juce::Component* child, const juce
 
         flag->setBounds ((int) x - 7, 26, 14, getHeight() - 26);
         flag->track.normaliseLoop();
+        processor.getTrackList().noteEdited();
     }
     else if (kind == "cursor")
     {

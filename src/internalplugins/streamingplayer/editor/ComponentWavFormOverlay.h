@@ -96,6 +96,7 @@ private:
     std::atomic<bool> pendingIsCueMarker { false };
     std::atomic<juce::uint32> pendingColour { 0xffa8a8a8 };
     std::atomic<bool> buildingCache { false }, repaintPending { false };
+    std::atomic<bool> workerAddedMarker { false };   ///< the timer marks the gig changed for the worker
     bool markerDragActive = false, cursorDragActive = false, childDragMoving = false;
     float dragStartCentre = 0.0f, dragStartX = 0.0f;
 

@@ -1,17 +1,19 @@
 #pragma once
 
-class MarkerActionRegistry;
+#include <juce_core/juce_core.h>
 
 /**
-    The editor rows of the fourteen marker action kinds: for each kind a layout text of
-    labelled controls (one per value the kind keeps, named after the value's key) and the
-    functions that fill the controls from an action's values and read them back.
+    The layout texts of the fourteen marker action kinds' rows in the action tool: one
+    component-layout document (root JUCER_COMPONENT) per kind, built into live controls
+    by XMLToComponentGenerator. Each starts with the kind's title in green at the top
+    left; its controls stand in one or two lines below, each field after a caption. The
+    kinds' row functions (MarkerActionRows) find the controls again by name.
 
-    Threads: message thread.
+    Threads: any (the texts are constants).
 */
 class MarkerActionLayouts
 {
 public:
-    /** Registers the rows of the fourteen kinds. */
-    static void registerAll (MarkerActionRegistry& registry);
+    /** The layout text of a kind by its display name; empty for a name that is no kind. */
+    static juce::String getLayout (const juce::String& displayName);
 };

@@ -7,57 +7,80 @@
 
 namespace
 {
-    /** The row's remove (a minus) and duplicate (two squares with a plus) buttons. */
-    struct RowIconLook : juce::LookAndFeel_V4
+    /** A white picture on a 32 x 32 canvas. */
+    std::unique_ptr<juce::Drawable> makeIcon (const juce::Path& filled, const juce::Path& outlined)
     {
-        void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool highlighted, bool) override
+        auto icon = std::make_unique<juce::DrawableComposite>();
+        const juce::Rectangle<float> canvas (0.0f, 0.0f, 32.0f, 32.0f);
+
+        // An empty square spans the canvas, so the picture is placed by its canvas, not
+        // by the extent of its shapes.
+        juce::Path square;
+        square.addRectangle (canvas);
+        auto backdrop = std::make_unique<juce::DrawablePath>();
+        backdrop->setPath (square);
+        backdrop->setFill (juce::Colours::transparentBlack);
+        icon->addAndMakeVisible (backdrop.release());
+
+        auto fill = std::make_unique<juce::DrawablePath>();
+        fill->setPath (filled);
+        fill->setFill (juce::Colours::white);
+        icon->addAndMakeVisible (fill.release());
+
+        if (! outlined.isEmpty())
         {
-            const auto area = b.getLocalBounds().toFloat().reduced (b.getComponentID() == "duplicate" ? 2.0f : 4.0f);
-            g.setColour (juce::Colours::white.withAlpha (highlighted ? 1.0f : 0.85f));
-
-            if (b.getComponentID() == "remove")
-            {
-                g.fillRect (area.withSizeKeepingCentre (area.getWidth(), 2.5f));
-                return;
-            }
-
-            const float s = area.getWidth() * 0.62f;
-            g.drawRoundedRectangle (area.getX(), area.getY(), s, s, 2.0f, 1.2f);
-            const juce::Rectangle<float> front (area.getRight() - s, area.getBottom() - s, s, s);
-            g.setColour (juce::Colour (0xff2a2a2a));
-            g.fillRoundedRectangle (front, 2.0f);
-            g.setColour (juce::Colours::white);
-            g.drawRoundedRectangle (front, 2.0f, 1.2f);
-            g.fillRect (front.withSizeKeepingCentre (s * 0.6f, 1.4f));
-            g.fillRect (front.withSizeKeepingCentre (1.4f, s * 0.6f));
+            auto outline = std::make_unique<juce::DrawablePath>();
+            outline->setPath (outlined);
+            outline->setFill (juce::Colours::transparentBlack);
+            outline->setStrokeFill (juce::Colours::white);
+            outline->setStrokeThickness (2.5f);
+            icon->addAndMakeVisible (outline.release());
         }
-    };
+
+        icon->setContentArea (canvas);
+        icon->setBoundingBox (canvas);
+        return icon;
+    }
+
+    /** A minus sign. */
+    std::unique_ptr<juce::Drawable> makeRemoveIcon()
+    {
+        juce::Path bar;
+        bar.addRoundedRectangle (4.0f, 13.5f, 24.0f, 5.0f, 1.5f);
+        return makeIcon (bar, {});
+    }
+
+    /** Two overlapping rounded squares, the front one with a plus sign. */
+    std::unique_ptr<juce::Drawable> makeDuplicateIcon()
+    {
+        juce::Path squares, plus;
+        squares.addRoundedRectangle (3.0f, 3.0f, 18.0f, 18.0f, 3.0f);
+        squares.addRoundedRectangle (11.0f, 11.0f, 18.0f, 18.0f, 3.0f);
+        plus.addRectangle (18.75f, 14.0f, 2.5f, 12.0f);
+        plus.addRectangle (14.0f, 18.75f, 12.0f, 2.5f);
+        return makeIcon (plus, squares);
+    }
 }
 
 TimelineActionContainer::TimelineActionContainer (TimelineActionToolListPanel& o) : owner (o)
 {
-    iconLook = std::make_unique<RowIconLook>();
-    btnRemove.setName ("btnRemove");
-    btnRemove.setComponentID ("remove");
     btnRemove.setTooltip (TRANS ("Remove this action"));
     btnRemove.setConnectedEdges (juce::Button::ConnectedOnRight);
-    btnDuplicate.setName ("btnDuplicate");
-    btnDuplicate.setComponentID ("duplicate");
-    btnDuplicate.setTooltip (TRANS ("Add similar action"));
-    btnDuplicate.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    btnRemove.setImage (makeRemoveIcon().release());
     btnUp.setTooltip (TRANS ("Move this action up"));
     btnDown.setTooltip (TRANS ("Move this action down"));
-    toggleEnable.setTooltip (TRANS ("Enable this action"));
-    toggleEnable.setButtonText ({});
-    toggleEnable.setToggleState (true, juce::dontSendNotification);
-    itemHolder.setName ("itemHolder");
-    lblPosition.setFont (juce::Font (15.0f));
+    lblPosition.setFont (juce::Font (15.0f, juce::Font::plain));
     lblPosition.setJustificationType (juce::Justification::centredLeft);
     lblPosition.setEditable (false, false, false);
     lblPosition.setColour (juce::Label::textColourId, juce::Colour (0x8cffffff));
-
-    for (auto* b : { (juce::Button*) &btnRemove, (juce::Button*) &btnDuplicate })
-        b->setLookAndFeel (iconLook.get());
+    itemHolder.setName ("itemHolder");
+    toggleEnable.setTooltip (TRANS ("Enable this action"));
+    toggleEnable.setButtonText ({});
+    toggleEnable.setToggleState (true, juce::dontSendNotification);
+    btnDuplicate.setTooltip (TRANS ("Add similar action"));
+    btnDuplicate.setConnectedEdges (juce::Button::ConnectedOnLeft);
+    btnDuplicate.setImage (makeDuplicateIcon().release());
+    btnDuplicate.imageSizeReduction = -2;
 
     for (auto* c : { (juce::Component*) &btnRemove, (juce::Component*) &btnUp, (juce::Component*) &btnDown,
                      (juce::Component*) &lblPosition, (juce::Component*) &itemHolder, (juce::Component*) &toggleEnable,
@@ -68,14 +91,18 @@ TimelineActionContainer::TimelineActionContainer (TimelineActionToolListPanel& o
                      (juce::Button*) &toggleEnable, (juce::Button*) &btnDuplicate })
         b->addListener (this);
 
+    btnRemove.setBounds (0, 40, 20, 20);
+    btnUp.setBounds (2, 71, 16, 8);
+    btnDown.setBounds (2, 83, 16, 8);
+    lblPosition.setBounds (0, 0, 40, 24);
+    toggleEnable.setBounds (32, 64, 32, 32);
+    btnDuplicate.setBounds (32, 40, 20, 20);
     setSize (688, 120);
 }
 
 TimelineActionContainer::~TimelineActionContainer()
 {
     rowHelper.reset();
-    btnRemove.setLookAndFeel (nullptr);
-    btnDuplicate.setLookAndFeel (nullptr);
 }
 
 void TimelineActionContainer::deleteItems()
@@ -84,27 +111,39 @@ void TimelineActionContainer::deleteItems()
         delete itemHolder.getChildComponent (i);
 }
 
+EngineContext* TimelineActionContainer::findContext() const
+{
+    return owner.context;
+}
+
 void TimelineActionContainer::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff2a2a2a));
-    g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 4.0f);
-    g.setColour (juce::Colour (0xff0071bc).withAlpha (0.6f));
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 4.0f, 1.0f);
-    g.setColour (juce::Colour (0xffffb420));
-    g.setFont (juce::Font (15.0f, juce::Font::bold));
-    g.drawText (actionName, 72, 4, getWidth() - 80, 22, juce::Justification::centredLeft, true);
+    const int w = getWidth(), h = getHeight();
+
+    if (owner.indexOf (this) % 2 == 0)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0c));
+        g.fillRect (g.getClipBounds());
+    }
+
+    g.setColour (juce::Colour (0x64ffffff));
+    g.fillRect (0, h - 1, w, 1);
+    g.drawRect (0, h - 1, w, 1, 5);
+
+    // The badge behind the number, of which only the lower right lies inside the row.
+    g.setColour (juce::Colour (0x31f0ffff));
+    g.fillRoundedRectangle (-24.0f, -16.0f, 57.0f, 40.0f, 10.0f);
+
+    g.setColour (juce::Colour (0x4fffffff));
+    g.fillRect (60, 8, 1, 100);
 }
 
 void TimelineActionContainer::resized()
 {
-    btnRemove.setBounds (0, 40, 20, 20);
-    btnUp.setBounds (2, 71, 16, 8);
-    btnDown.setBounds (2, 83, 16, 8);
-    lblPosition.setBounds (0, 0, 40, 24);
-    toggleEnable.setBounds (32, 64, 32, 32);
-    btnDuplicate.setBounds (32, 40, 20, 20);
-    itemHolder.setBounds (72, 28, juce::jmax (0, getWidth() - 80), juce::jmax (0, getHeight() - 32));
-    lblPosition.setText (juce::String (owner.indexOf (this) + 1), juce::dontSendNotification);
+    itemHolder.setBounds (64, 1, getWidth() - 64, juce::roundToInt (getHeight() * 0.9417));
+    const int index = owner.indexOf (this);
+    const int n = index >= 0 ? index + 1 : 0;
+    lblPosition.setText ((n < 10 ? "0" : "") + juce::String (n), juce::dontSendNotification);
 }
 
 juce::Component* TimelineActionContainer::findItem (const juce::String& name) const
@@ -147,6 +186,4 @@ void TimelineActionContainer::buttonClicked (juce::Button* button)
         owner.moveAction (this, -1);
     else if (button == &btnDown)
         owner.moveAction (this, 1);
-    else if (button == &toggleEnable)
-        owner.hasChanges = true;
 }

@@ -1,12 +1,82 @@
 #include "internalplugins/streamingplayer/editor/TimelineActionToolEditorComponent.h"
 
 #include "internalplugins/streamingplayer/StreamingTrackList.h"
-#include "internalplugins/streamingplayer/actions/MarkerActionKinds.h"
+#include "internalplugins/streamingplayer/actions/MarkerActionRegistry.h"
+#include "internalplugins/streamingplayer/editor/MarkerActionRows.h"
+#include "base/AppProperties.h"
+#include "base/DialogService.h"
+#include "base/KVOptionsFile.h"
+#include "base/OptionKeys.h"
+#include "engine/EngineContext.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/ToolWindowArtwork.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowStateClamp.h"
 
-TimelineActionToolEditorComponent::TimelineActionToolEditorComponent (Marker& m, Track& t) : marker (m), track (t)
+namespace
 {
+    /** The tool's banner (837 x 72): a round mark and the title in light script. */
+    juce::Image makeHeaderImage()
+    {
+        juce::Image image (juce::Image::ARGB, 837, 72, true);
+        juce::Graphics g (image);
+        const juce::Rectangle<float> mark (10.0f, 14.0f, 44.0f, 44.0f);
+        g.setColour (juce::Colour (0xffffb420));
+        g.drawEllipse (mark, 3.0f);
+        g.fillEllipse (mark.reduced (14.0f));
+        g.setFont (EmbeddedFonts::handwriting (46.0f));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff2f2f4), 0.0f, 10.0f, juce::Colour (0xff9a9aa4), 0.0f, 64.0f, false));
+        g.drawText ("Timeline Actions Tool", 70, 0, 760, 72, juce::Justification::centredLeft, true);
+        return image;
+    }
+
+    /** The options the tool reads and writes: the player's engine's, else the process's. */
+    juce::PropertySet* optionsOf (EngineContext* context)
+    {
+        if (context != nullptr)
+            return &context->getOptions();
+
+        if (auto* store = AppProperties::getInstanceIfCreated())
+            return store->getPropertiesFile();
+
+        return nullptr;
+    }
+
+    /** Two stored values alike: the same text, or the same number written two ways. */
+    bool sameValue (const juce::var& a, const juce::var& b)
+    {
+        const auto x = a.toString(), y = b.toString();
+
+        if (x == y)
+            return true;
+
+        const auto numeric = [] (const juce::String& t) { return t.isNotEmpty() && t.trim().containsOnly ("-+.0123456789eE"); };
+        return numeric (x) && numeric (y) && x.getDoubleValue() == y.getDoubleValue();
+    }
+
+    bool sameValues (const std::map<juce::String, juce::var>& a, const std::map<juce::String, juce::var>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (const auto& [key, value] : a)
+        {
+            const auto other = b.find (key);
+
+            if (other == b.end() || ! sameValue (value, other->second))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+TimelineActionToolEditorComponent::TimelineActionToolEditorComponent (Marker& m, Track& t)
+    : marker (m), track (t), context (t.getOwner().findContext()), trackAlive (&t)
+{
+    backgroundTexture = getToolWindowTexture();
+    headerImage = makeHeaderImage();
+    listPanel.context = context;
     vpActions.setViewedComponent (&listPanel, false);
     vpActions.setScrollBarsShown (true, false);
     btnClose.setButtonText (TRANS ("Save"));
@@ -26,7 +96,7 @@ TimelineActionToolEditorComponent::TimelineActionToolEditorComponent (Marker& m,
 
     for (auto* label : { &labelMarkerName, &markerCaption, &trackCaption, &labelTrackName })
     {
-        label->setFont (juce::Font (15.0f));
+        label->setFont (juce::Font (15.0f, juce::Font::plain));
         label->setJustificationType (juce::Justification::centredLeft);
         label->setEditable (false, false, false);
     }
@@ -80,20 +150,19 @@ TimelineActionToolEditorComponent::~TimelineActionToolEditorComponent()
 
 void TimelineActionToolEditorComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff202020));
+    const int w = getWidth();
 
-    // The banner: a round mark and the tool's title, drawn here.
-    auto banner = pnlHeader.getBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3a3a), 0.0f, banner.getY(), juce::Colour (0xff1a1a1a), 0.0f, banner.getBottom(), false));
-    g.fillRect (banner);
-    const auto mark = juce::Rectangle<float> (banner.getX() + 10.0f, banner.getY() + 6.0f, 28.0f, 28.0f);
-    g.setColour (juce::Colour (0xffffb420));
-    g.drawEllipse (mark, 2.0f);
-    g.fillEllipse (mark.reduced (9.0f));
-    auto title = EmbeddedFonts::handwriting (26.0f);
-    g.setFont (title);
-    g.setColour (juce::Colour (0xffd8d8d8));
-    g.drawText ("Timeline Actions Tool", banner.withTrimmedLeft (48.0f), juce::Justification::centredLeft, true);
+    if (backgroundTexture.isValid())
+    {
+        g.setTiledImageFill (backgroundTexture, 0, 0, 1.0f);
+        g.fillAll();
+    }
+
+    g.setColour (juce::Colour (0xffc5c3cf));
+    g.fillRect (0, 46, w, 2);
+    g.fillRect (2, 128, w, 1);
+    g.drawImageWithin (headerImage, pnlHeader.getX(), pnlHeader.getY(), pnlHeader.getWidth(), pnlHeader.getHeight(),
+                       juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, false);
 }
 
 void TimelineActionToolEditorComponent::resized()
@@ -137,28 +206,93 @@ void TimelineActionToolEditorComponent::saveToMarker()
             continue;
         }
 
-        values["actionEnabled"] = row->toggleEnable.getToggleState();
         fresh.addAction (row->actionName, values);
     }
 
+    // The track (and with it the marker) may have gone while the tool was open: the
+    // player's state can be replaced meanwhile.
+    auto* owner = trackAlive.get();
+
+    if (owner == nullptr)
+        return;
+
     {
-        const juce::ScopedLock lock (track.getOwner().getModelLock());
+        const juce::ScopedLock lock (owner->getOwner().getModelLock());
+
+        if (! owner->markers.contains (&marker))
+            return;
+
         marker.actions.actions.swapWith (fresh.actions);
     }
 
     listPanel.hasChanges = false;
-    track.changeBroadcaster.sendChangeMessage();
+    owner->getOwner().noteEdited();
+    owner->changeBroadcaster.sendChangeMessage();
+}
+
+bool TimelineActionToolEditorComponent::hasUnsavedEdits() const
+{
+    if (listPanel.hasChanges)
+        return true;
+
+    auto* owner = trackAlive.get();
+
+    if (owner == nullptr || ! owner->markers.contains (&marker))
+        return false;
+
+    const auto& stored = marker.actions.actions;
+
+    if (stored.size() != listPanel.containers.size())
+        return true;
+
+    const MarkerActionRows::QuietSaves quiet;
+
+    for (int i = 0; i < stored.size(); ++i)
+    {
+        auto* row = listPanel.containers[i];
+
+        if (row->actionName != stored[i]->actionName)
+            return true;
+
+        std::map<juce::String, juce::var> values;
+
+        try
+        {
+            TimelineActionToolListPanel::readActionValues (row, values);
+        }
+        catch (const std::out_of_range&)
+        {
+            return true;
+        }
+
+        if (! sameValues (values, stored[i]->values))
+            return true;
+    }
+
+    return false;
 }
 
 void TimelineActionToolEditorComponent::buttonClicked (juce::Button* button)
 {
-    const bool save = button == &btnClose;
-
-    if (save)
+    if (button == &btnClose)
+    {
         saveToMarker();
 
-    if (onClose)
-        onClose (save);
+        if (onClose)
+            onClose (true);
+
+        return;
+    }
+
+    if (button == &btnCancel)
+    {
+        if (hasUnsavedEdits()
+            && DialogService::show ({ DialogService::Icon::question, "Are you sure?", "All changes will be lost.", { "OK", "Cancel" } }) != 0)
+            return;
+
+        if (onClose)
+            onClose (false);
+    }
 }
 
 void TimelineActionToolEditorComponent::comboBoxChanged (juce::ComboBox* box)
@@ -168,16 +302,15 @@ void TimelineActionToolEditorComponent::comboBoxChanged (juce::ComboBox* box)
         const auto name = cbActionList.getText();
 
         if (cbActionList.getSelectedId() != 0 && name.isNotEmpty())
-            listPanel.insertAction (name);
-
-        cbActionList.setSelectedId (0, juce::dontSendNotification);
+            if (auto* row = listPanel.insertAction (name))
+                vpActions.setViewPosition (row->getPosition());
     }
     else if (box == &cbViewActions)
     {
-        if (auto* row = listPanel.containers[cbViewActions.getSelectedId() - 1])
-            vpActions.setViewPosition (row->getPosition());
+        const int index = cbViewActions.getSelectedItemIndex();
 
-        cbViewActions.setSelectedId (0, juce::dontSendNotification);
+        if (juce::isPositiveAndBelow (index, listPanel.containers.size()))
+            vpActions.setViewPosition (listPanel.containers[index]->getPosition());
     }
 }
 
@@ -192,19 +325,38 @@ void TimelineActionToolEditorComponent::EditActions (Marker* marker, Track* trac
         MyDialog (const juce::String& title, TimelineActionToolEditorComponent* content)
             : juce::DialogWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                   false, true),
-              editor (content)
+              editor (content), options (optionsOf (content->context))
         {
             setUsingNativeTitleBar (true);
+            setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
+
+            if (options != nullptr && options->getBoolValue (OptionKeys::keepPluginWinOnTop, false))
+                setAlwaysOnTop (true);
+
             setContentOwned (content, true);
             centreWithSize (getWidth(), getHeight());
             setResizable (true, true);
             setResizeLimits (getWidth(), getHeight(), getWidth() * 3, getHeight() * 50);
+
+            if (options != nullptr)
+                if (const auto state = options->getValue (OptionKeys::timelineActionsWindowState); state.isNotEmpty())
+                    restoreWindowStateFromString (WindowStateClamp::clampToScreens (state));
+
             content->onClose = [this] (bool) { exitModalState (0); };
         }
 
-        void closeButtonPressed() override   { exitModalState (0); }
+        ~MyDialog() override
+        {
+            if (options != nullptr)
+                if (const auto state = getWindowStateAsString(); options->getValue (OptionKeys::timelineActionsWindowState) != state)
+                    options->setValue (OptionKeys::timelineActionsWindowState, state);
+        }
+
+        // The close button is the Cancel button (which may ask first).
+        void closeButtonPressed() override   { editor->btnCancel.triggerClick(); }
 
         TimelineActionToolEditorComponent* editor;
+        juce::PropertySet* options;
     };
 
     MyDialog dialog ("Timeline Actions Tool - Marker " + marker->name, new TimelineActionToolEditorComponent (*marker, *track));

@@ -2,14 +2,17 @@
 
 #include "internalplugins/streamingplayer/editor/TimelineActionToolListPanel.h"
 
+class EngineContext;
 class Marker;
 class Track;
 
 /**
     The timeline action tool: the actions of one marker as rows the performer inserts
     (any registered kind), reorders, duplicates, removes and switches off, then saves
-    back to the marker as a whole, or cancels. Nothing reaches the marker before Save.
-    EditActions shows it in a modal window and returns when that closes.
+    back to the marker as a whole (which marks the gig changed), or cancels (asking
+    first when that would drop edits). Nothing reaches the marker before Save.
+    EditActions shows it in a modal window, which keeps its size and place from one
+    opening to the next, and returns when that closes.
 
     Threads: message thread.
 */
@@ -30,8 +33,12 @@ public:
     /** Refills the jump list from the rows. */
     void updateJumpList();
 
-    /** Writes the rows back to the marker (Save); the window then closes. */
+    /** Writes the rows back to the marker (Save) and marks the gig changed. */
     void saveToMarker();
+
+    /** True when Cancel would drop something: a row inserted, removed or moved, or a
+        row whose values differ from the marker's action. */
+    bool hasUnsavedEdits() const;
 
     /** Called when Save or Cancel ends the tool (the window closes itself). */
     std::function<void (bool saved)> onClose;
@@ -47,6 +54,7 @@ public:
 
     Marker& marker;
     Track& track;
+    EngineContext* const context;
     juce::Viewport vpActions { "vpActions" };
     juce::Component pnlHeader;
     juce::TextButton btnClose { "btnClose" }, btnCancel { "btnCancel" };
@@ -59,6 +67,9 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
+
+    juce::WeakReference<Track> trackAlive;
+    juce::Image backgroundTexture, headerImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineActionToolEditorComponent)
 };

@@ -2,9 +2,14 @@
 
 #include "internalplugins/streamingplayer/actions/MarkerActionRegistry.h"
 #include "internalplugins/streamingplayer/editor/TimelineActionToolEditorComponent.h"
+#include "base/StatusMessages.h"
+#include "ui/EmbeddedFonts.h"
 #include "ui/XMLToComponentGenerator.h"
 
-TimelineActionToolListPanel::TimelineActionToolListPanel (TimelineActionToolEditorComponent& e) : editor (e) {}
+TimelineActionToolListPanel::TimelineActionToolListPanel (TimelineActionToolEditorComponent& e)
+    : editor (e), hintFont (EmbeddedFonts::sans (24.0f))
+{
+}
 
 TimelineActionToolListPanel::~TimelineActionToolListPanel()
 {
@@ -13,23 +18,27 @@ TimelineActionToolListPanel::~TimelineActionToolListPanel()
 
 void TimelineActionToolListPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1a1a1a));
+    if (! containers.isEmpty())
+        return;
 
-    if (containers.isEmpty())
-    {
-        g.setColour (juce::Colour (0xff6d6d6d));
-        g.setFont (juce::Font (15.0f));
-        g.drawFittedText (TRANS ("Choose an action in \"(Insert a new action)\" to add it to this marker"),
-                          getLocalBounds().reduced (20), juce::Justification::centred, 2);
-    }
+    const auto steelBlue = juce::Colour (0xff4682b4);
+    g.setColour (steelBlue.withAlpha ((juce::uint8) 0x19));
+    g.fillRoundedRectangle (50.0f, 50.0f, (float) getWidth() - 100.0f, (float) getHeight() - 100.0f, 25.0f);
+    g.setColour (steelBlue);
+    g.setFont (hintFont.withHeight (24.0f));
+    g.drawFittedText (TRANS ("Select an Action to Insert it"), getLocalBounds(), juce::Justification::centred, 3);
 }
 
 void TimelineActionToolListPanel::resized()
 {
     const int h0 = containers.isEmpty() ? 120 : containers[0]->getHeight();
 
+    // Each row renews its number too (a row that only moves is not resized by its bounds).
     for (int i = 0; i < containers.size(); ++i)
+    {
         containers[i]->setBounds (0, i * h0, getWidth(), h0);
+        containers[i]->resized();
+    }
 }
 
 void TimelineActionToolListPanel::updateSize()
@@ -130,6 +139,9 @@ void TimelineActionToolListPanel::moveAction (TimelineActionContainer* row, int 
     resized();
     row->resized();
     containers[i]->resized();
+    row->repaint();
+    containers[i]->repaint();
+    showTransientLabel ({}, row, juce::Colours::darkorange.withAlpha ((juce::uint8) 0x7f), juce::Colour (0xfff5f5f5), 500, 18.0f);
     editor.updateJumpList();
     hasChanges = true;
 }

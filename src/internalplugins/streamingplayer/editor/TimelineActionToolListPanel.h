@@ -5,12 +5,13 @@
 
 #include <map>
 
+class EngineContext;
 class TimelineActionToolEditorComponent;
 
 /**
     The rows of the timeline action tool, one per action of the marker, stacked in the
     tool's viewport. Inserting builds a row's controls from its kind's layout text;
-    moving, duplicating, removing and switching rows off mark the list changed. Nothing
+    inserting, duplicating, removing and moving rows mark the list changed. Nothing
     reaches the marker until the tool saves.
 
     Threads: message thread.
@@ -46,8 +47,12 @@ public:
     juce::OwnedArray<TimelineActionContainer> containers;
     bool hasChanges = false;
 
+    /** The engine whose gig the rows offer to choose from (null: none). */
+    EngineContext* context = nullptr;
+
 private:
     TimelineActionToolEditorComponent& editor;
+    juce::Font hintFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineActionToolListPanel)
 };

@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/editor/WaveformPictureMaker.h"
 
+#include "base/AudioFileOpener.h"
+
 #include <algorithm>
 
 WaveformPictureMaker::WaveformPictureMaker (juce::AudioFormatManager& f, const juce::AudioThumbnail& t, Painter p,
@@ -144,7 +146,7 @@ void WaveformPictureMaker::run()
 
         if (reader == nullptr || open != r.file)
         {
-            reader.reset (formats.createReaderFor (r.file));
+            reader = AudioFileOpener::openReader (formats, r.file);
             open = r.file;
         }
 

@@ -203,21 +203,26 @@ TEST (StreamingPlayerEditor, ATrackRemovedWhileTheCacheWorkerAddsItsFirstMarkerG
 TEST (StreamingPlayerEditor, DroppedFilesBecomeTracksAndADoubleClickLoadsOne)
 {
     EditorRig rig;
+    int edits = 0;    // each edit marks the gig changed
+    rig.rig.player.getTrackList().onEdited = [&] { ++edits; };
     const auto a = rig.writeWav ("b-second.wav", 12.0), b = rig.writeWav ("a-first.WAV", 6.0);
     auto text = rig.folder.get().getChildFile ("notes.txt");
     text.replaceWithText ("not audio");
 
     EXPECT_FALSE (rig.drop ({ a.getFullPathName(), text.getFullPathName() }));   // one foreign file refuses the drop
     EXPECT_EQ (rig.rig.player.getTrackList().getNumTracks(), 0);
+    EXPECT_EQ (edits, 0);
 
     ASSERT_TRUE (rig.drop ({ a.getFullPathName(), b.getFullPathName() }));
     auto& list = rig.rig.player.getTrackList();
     ASSERT_EQ (list.getNumTracks(), 2);
+    EXPECT_EQ (edits, 1);
     EXPECT_FALSE (rig.editor->trackListView.hintLabel.isVisible());
     EXPECT_EQ (rig.editor->trackListView.listBox.getModel()->getNumRows(), 2);
 
     rig.doubleClickTrackRow (0);
     ASSERT_EQ (rig.current(), list.getTrack (0));
+    EXPECT_EQ (edits, 1) << "loading a track is playing it, not an edit";
     rig.overlay().refresh();
     EXPECT_TRUE (rig.overlay().getCursor().isVisible());
     EXPECT_FLOAT_EQ (rig.editor->viewRange.halfWidth, 6.0f);   // a 12 s track is shown whole
@@ -236,16 +241,21 @@ TEST (StreamingPlayerEditor, DroppedFilesBecomeTracksAndADoubleClickLoadsOne)
     row0->volumeLabel.hideEditor (false);
     EXPECT_NEAR (list.getTrack (0)->volume, std::pow (10.0, -6.0 / 20.0), 1.0e-6);
     EXPECT_EQ (row0->volumeLabel.getText(), "-6.0 dB");
+    EXPECT_EQ (edits, 2);
 
     // Sorting by name: the first click ascending, ignoring case.
     click (rig.editor->trackListHeader.sortButton);
     EXPECT_EQ (list.getTrack (0)->getFileName(), "a-first.WAV");
+    EXPECT_EQ (edits, 3);
+    click (rig.editor->trackListHeader.shuffleButton);
+    EXPECT_EQ (edits, 4);
 
     // Remove all asks first; Cancel keeps the tracks, OK removes them and shows the hint.
     {
         DialogService::ScopedHandler cancel (1);
         click (rig.editor->trackListHeader.removeAllButton);
         EXPECT_EQ (list.getNumTracks(), 2);
+        EXPECT_EQ (edits, 4);
         ASSERT_EQ (cancel.getRequests().size(), 1u);
         EXPECT_EQ (cancel.getRequests()[0].title, "Remove all tracks");
     }
@@ -253,6 +263,7 @@ TEST (StreamingPlayerEditor, DroppedFilesBecomeTracksAndADoubleClickLoadsOne)
         DialogService::ScopedHandler ok (0);
         click (rig.editor->trackListHeader.removeAllButton);
         EXPECT_EQ (list.getNumTracks(), 0);
+        EXPECT_EQ (edits, 5);
     }
     kvtest::pump (30);
     EXPECT_TRUE (rig.editor->trackListView.hintLabel.isVisible());
@@ -266,6 +277,8 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     auto* track = rig.current();
     ASSERT_NE (track, nullptr);
     auto& overlay = rig.overlay();
+    int edits = 0;    // each edit marks the gig changed
+    rig.rig.player.getTrackList().onEdited = [&] { ++edits; };
 
     // A click on the waveform while stopped moves the play position there.
     const float x2 = rig.editor->viewRange.timeToX (2.0f, (float) overlay.getWidth());
@@ -277,6 +290,7 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     EXPECT_EQ (track->markers[0]->kind, Marker::cueMarker);
     EXPECT_NEAR (track->markers[0]->time, 2.0, 0.05);
     EXPECT_EQ (track->markers[0]->name, "Marker 001");
+    EXPECT_EQ (edits, 1);
 
     const float x5 = rig.editor->viewRange.timeToX (5.0f, (float) overlay.getWidth());
     clickAt (overlay, { x5, 100.0f });
@@ -288,6 +302,7 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     ASSERT_EQ (track->markers.size(), 3);
     EXPECT_EQ (countKind (*track, Marker::loopStart), 1);
     EXPECT_EQ (countKind (*track, Marker::loopEnd), 1);
+    EXPECT_EQ (edits, 3);
 
     kvtest::pump (50);
     EXPECT_EQ (overlay.getMarkerComponents().size(), 3);
@@ -318,12 +333,15 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     EXPECT_FALSE (triggerRow->endEditor.isVisible());
     triggerRow->nameLabel.setText ("Chorus", juce::sendNotificationSync);
     EXPECT_EQ (track->markers[0]->name, "Chorus");
+    EXPECT_EQ (edits, 4);
 
     // A start time past the end of the track is refused, a good one moves the marker.
     EXPECT_FALSE (triggerRow->timeEntered ("0:12", false));
     EXPECT_FALSE (triggerRow->timeEntered ("1:75", false));
+    EXPECT_EQ (edits, 4) << "refused times change nothing";
     EXPECT_TRUE (triggerRow->timeEntered ("0:01.5", false));
     EXPECT_FLOAT_EQ (track->markers[0]->time, 1.5f);
+    EXPECT_EQ (edits, 5);
 
     // The state keeps what was done.
     juce::MemoryBlock state;
@@ -337,6 +355,33 @@ TEST (StreamingPlayerEditor, MarkersAndALoopAreAddedAtTheCursorAndListed)
     EXPECT_EQ (again->markers[0]->name, "Chorus");
     EXPECT_FLOAT_EQ (again->markers[0]->time, 1.5f);
     EXPECT_EQ (countKind (*again, Marker::loopStart), 1);
+
+    // A flag dragged along the waveform moves its marker; a press that stays put does not.
+    kvtest::pump (50);
+    auto* dragged = overlay.getMarkerComponents()[0];
+    ASSERT_NE (dragged, nullptr);
+    const auto from = dragged->getLocalBounds().getCentre().toFloat();
+    dragged->mouseDown (mouseAt (*dragged, from, from, false));
+    dragged->mouseUp (mouseAt (*dragged, from, from, false));
+    EXPECT_EQ (edits, 5);
+    const float w = (float) overlay.getWidth();
+    const auto to = from + juce::Point<float> (rig.editor->viewRange.timeToX (2.5f, w) - rig.editor->viewRange.timeToX (1.5f, w), 0.0f);
+    dragged->mouseDown (mouseAt (*dragged, from, from, false));
+    dragged->mouseDrag (mouseAt (*dragged, to, from, true));      // the flag follows the pointer,
+    dragged->mouseUp (mouseAt (*dragged, from, from, true));       // which is over its middle again
+    EXPECT_NEAR (track->markers[0]->time, 2.5f, 0.1f);
+    EXPECT_EQ (edits, 6);
+
+    // Removing a marker from its row asks first, then removes it.
+    kvtest::pump (50);
+    auto* rowToRemove = dynamic_cast<ComponentMarkerInList*> (markerBox.getComponentForRowNumber (0));
+    ASSERT_NE (rowToRemove, nullptr);
+    {
+        DialogService::ScopedHandler ok (0);
+        rowToRemove->confirmAndRemoveMarker();
+    }
+    EXPECT_EQ (track->markers.size(), 2);
+    EXPECT_EQ (edits, 7);
 }
 
 TEST (StreamingPlayerEditor, TheControlBarAndTheWaveformMoveTheViewAndThePosition)

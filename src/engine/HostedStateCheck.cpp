@@ -1,0 +1,25 @@
+#include "engine/HostedStateCheck.h"
+
+#include "base/XmlFileReader.h"
+#include "engine/InternalPlugin.h"
+#include "engine/Vst2StateCheck.h"
+
+bool isAcceptableHostedState (juce::AudioProcessor& processor, const void* data, size_t numBytes, juce::String& problem)
+{
+    if (isHostedVst2 (processor))
+        return isAcceptableVst2State (data, numBytes, processor.getCurrentProgram(), problem);
+
+    auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
+
+    if (instance == nullptr || dynamic_cast<const InternalPlugin*> (&processor) != nullptr
+         || instance->getPluginDescription().pluginFormatName != "VST3")
+        return true;
+
+    if (parseXmlStateBlock (data, numBytes) == nullptr)
+    {
+        problem = "the state is not a well-formed XML state within the nesting limit";
+        return false;
+    }
+
+    return true;
+}
