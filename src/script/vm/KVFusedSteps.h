@@ -417,47 +417,9 @@ public:
         if (string == nullptr)
             return alone (pc);
 
-        auto compareAt = [&] (std::int32_t at) KV_INLINE_LAMBDA
-        {
-            const auto& element = array->elements[at];
-            return op (elementFirst ? compareTexts (element, string->value) : compareTexts (string->value, element), 0);
-        };
-
-        const std::int32_t holds = compareAt (index);
-
-        if (isTrue (holds) || (pc->c & 4) == 0)
-            return branchOn (holds, pc, 11);
-
-        // The test is the whole body of a loop on its index up to a constant (For j = ...;
-        // j < n; j = j + k Do If a[j] = s Then ... End End, bit 2 of c): the next rounds run
-        // here, each the loop's step (the CompareLT_IntegerLocalStep on the index that the
-        // JumpFalse leads to, which goes on to this entry) and the test, until the test
-        // holds, the loop ends, a stop is requested or an element is one this step does not
-        // compare (which its instructions then meet).
-        const DecodedWord* const step = code + pc[11].b;
-        const std::int32_t increment = step[5].a, bound = step->c;
-
-        for (std::int32_t at = index;;)
-        {
-            at = wrapAdd (at, increment);
-            std::memcpy (memory + indexAddress, &at, 4);
-            const std::int32_t goesOn = at < bound ? 1 : 0;
-            std::memcpy (memory + SP, &goesOn, 4);
-            std::memcpy (memory + SP + 4, &bound, 4);
-            std::memcpy (memory + SP + 8, &increment, 4);
-
-            if (! isTrue (goesOn))
-                return endOfLoopTest (0, step, code + step[8].b + 6);
-
-            if (stopRequested())
-                return stop();
-
-            if (! elementExists (array, at) || ! withinTemporaryLimit (array->elements[at]))
-                return alone (pc);
-
-            if (isTrue (compareAt (at)))
-                return entry (pc->b);
-        }
+        const auto& element = array->elements[index];
+        const std::int32_t holds = op (elementFirst ? compareTexts (element, string->value) : compareTexts (string->value, element), 0);
+        return branchOn (holds, pc, 11);
     }
 
     //==============================================================================

@@ -997,36 +997,6 @@ void RuntimeEngine::predecode()
         }
     }
 
-    // A string element's test that is the whole body of a For loop on its index (its
-    // JumpFalse leads to the loop's step, which goes on to the test) runs the loop itself:
-    // bit 2 of its c.
-    for (int i = 0; i + 12 < codeWords; ++i)
-    {
-        int indexEntry = 0;
-
-        switch ((KVDecodedOp) decoded[(size_t) i].op)
-        {
-           #define KV_ELEMENT_JUMP_CASE(name, ...) case KVDecodedOp::name:
-            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_ELEMENT_JUMP_NAME)
-            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME)
-                indexEntry = 3;
-                break;
-            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_TO_ELEMENT_JUMP_NAME)
-            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME)
-                indexEntry = 6;
-                break;
-           #undef KV_ELEMENT_JUMP_CASE
-            default:
-                continue;
-        }
-
-        const auto step = decoded[(size_t) i + 11].b;
-
-        if (step >= 0 && step < codeWords && decoded[(size_t) step].op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep
-             && decoded[(size_t) step].a == decoded[(size_t) (i + indexEntry)].a && decoded[(size_t) step].b == i)
-            decoded[(size_t) i].c |= 4;
-    }
-
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;
     decoded[(size_t) codeWords].words = 0;
