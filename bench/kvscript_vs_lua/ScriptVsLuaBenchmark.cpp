@@ -21,7 +21,10 @@
 //
 // The note program is a scriptlet whose note callback runs once per event, each event
 // a callback job record of its own as the host makes them, run on a thread watched as
-// the script callback thread is; its Lua twin calls a function once per event. --only
+// the script callback thread is; its Lua twin calls a function once per event. Both
+// sides make the events' bytes once, before the timed runs. The string programs call
+// the language's own string functions (ParseCSVString, IntToString, DoubleToString,
+// IntToHexString), the same implementations every script owner has. --only
 // runs just the programs whose name holds WORD (e.g. "string"), so that a profiler sees
 // one program alone; --kvscript-only 1 leaves Lua out (no ratio, no check), so that the
 // profile holds only KVScript's work.
@@ -32,6 +35,8 @@
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/ScriptRunWatchdog.h"
 #include "script/vm/ScriptRuntimeLog.h"
+#include "scriptsystem/SystemFunctionCatalogue.h"
+#include "scriptsystem/SystemFunctionFamilies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +59,7 @@ struct Program
     const char* kvscript;   // an On Activate callback that prints the check value
     const char* lua;        // a chunk that sets the global result
     bool midiEvents = false; // a scriptlet whose note callback is run once per event
+    const char* luaSetUp = nullptr;   // run once before the first timed run (the events' inputs)
 };
 
 const Program programs[] = {
@@ -214,7 +220,7 @@ const Program programs[] = {
       "end\n"
       "result = total\n" },
 
-    { "split and join (20,000 lines of six fields)",
+    { "split and join (ParseCSVString, 20,000 lines of six fields)",
       "On Activate\n"
       "  var parts : String Array\n"
       "  var s, line : String\n"
@@ -222,7 +228,7 @@ const Program programs[] = {
       "  line = \"alpha,beta,gamma,delta,epsilon,zeta\"\n"
       "  total = 0\n"
       "  For i = 0; i < 20000; i = i + 1 Do\n"
-      "    parts = SplitText(line, \",\")\n"
+      "    parts = ParseCSVString(line)\n"
       "    s = \"\"\n"
       "    For j = 0; j < Size(parts); j = j + 1 Do\n"
       "      s = s + parts[j] + \";\"\n"
@@ -231,13 +237,20 @@ const Program programs[] = {
       "  End\n"
       "  Print(total)\n"
       "End\n",
+      // The same split at every comma, as a Lua program splits a line.
       "local line = \"alpha,beta,gamma,delta,epsilon,zeta\"\n"
+      "local find, sub = string.find, string.sub\n"
       "local total = 0\n"
       "for i = 0, 19999 do\n"
-      "  local parts = {}\n"
-      "  for w in string.gmatch (line, \"[^,]+\") do parts[#parts + 1] = w end\n"
+      "  local parts, n, pos = {}, 0, 1\n"
+      "  while true do\n"
+      "    local c = find (line, \",\", pos, true)\n"
+      "    n = n + 1\n"
+      "    if c then parts[n] = sub (line, pos, c - 1); pos = c + 1\n"
+      "    else parts[n] = sub (line, pos); break end\n"
+      "  end\n"
       "  local s = \"\"\n"
-      "  for j = 1, #parts do\n"
+      "  for j = 1, n do\n"
       "    s = s .. parts[j] .. \";\"\n"
       "  end\n"
       "  total = total + #s\n"
@@ -347,12 +360,211 @@ const Program programs[] = {
       "  end\n"
       "  if n == 0 then result = check + counts[60] end\n"
       "end\n"
+      "for i = 1, #eventStatus do\n"
+      "  OnNote (eventStatus[i], eventNote[i], eventVelocity[i])\n"
+      "end\n",
+      true,
+      // The events, made once before the timed runs as the KVScript side's are.
+      "eventStatus, eventNote, eventVelocity = {}, {}, {}\n"
       "for i = 0, 999999 do\n"
-      "  local n = 24 + (i // 2 * 7) % 80\n"
-      "  if i % 2 == 0 then OnNote (0x90, n, 1 + i % 127) else OnNote (0x80, n, 0) end\n"
+      "  eventStatus[i + 1] = i % 2 == 0 and 0x90 or 0x80\n"
+      "  eventNote[i + 1] = 24 + (i // 2 * 7) % 80\n"
+      "  eventVelocity[i + 1] = i % 2 == 0 and 1 + i % 127 or 0\n"
       "end\n"
-      "OnNote (0x90, 0, 1)\n",
-      true },
+      "eventStatus[1000001], eventNote[1000001], eventVelocity[1000001] = 0x90, 0, 1\n" },
+
+    { "dictionary in string arrays (64 keys, 20,000 lookups by ==)",
+      "On Activate\n"
+      "  var keys : String Array\n"
+      "  var values : Integer Array\n"
+      "  var i, j, r, found, total : Integer\n"
+      "  var name : String\n"
+      "  For i = 0; i < 64; i = i + 1 Do\n"
+      "    keys[i] = \"key\" + i\n"
+      "    values[i] = i * 7\n"
+      "  End\n"
+      "  total = 0\n"
+      "  For r = 0; r < 20000; r = r + 1 Do\n"
+      "    name = \"key\" + (r * 13) % 64\n"
+      "    found = -1\n"
+      "    For j = 0; j < 64; j = j + 1 Do\n"
+      "      If keys[j] == name Then\n"
+      "        found = values[j]\n"
+      "      End\n"
+      "    End\n"
+      "    total = (total + found) % 1000003\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local keys, values = {}, {}\n"
+      "for i = 0, 63 do keys[i] = \"key\" .. i; values[i] = i * 7 end\n"
+      "local total = 0\n"
+      "for r = 0, 19999 do\n"
+      "  local name = \"key\" .. (r * 13) % 64\n"
+      "  local found = -1\n"
+      "  for j = 0, 63 do\n"
+      "    if keys[j] == name then found = values[j] end\n"
+      "  end\n"
+      "  total = (total + found) % 1000003\n"
+      "end\n"
+      "result = total\n" },
+
+    { "dictionary in global string arrays (While, name == keys[j])",
+      "var keys : String Array\n"
+      "var values : Integer Array\n"
+      "On Activate\n"
+      "  var i, j, r, found, total : Integer\n"
+      "  var name : String\n"
+      "  For i = 0; i < 64; i = i + 1 Do\n"
+      "    keys[i] = \"k\" + (i * 37) % 101 + \"_x\"\n"
+      "    values[i] = i\n"
+      "  End\n"
+      "  total = 0\n"
+      "  For r = 0; r < 40000; r = r + 1 Do\n"
+      "    name = keys[(r * 7) % 64]\n"
+      "    j = 0\n"
+      "    found = -1\n"
+      "    While found < 0 And j < 64 Do\n"
+      "      If name == keys[j] Then\n"
+      "        found = values[j]\n"
+      "      End\n"
+      "      j = j + 1\n"
+      "    End\n"
+      "    total = (total + found * 3 + j) % 1000003\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local keys, values = {}, {}\n"
+      "for i = 0, 63 do keys[i] = \"k\" .. (i * 37) % 101 .. \"_x\"; values[i] = i end\n"
+      "local total = 0\n"
+      "for r = 0, 39999 do\n"
+      "  local name = keys[(r * 7) % 64]\n"
+      "  local j, found = 0, -1\n"
+      "  while found < 0 and j < 64 do\n"
+      "    if name == keys[j] then found = values[j] end\n"
+      "    j = j + 1\n"
+      "  end\n"
+      "  total = (total + found * 3 + j) % 1000003\n"
+      "end\n"
+      "result = total\n" },
+
+    { "IntToString (200,000 numbers)",
+      "On Activate\n"
+      "  var i, total : Integer\n"
+      "  var s : String\n"
+      "  total = 0\n"
+      "  For i = 0; i < 200000; i = i + 1 Do\n"
+      "    s = IntToString(i * 7919 - 500000)\n"
+      "    total = total + Length(s)\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local total = 0\n"
+      "for i = 0, 199999 do\n"
+      "  local s = tostring (i * 7919 - 500000)\n"
+      "  total = total + #s\n"
+      "end\n"
+      "result = total\n" },
+
+    { "DoubleToString (200,000 numbers, three places)",
+      "On Activate\n"
+      "  var i, total : Integer\n"
+      "  var s : String\n"
+      "  var x : Double\n"
+      "  total = 0\n"
+      "  x = -1000.0\n"
+      "  For i = 0; i < 200000; i = i + 1 Do\n"
+      "    s = DoubleToString(x, 3)\n"
+      "    total = total + Length(s)\n"
+      "    x = x + 0.37\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      "local total, x = 0, -1000.0\n"
+      "local format = string.format\n"
+      "for i = 0, 199999 do\n"
+      "  local s = format (\"%.3f\", x)\n"
+      "  total = total + #s\n"
+      "  x = x + 0.37\n"
+      "end\n"
+      "result = total\n" },
+
+    { "IntToHexString (200,000 numbers)",
+      "On Activate\n"
+      "  var i, total : Integer\n"
+      "  var s : String\n"
+      "  total = 0\n"
+      "  For i = 0; i < 200000; i = i + 1 Do\n"
+      "    s = IntToHexString(i * 40503)\n"
+      "    total = total + Length(s)\n"
+      "  End\n"
+      "  Print(total)\n"
+      "End\n",
+      // unsigned 32-bit, an even number of digits
+      "local total = 0\n"
+      "local format = string.format\n"
+      "for i = 0, 199999 do\n"
+      "  local s = format (\"%x\", (i * 40503) & 0xffffffff)\n"
+      "  if #s % 2 == 1 then s = \"0\" .. s end\n"
+      "  total = total + #s\n"
+      "end\n"
+      "result = total\n" },
+
+    { "globals, a While loop and Boolean tests (2,000,000 rounds)",
+      "var g, h, count : Integer\n"
+      "On Activate\n"
+      "  g = 0\n"
+      "  h = 1\n"
+      "  count = 0\n"
+      "  While g < 2000000 Do\n"
+      "    If (g % 3 == 0 Or g % 5 == 0) And h > 0 Then\n"
+      "      count = count + 1\n"
+      "    End\n"
+      "    h = 0 - h\n"
+      "    g = g + 1\n"
+      "  End\n"
+      "  Print(count)\n"
+      "End\n",
+      "local g, h, count = 0, 1, 0\n"
+      "while g < 2000000 do\n"
+      "  if (g % 3 == 0 or g % 5 == 0) and h > 0 then\n"
+      "    count = count + 1\n"
+      "  end\n"
+      "  h = 0 - h\n"
+      "  g = g + 1\n"
+      "end\n"
+      "result = count\n" },
+
+    { "double array (256 elements scaled and summed, 2,000 times)",
+      "function Check(v : Integer) Returns Integer\n"
+      "  result = v\n"
+      "End\n"
+      "On Activate\n"
+      "  var a : Double Array\n"
+      "  var i, r : Integer\n"
+      "  var s : Double\n"
+      "  For i = 0; i < 256; i = i + 1 Do\n"
+      "    a[i] = 0.5 * i\n"
+      "  End\n"
+      "  s = 0.0\n"
+      "  For r = 0; r < 2000; r = r + 1 Do\n"
+      "    For i = 0; i < 256; i = i + 1 Do\n"
+      "      a[i] = a[i] * 0.999 + 0.001\n"
+      "      s = s + a[i]\n"
+      "    End\n"
+      "  End\n"
+      "  Print(Check(s))\n"
+      "End\n",
+      "local a = {}\n"
+      "for i = 0, 255 do a[i] = 0.5 * i end\n"
+      "local s = 0.0\n"
+      "for r = 0, 1999 do\n"
+      "  for i = 0, 255 do\n"
+      "    a[i] = a[i] * 0.999 + 0.001\n"
+      "    s = s + a[i]\n"
+      "  end\n"
+      "end\n"
+      "result = math.floor (s + 0.5)\n" },
 };
 
 // The last line the script printed.
@@ -376,12 +588,14 @@ double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-// The few system functions the programs use beyond the development prelude, written
-// as the host's own are: SplitText makes a new string array for every call through
-// the engine (as the host's text-splitting functions do), the three note readers are
-// the engine's own, as the host's are.
+// The few system functions the programs use beyond the development prelude: the
+// language's own string functions, as every owner has them, and the three note readers,
+// which the host binds to the engine's own.
 const char* const extraDeclarations =
-    "function SplitText(s : String, separator : String) Returns String Array system\n"
+    "function ParseCSVString(line : String) Returns String Array system\n"
+    "function IntToString(i : integer) Returns String system\n"
+    "function DoubleToString(d : double, places : int) Returns String system\n"
+    "function IntToHexString(i : Integer) Returns String system\n"
     "function GetNoteNumber(m : NoteMessage) returns int system\n"
     "function GetVelocity(m : NoteMessage) returns int system\n"
     "function IsNoteOn(m : MidiMessage) autotype returns boolean system\n";
@@ -390,21 +604,14 @@ void registerExtraFunctions (RuntimeEngine& engine)
 {
     auto& functions = engine.getSystemFunctionMap();
 
-    functions["SplitText"] = [] (RuntimeEngine& e)
-    {
-        const auto separator = e.popString();
-        const auto text = e.popString();
-        auto pieces = juce::StringArray::fromTokens (text, separator, "");
-        std::unique_ptr<KVSDynamicArrayInstance<juce::String>> array (e.makeStringArray());
-        array->setLength (juce::jmin (pieces.size(), (int) KVSDynamicArray::capacity));
+    SystemFunctionCatalogue::ImplementationTable strings;
+    SystemFunctionFamilies::addStringFunctions (strings);
 
-        for (int i = 0; i < array->getLength(); ++i)
-            array->elements[i] = std::move (pieces.getReference (i));
+    for (const auto& [key, function] : strings)
+        if (key.second == "ParseCSVString" || key.second == "IntToString" || key.second == "DoubleToString"
+             || key.second == "IntToHexString")
+            functions[key.second] = function;
 
-        e.pushNewObject (array.release());
-    };
-
-    // The host binds these names to the engine's own readers.
     functions["GetNoteNumber"] = &RuntimeEngine::pushMessageByte1;
     functions["GetVelocity"] = &RuntimeEngine::pushNoteOnVelocity;
     functions["IsNoteOn"] = &RuntimeEngine::pushIsNoteOn;
@@ -458,32 +665,45 @@ public:
     }
 
 private:
-    // The events the note program handles, each as the host hands one to a script: the
-    // message's bytes and time stamp made into the callback's job record (as the
-    // scriptlet's callback pump and the MIDI In callbacks make it), which is then run
-    // as the script callback thread runs a queued one.
+    // The events the note program handles, made once before the timed runs (as the Lua
+    // side's are): a note-on and a note-off in turn over the notes 24 to 103, and last
+    // the note 0 that prints the check value.
+    struct Event
+    {
+        juce::uint8 bytes[3];
+        double time;
+    };
+
+    static std::vector<Event> makeEvents()
+    {
+        constexpr int eventCount = 1000000;
+        std::vector<Event> events;
+        events.reserve (eventCount + 1);
+
+        for (int i = 0; i < eventCount; ++i)
+            events.push_back ({ { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) (24 + (i / 2 * 7) % 80),
+                                  (juce::uint8) (i % 2 == 0 ? 1 + i % 127 : 0) }, i * 0.001 });
+
+        events.push_back ({ { 0x90, 0, 1 }, eventCount * 0.001 });
+        return events;
+    }
+
+    // Each event as the host hands one to a script: the message's bytes and time stamp
+    // made into the callback's job record (as the scriptlet's callback pump and the MIDI
+    // In callbacks make it), which is then run as the script callback thread runs a
+    // queued one.
     void runEvents()
     {
-        // As many as the Lua side of the program handles: long enough for a steady time.
-        constexpr int eventCount = 1000000;
-
         // The script callback thread's runs are watched (a callback past the limit is
         // stopped): these are too.
         const ScriptRunWatchdog::ThreadAttachment watched (watchdog);
 
-        for (int i = 0; i < eventCount; ++i)
-        {
-            const int note = 24 + (i / 2 * 7) % 80;
-            const juce::uint8 bytes[] = { (juce::uint8) (i % 2 == 0 ? 0x90 : 0x80), (juce::uint8) note,
-                                          (juce::uint8) (i % 2 == 0 ? 1 + i % 127 : 0) };
-            engine.makeMidiEventJob (noteCallback, bytes, 3, i * 0.001)();
-        }
-
-        const juce::uint8 last[] = { 0x90, 0, 1 };
-        engine.makeMidiEventJob (noteCallback, last, 3, eventCount * 0.001)();
+        for (const auto& event : events)
+            engine.makeMidiEventJob (noteCallback, event.bytes, 3, event.time)();
     }
 
     const bool midiEvents;
+    const std::vector<Event> events { midiEvents ? makeEvents() : std::vector<Event>() };
     ScriptRunWatchdog watchdog;
     RuntimeEngine engine;
     DevelopmentScriptRunner runner;
@@ -500,7 +720,9 @@ class LuaRun
 public:
     LuaRun (const Program& program, const juce::String& lua)
     {
-        const juce::String driver = juce::String ("local chunk = assert (load ([==[") + program.lua + "]==]))\n"
+        const juce::String setUp = program.luaSetUp != nullptr ? program.luaSetUp : "";
+        const juce::String driver = juce::String ("assert (load ([==[") + setUp + "]==]))()\n"
+                                    "local chunk = assert (load ([==[" + program.lua + "]==]))\n"
                                     "for _ in io.lines() do\n"
                                     "  result = nil\n"
                                     "  collectgarbage (\"collect\")\n"

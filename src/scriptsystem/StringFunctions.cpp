@@ -4,8 +4,10 @@
 #include "base/SafeFileWriter.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 /*
@@ -137,10 +139,29 @@ namespace
     }
 }
 
+int StringFunctionHelpers::writeHexString (std::int32_t i, char* buffer) noexcept
+{
+    // The digits from the least significant, at the end of the buffer, then moved to
+    // its start: at least one, and one "0" more for an odd number of them.
+    char digits[8];
+    int count = 0;
+
+    for (auto u = (std::uint32_t) i; count == 0 || u != 0; u >>= 4)
+        digits[7 - count++] = "0123456789abcdef"[u & 15];
+
+    int length = 0;
+
+    if (count % 2 != 0)
+        buffer[length++] = '0';
+
+    std::memcpy (buffer + length, digits + 8 - count, (size_t) count);
+    return length + count;
+}
+
 juce::String StringFunctionHelpers::intToHexString (std::int32_t i)
 {
-    auto digits = hexDigits ((std::uint32_t) i);
-    return (digits.length() % 2 != 0) ? "0" + digits : digits;
+    char buffer[maxHexStringLength];
+    return juce::String (buffer, (size_t) writeHexString (i, buffer));
 }
 
 juce::String StringFunctionHelpers::intTo7BitHexString (std::int32_t i, int minByteLength)
@@ -179,26 +200,101 @@ juce::String StringFunctionHelpers::intTo7BitHexString (std::int32_t i, int minB
     return text;
 }
 
-juce::StringArray StringFunctionHelpers::parseCSV (const juce::String& line)
+int StringFunctionHelpers::parseCSVFields (const juce::String& line, juce::String* fields, int maxFields)
 {
-    static const juce::String placeholder ("$backslash$");
+    const char* const text = line.toRawUTF8();
 
-    juce::StringArray pieces;
-    pieces.addTokens (line.replace ("\"", placeholder), ",", "\"");
+    if (*text == 0 || maxFields <= 0)
+        return 0;
 
-    juce::StringArray fields;
-
-    for (int i = 0; i < juce::jmin (pieces.size(), (int) KVSDynamicArray::capacity); ++i)
+    // The fields are the line's pieces between commas (quotes do not protect a comma),
+    // each without a pair of quotes around the whole of it and trimmed. A line that may
+    // hold the placeholder text that quotes become on the way turns it into quotes too:
+    // that line takes the way itself.
+    if (std::strchr (text, '$') != nullptr)
     {
-        auto field = pieces[i].replace (placeholder, "\"");
+        static const juce::String placeholder ("$backslash$");
 
-        if (field.length() >= 2 && field.startsWithChar ('"') && field.endsWithChar ('"'))
-            field = field.substring (1, field.length() - 1);
+        juce::StringArray pieces;
+        pieces.addTokens (line.replace ("\"", placeholder), ",", "\"");
+        const int count = juce::jmin (pieces.size(), maxFields);
 
-        fields.add (field.trim());
+        for (int i = 0; i < count; ++i)
+        {
+            auto field = pieces[i].replace (placeholder, "\"");
+
+            if (field.length() >= 2 && field.startsWithChar ('"') && field.endsWithChar ('"'))
+                field = field.substring (1, field.length() - 1);
+
+            fields[i] = field.trim();
+        }
+
+        return count;
     }
 
-    return fields;
+    int count = 0;
+
+    for (const char* start = text;; )
+    {
+        const char* end = start;
+
+        while (*end != 0 && *end != ',')
+            ++end;
+
+        const char* first = start;
+        const char* last = end;
+
+        if (last - first >= 2 && *first == '"' && last[-1] == '"')
+        {
+            ++first;
+            --last;
+        }
+
+        fields[count++] = juce::String (juce::CharPointer_UTF8 (first), juce::CharPointer_UTF8 (last)).trim();
+
+        if (*end == 0 || count == maxFields)
+            return count;
+
+        start = end + 1;
+    }
+}
+
+juce::StringArray StringFunctionHelpers::parseCSV (const juce::String& line)
+{
+    std::vector<juce::String> fields ((size_t) KVSDynamicArray::capacity);
+    const int count = parseCSVFields (line, fields.data(), KVSDynamicArray::capacity);
+    juce::StringArray result;
+
+    for (int i = 0; i < count; ++i)
+        result.add (std::move (fields[(size_t) i]));
+
+    return result;
+}
+
+int StringFunctionHelpers::writeDoubleString (double d, int places, char* buffer) noexcept
+{
+    if (places > 0)
+    {
+        // The fixed notation as the framework's conversion writes it (a stream with the
+        // classic locale, as printf's %.*f writes it), cut at the framework's 48
+        // characters; not-a-number, the infinities and many places take that conversion.
+        if (! std::isfinite (d) || places > maxDoublePlaces)
+            return -1;
+
+        char digits[400];
+        const auto written = std::to_chars (digits, digits + sizeof (digits), d, std::chars_format::fixed, places);
+
+        if (written.ec != std::errc())
+            return -1;
+
+        const auto length = juce::jmin ((int) (written.ptr - digits), maxDoubleStringLength);
+        std::memcpy (buffer, digits, (size_t) length);
+        return length;
+    }
+
+    // Rounded to the nearest integer, halves away from zero.
+    const auto value = std::isnan (d) ? (juce::int64) 0 : (juce::int64) juce::jlimit (-9.2e18, 9.2e18, std::round (d));
+    return (int) (std::to_chars (buffer, buffer + maxDoubleStringLength, value).ptr - buffer);
 }
 
 double StringFunctionHelpers::timeStringToSeconds (const juce::String& text)
@@ -318,7 +414,12 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
     };
 
     t[{ G::strings, "StringToInt" }] = [] (RuntimeEngine& e)      { e.pushInt (readInteger (e.popString())); };
-    t[{ G::strings, "IntToString" }] = [] (RuntimeEngine& e)      { e.pushString (juce::String (e.popInt())); };
+    t[{ G::strings, "IntToString" }] = [] (RuntimeEngine& e)
+    {
+        char digits[16];
+        const auto written = std::to_chars (digits, digits + sizeof (digits), e.popInt());
+        e.pushText (digits, (size_t) (written.ptr - digits));
+    };
 
     t[{ G::strings, "NoteNameToNoteNumber" }] = [] (RuntimeEngine& e)
     {
@@ -400,13 +501,13 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
     {
         const int places = e.popInt();
         const auto d = e.popDouble();
+        char text[StringFunctionHelpers::maxDoubleStringLength];
+        const int length = StringFunctionHelpers::writeDoubleString (d, places, text);
 
-        if (places > 0)
-            e.pushString (juce::String (d, places));
-        else if (std::isnan (d))
-            e.pushString ("0");
+        if (length >= 0)
+            e.pushText (text, (size_t) length);
         else
-            e.pushString (juce::String ((juce::int64) juce::jlimit (-9.2e18, 9.2e18, std::round (d))));
+            e.pushString (juce::String (d, places));
     };
 
     auto stringToHex = [] (RuntimeEngine& e)
@@ -419,7 +520,12 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
     t[{ G::strings, "StringToHex" }] = stringToHex;
     t[{ G::strings, "StringToHexString" }] = stringToHex;
 
-    auto intToHex = [] (RuntimeEngine& e)  { e.pushString (StringFunctionHelpers::intToHexString (e.popInt())); };
+    auto intToHex = [] (RuntimeEngine& e)
+    {
+        char digits[StringFunctionHelpers::maxHexStringLength];
+        const int length = StringFunctionHelpers::writeHexString (e.popInt(), digits);
+        e.pushText (digits, (size_t) length);
+    };
     t[{ G::strings, "IntToHex" }] = intToHex;
     t[{ G::strings, "IntToHexString" }] = intToHex;
 
@@ -432,13 +538,9 @@ void SystemFunctionFamilies::addStringFunctions (Table& t)
 
     t[{ G::strings, "ParseCSVString" }] = [] (RuntimeEngine& e)
     {
-        auto fields = StringFunctionHelpers::parseCSV (e.popString());
+        const auto line = e.popString();
         std::unique_ptr<StringArrayObject> array (e.makeStringArray());
-        array->setLength (fields.size());
-
-        for (int i = 0; i < fields.size(); ++i)
-            array->elements[i] = std::move (fields.getReference (i));
-
+        array->setLength (StringFunctionHelpers::parseCSVFields (line, array->elements, KVSDynamicArray::capacity));
         e.pushNewObject (array.release());
     };
 

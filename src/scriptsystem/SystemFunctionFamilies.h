@@ -25,6 +25,20 @@ struct StringFunctionHelpers
         in front when the digit count is odd: 0 "00", 255 "ff", -1 "ffffffff". */
     static juce::String intToHexString (std::int32_t value);
 
+    /** The same written into a buffer of at least maxHexStringLength bytes (no null);
+        returns the number of bytes. */
+    static int writeHexString (std::int32_t value, char* buffer) noexcept;
+    static constexpr int maxHexStringLength = 8;
+
+    /** DoubleToString's text: for places above 0 the value in fixed notation with that
+        many decimals, as juce::String (value, places) writes it; otherwise the value
+        rounded to the nearest integer (halves away from zero, NaN as 0) in decimal.
+        Written into a buffer of at least maxDoubleStringLength bytes (no null); returns
+        the number of bytes, or -1 for what only juce::String (value, places) writes (a
+        value that is not finite, more than maxDoublePlaces places). */
+    static int writeDoubleString (double value, int places, char* buffer) noexcept;
+    static constexpr int maxDoubleStringLength = 48, maxDoublePlaces = 60;
+
     /** The value in 7-bit groups, two hexadecimal digits each, most significant first,
         padded to minByteLength groups; raises "Invalid minByteLength value" outside
         1..64. */
@@ -32,6 +46,9 @@ struct StringFunctionHelpers
 
     /** The comma-separated fields of a line (at most 256), each unquoted and trimmed. */
     static juce::StringArray parseCSV (const juce::String& line);
+
+    /** The same into fields[0] to fields[maxFields - 1]; returns the number of fields. */
+    static int parseCSVFields (const juce::String& line, juce::String* fields, int maxFields);
 
     /** Seconds from "h:m:s:hundredths" and its shorter forms; -1 for any other count
         of fields. */

@@ -3,6 +3,11 @@
 #include "ScriptOwnerHarness.h"
 #include "scriptsystem/SystemFunctionFamilies.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
 using namespace kvtest;
 
 namespace
@@ -99,6 +104,83 @@ TEST (StringFunctions, CommaSplitting)
     for (int i = 0; i < 300; ++i)
         many << i << ",";
     EXPECT_EQ (H::parseCSV (many).size(), 256);
+}
+
+TEST (StringFunctions, CommaSplittingEdges)
+{
+    using H = StringFunctionHelpers;
+    // A pair of quotes around a whole field goes before the trimming; blanks outside them stay.
+    EXPECT_EQ (H::parseCSV ("\" a \", \"b\" ,\"\""), (juce::StringArray { "a", "\"b\"", "" }));
+    EXPECT_EQ (H::parseCSV (","), (juce::StringArray { "", "" }));
+    EXPECT_EQ (H::parseCSV (juce::String::fromUTF8 (u8"\u00e9 ,\u00a0x\u00a0")),
+               (juce::StringArray { juce::String::fromUTF8 (u8"\u00e9"), juce::String::fromUTF8 (u8"\u00a0x\u00a0").trim() }));
+    // Quotes and the placeholder text in one line: both become quotes.
+    EXPECT_EQ (H::parseCSV ("\"a$backslash$\",$b"), (juce::StringArray { "a\"", "$b" }));
+
+    juce::String fields[2];
+    EXPECT_EQ (H::parseCSVFields ("a,b,c", fields, 2), 2);
+    EXPECT_EQ (fields[1], "b");
+    EXPECT_EQ (H::parseCSVFields ("x$,y", fields, 2), 2);
+    EXPECT_EQ (fields[0], "x$");
+}
+
+TEST (StringFunctions, NumbersToTextAsTheFrameworkWritesThem)
+{
+    using H = StringFunctionHelpers;
+    char text[H::maxDoubleStringLength];
+    auto written = [&] (double d, int places)
+    {
+        const int length = H::writeDoubleString (d, places, text);
+        return length < 0 ? juce::String ("(framework)") : juce::String (text, (size_t) length);
+    };
+
+    // Ties of the binary value, negative zero, values past the framework's 48 characters,
+    // the smallest and largest doubles, many places.
+    const double values[] = { 0.0, -0.0, 0.125, 0.375, 2.5, -2.5, 1.0 / 3.0, -0.0004, 1234.5678, 0.1, 1.0e15,
+                              9.87654321e19, 1.0e20, -1.0e30, 1.0e300, 5.0e-324, DBL_MAX, -123456789.987654321 };
+
+    for (auto d : values)
+        for (int places : { 1, 2, 3, 6, 7, 12, 20, 45, 60 })
+            EXPECT_EQ (written (d, places), juce::String (d, places)) << d << " with " << places << " places";
+
+    juce::Random random (1234);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto bits = (std::uint64_t) random.nextInt64();
+        double d;
+        std::memcpy (&d, &bits, 8);
+        const int places = 1 + random.nextInt (12);
+
+        if (std::isfinite (d))
+            ASSERT_EQ (written (d, places), juce::String (d, places)) << d << " with " << places << " places";
+    }
+
+    for (double d : { std::nan (""), -std::nan (""), HUGE_VAL, -HUGE_VAL })
+        EXPECT_EQ (written (d, 3), "(framework)");
+
+    EXPECT_EQ (written (1.5, 61), "(framework)");
+    EXPECT_EQ (written (2.5, 0), "3");
+    EXPECT_EQ (written (-2.5, -4), "-3");
+    EXPECT_EQ (written (std::nan (""), 0), "0");
+    EXPECT_EQ (written (1.0e300, 0), "9200000000000000000");
+
+    const std::pair<std::int32_t, const char*> hex[] = { { 0, "00" }, { 15, "0f" }, { 16, "10" }, { 255, "ff" }, { 256, "0100" },
+                                                         { 0x0fffffff, "0fffffff" }, { 0x10000000, "10000000" }, { -1, "ffffffff" },
+                                                         { INT_MIN, "80000000" } };
+
+    for (auto [value, expected] : hex)
+    {
+        EXPECT_EQ (H::intToHexString (value), expected) << value;
+        EXPECT_EQ (juce::String (text, (size_t) H::writeHexString (value, text)), expected) << value;
+    }
+
+    expectPrinted ({
+        { "IntToString(-2147483647 - 1) + \" \" + IntToString(0) + \" \" + IntToString(2147483647)", "-2147483648 0 2147483647" },
+        { "DoubleToString(0.125, 2) + \" \" + DoubleToString(-0.0004, 2) + \" \" + DoubleToString(100000000000000000000.0, 1)", "0.12 -0.00 100000000000000000000.0" },
+        { "DoubleToString(1000000000000000000000000000000.0 * 1000000000000000000000000.0, 3)", juce::String (1.0e54, 3) },
+        { "IntToHexString(4096) + \" \" + IntToHexString(-16)", "1000 fffffff0" },
+    });
 }
 
 TEST (StringFunctions, ErrorsStopTheScript)

@@ -66,6 +66,7 @@ protected:
 
 private:
     friend class RuntimeEngine;
+    friend class KVFusedSteps;
 
     // The engine's book-keeping of a temporary: its place in the engine's list of the
     // run's objects, what it was charged against the run's limit, and whether its

@@ -67,6 +67,7 @@ class FunctionGenerator;
 class RuntimeEngine : public VirtualMachine
 {
     struct RunGate;
+    friend class KVFusedSteps;   // the interpreter loop's fused steps
 
 public:
     /** A system function: pops its arguments (the last one first), pushes its result,
@@ -390,6 +391,11 @@ public:
     /** Pushes a new temporary string holding the text. */
     void pushString (const juce::String& text);
     void pushString (juce::String&& text);
+
+    /** Pushes a new temporary string holding numBytes bytes of UTF-8 text (no null among
+        them), written into a text buffer that an earlier temporary of the run released
+        when there is one: a conversion to text in a loop allocates nothing. */
+    void pushText (const char* text, std::size_t numBytes);
 
     /** Takes a new run-time object (an array a system function returns) into the
         current run's objects, deleted when the run ends, and pushes its reference. */

@@ -55,6 +55,7 @@ namespace
             KV_SAME_NAME (RecallDoubleArrayValue) KV_SAME_NAME (StoreDoubleArrayValue)
             KV_SAME_NAME (PushStringConstant) KV_SAME_NAME (StringConcat) KV_SAME_NAME (IntToString)
             KV_SAME_NAME (DerefMidiMessageValue) KV_SAME_NAME (StoreStringValue) KV_SAME_NAME (RecallStringArrayValue)
+            KV_STRING_COMPARE_OP_LIST (KV_SAME_NAME, KV_DECODED_OP_NAME)
            #undef KV_SAME_NAME
 
             default:                                        return KVDecodedOp::Rare;
@@ -98,6 +99,15 @@ namespace
    #define KV_FUSED_FORM_CASE_LocalBoundJumpFalse(name, ...)   case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse);
    #define KV_FUSED_FORM_CASE_AddressLocalElementStep(name, ...) case KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElement): return KVDecodedOp::KV_DECODED_JOIN (name, AddressLocalElementStep);
    #define KV_FUSED_FORM_CASE_AfterConstStore(name, ...)       case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, AfterConstStore);
+   #define KV_FUSED_FORM_CASE_Element(name, ...)               case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, Element);
+   #define KV_FUSED_FORM_CASE_ElementVariable(name, ...)       case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ElementVariable);
+   #define KV_FUSED_FORM_CASE_ElementJumpFalse(name, ...)      case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ElementJumpFalse);
+   #define KV_FUSED_FORM_CASE_GlobalElementJumpFalse(name, ...) case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, GlobalElementJumpFalse);
+   #define KV_FUSED_FORM_CASE_ToElementJumpFalse(name, ...)    case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ToElementJumpFalse);
+   #define KV_FUSED_FORM_CASE_GlobalToElementJumpFalse(name, ...) case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, GlobalToElementJumpFalse);
+   #define KV_FUSED_FORM_CASE_GlobalConstJumpFalse(name, ...)  case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, GlobalConstJumpFalse);
+   #define KV_FUSED_FORM_CASE_GlobalConst(name, ...)           case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, GlobalConst);
+   #define KV_FUSED_FORM_CASE_ConstGlobal(name, ...)           case KVDecodedOp::name: return KVDecodedOp::KV_DECODED_JOIN (name, ConstGlobal);
    #define KV_FUSED_FORM_CASE_LocalBoundStep(name, ...)        case KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundJumpFalse): return KVDecodedOp::KV_DECODED_JOIN (name, LocalBoundStep);
 
     /** An integer operation with a PushInt before it. */
@@ -118,6 +128,7 @@ namespace
     /** An integer comparison with a local load and a PushInt before it and a JumpFalse
         after it. */
     KV_FUSED_FORM (withLocalConstantAndJump, KV_INT_COMPARE_OP_LIST, LocalConstJumpFalse)
+    KV_FUSED_FORM (withGlobalConstantAndJump, KV_INT_COMPARE_OP_LIST, GlobalConstJumpFalse)
 
     /** An integer comparison with a JumpFalse after it. */
     KV_FUSED_FORM (withJump, KV_INT_COMPARE_OP_LIST, JumpFalse)
@@ -128,12 +139,14 @@ namespace
 
     /** An integer operation with the load of a local and a PushInt before it. */
     KV_FUSED_FORM (withLocalAndConstant, KV_INT_BINARY_OP_LIST, LocalConst)
+    KV_FUSED_FORM (withGlobalAndConstant, KV_INT_BINARY_OP_LIST, GlobalConst)
 
     /** An integer operation with a StoreIntValue after it. */
     KV_FUSED_FORM (withStore, KV_INT_BINARY_OP_LIST, Store)
 
     /** An integer operation with a PushInt and the load of a local before it. */
     KV_FUSED_FORM (withConstantAndLocal, KV_INT_BINARY_OP_LIST, ConstLocal)
+    KV_FUSED_FORM (withConstantAndGlobal, KV_INT_BINARY_OP_LIST, ConstGlobal)
 
     /** An integer comparison with two int array elements before it and a JumpFalse
         after it. */
@@ -164,6 +177,25 @@ namespace
     /** The loop step that goes on to a loop test against a bound, by the test's operation. */
     KV_FUSED_FORM (boundStepBefore, KV_INT_COMPARE_OP_LIST, LocalBoundStep)
 
+    /** A string comparison with the recall of a string array's element before it. */
+    KV_FUSED_FORM (withStringElement, KV_STRING_COMPARE_OP_LIST, Element)
+
+    /** A string comparison with the recall of an element and the load of a string
+        variable before it. */
+    KV_FUSED_FORM (withStringElementAndVariable, KV_STRING_COMPARE_OP_LIST, ElementVariable)
+
+    /** A string comparison with the loads of a string array's element and a string before
+        it and a JumpFalse after it, the element first or second. */
+    KV_FUSED_FORM (withStringElementAndJump, KV_STRING_COMPARE_OP_LIST, ElementJumpFalse)
+    KV_FUSED_FORM (withStringGlobalElementAndJump, KV_STRING_COMPARE_OP_LIST, GlobalElementJumpFalse)
+    KV_FUSED_FORM (withStringToElementAndJump, KV_STRING_COMPARE_OP_LIST, ToElementJumpFalse)
+    KV_FUSED_FORM (withStringGlobalToElementAndJump, KV_STRING_COMPARE_OP_LIST, GlobalToElementJumpFalse)
+
+    bool isVariableAddress (KVDecodedOp op) noexcept
+    {
+        return op == KVDecodedOp::PushLocalVariableAddress || op == KVDecodedOp::PushGlobalVariableAddress;
+    }
+
     /** A double operation with the loads of two locals before it, or with a PushDouble
         before it. */
     KVDecodedOp withLocalDoubles (KVDecodedOp op) noexcept
@@ -174,6 +206,19 @@ namespace
             case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusLocals;
             case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyLocals;
             case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideLocals;
+            default:                           return KVDecodedOp::Rare;
+        }
+    }
+
+    /** A double operation with the Store64 that ends its statement after it. */
+    KVDecodedOp withDoubleStore (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::DoublePlus:      return KVDecodedOp::DoublePlusStore;
+            case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusStore;
+            case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyStore;
+            case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideStore;
             default:                           return KVDecodedOp::Rare;
         }
     }
@@ -274,6 +319,21 @@ namespace
             return true;
         };
 
+        // If a[j] op s Then and If s op a[j] Then for a string array's element and a string.
+        if (isVariableAddress (ops[i]) && i + 12 < ops.size() && isVariableAddress (ops[i + 7])
+             && matches ({ { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress }, { 5, D::DerefIntSizeValue },
+                           { 6, D::RecallStringArrayValue }, { 9, D::DerefString }, { 11, D::JumpFalse } }))
+            if (const auto fused = ops[i] == D::PushLocalVariableAddress ? withStringElementAndJump (ops[i + 10])
+                                                                         : withStringGlobalElementAndJump (ops[i + 10]); fused != D::Rare)
+                return fused;
+
+        if (isVariableAddress (ops[i]) && i + 12 < ops.size() && isVariableAddress (ops[i + 3])
+             && matches ({ { 2, D::DerefString }, { 5, D::DerefReference }, { 6, D::PushLocalVariableAddress },
+                           { 8, D::DerefIntSizeValue }, { 9, D::RecallStringArrayValue }, { 11, D::JumpFalse } }))
+            if (const auto fused = ops[i] == D::PushLocalVariableAddress ? withStringToElementAndJump (ops[i + 10])
+                                                                         : withStringGlobalToElementAndJump (ops[i + 10]); fused != D::Rare)
+                return fused;
+
         // x = y for two local ints or doubles: the whole statement.
         if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue }, { 5, D::StoreIntValue } }))
             return D::CopyLocalInt;
@@ -364,6 +424,12 @@ namespace
                            { 6, D::RecallIntArrayValue } }))
             return ops[i] == D::PushLocalVariableAddress ? D::RecallIntArrayLocalLocal : D::RecallIntArrayGlobalLocal;
 
+        // The same for a double array.
+        if ((ops[i] == D::PushLocalVariableAddress || ops[i] == D::PushGlobalVariableAddress)
+             && matches ({ { 2, D::DerefReference }, { 3, D::PushLocalVariableAddress }, { 5, D::DerefIntSizeValue },
+                           { 6, D::RecallDoubleArrayValue } }))
+            return ops[i] == D::PushLocalVariableAddress ? D::RecallDoubleArrayLocalLocal : D::RecallDoubleArrayGlobalLocal;
+
         // The load of a local double, alone or as the right operand of the double
         // operation after it.
         if (ops[i] == D::PushLocalVariableAddress && matches ({ { 2, D::DerefDoubleValue } }))
@@ -428,12 +494,14 @@ namespace
 
             if (matches ({ { 2, D::DerefIntSizeValue } }))
             {
-                if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt }, { 6, D::JumpFalse } }))
-                    if (const auto fused = withLocalConstantAndJump (ops[i + 5]); fused != D::Rare)
+                const bool local = address == D::PushLocalVariableAddress;
+
+                if (matches ({ { 3, D::PushInt }, { 6, D::JumpFalse } }))
+                    if (const auto fused = local ? withLocalConstantAndJump (ops[i + 5]) : withGlobalConstantAndJump (ops[i + 5]); fused != D::Rare)
                         return fused;
 
-                if (address == D::PushLocalVariableAddress && matches ({ { 3, D::PushInt } }) && i + 5 < ops.size())
-                    if (const auto fused = withLocalAndConstant (ops[i + 5]); fused != D::Rare)
+                if (matches ({ { 3, D::PushInt } }) && i + 5 < ops.size())
+                    if (const auto fused = local ? withLocalAndConstant (ops[i + 5]) : withGlobalAndConstant (ops[i + 5]); fused != D::Rare)
                         return fused;
 
                 if (address == D::PushLocalVariableAddress && i + 3 < ops.size())
@@ -469,6 +537,19 @@ namespace
         if (matches ({ { 0, D::IntToString }, { 1, D::StringConcat } }))
             return D::StringConcatInt;
 
+        // An array element compared with the string before it or with a string variable
+        // loaded after it: its text compared where it lies.
+        if (ops[i] == D::RecallStringArrayValue && i + 1 < ops.size())
+        {
+            if (const auto fused = withStringElement (ops[i + 1]); fused != D::Rare)
+                return fused;
+
+            if ((ops[i + 1] == D::PushLocalVariableAddress || ops[i + 1] == D::PushGlobalVariableAddress)
+                 && matches ({ { 3, D::DerefString } }) && i + 4 < ops.size())
+                if (const auto fused = withStringElementAndVariable (ops[i + 4]); fused != D::Rare)
+                    return fused;
+        }
+
         // An array element added to a string: its text goes straight into the sum.
         if (matches ({ { 0, D::RecallStringArrayValue }, { 1, D::StringConcat } }))
             return D::StringConcatArrayElement;
@@ -484,6 +565,10 @@ namespace
 
         if (matches ({ { 0, D::PushInt }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue } }) && i + 5 < ops.size())
             if (const auto fused = withConstantAndLocal (ops[i + 5]); fused != D::Rare)
+                return fused;
+
+        if (matches ({ { 0, D::PushInt }, { 2, D::PushGlobalVariableAddress }, { 4, D::DerefIntSizeValue } }) && i + 5 < ops.size())
+            if (const auto fused = withConstantAndGlobal (ops[i + 5]); fused != D::Rare)
                 return fused;
 
         if (ops[i] == D::PushInt && i + 2 < ops.size())
@@ -526,6 +611,10 @@ namespace
 
         if (i + 1 < ops.size() && ops[i + 1] == D::StoreIntValue)
             return withStore (ops[i]);
+
+        if (i + 1 < ops.size() && ops[i + 1] == D::Store64)
+            if (const auto fused = withDoubleStore (ops[i]); fused != D::Rare)
+                return fused;
 
         if (i + 1 < ops.size() && ops[i + 1] == D::JumpFalse)
         {
@@ -669,6 +758,26 @@ void RuntimeEngine::predecode()
         if (decoded[i].op == (std::uint16_t) KVDecodedOp::LocalConstComparisonsAndJumpFalse)
             decoded[i].c = comparisonMaskOf (ops[i + 5]) | comparisonMaskOf (ops[i + 11]) << 4;
 
+    // A string element's test keeps which of its array and its string are globals in c.
+    for (size_t i = 0; i + 12 < ops.size(); ++i)
+    {
+        switch ((KVDecodedOp) decoded[i].op)
+        {
+           #define KV_ELEMENT_JUMP_CASE(name, ...) case KVDecodedOp::name:
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME)
+                decoded[i].c = (ops[i] == KVDecodedOp::PushGlobalVariableAddress ? 1 : 0) | (ops[i + 7] == KVDecodedOp::PushGlobalVariableAddress ? 2 : 0);
+                break;
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_TO_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME)
+                decoded[i].c = (ops[i + 3] == KVDecodedOp::PushGlobalVariableAddress ? 1 : 0) | (ops[i] == KVDecodedOp::PushGlobalVariableAddress ? 2 : 0);
+                break;
+           #undef KV_ELEMENT_JUMP_CASE
+            default:
+                break;
+        }
+    }
+
     // A jump whose target is a plain jump goes straight on to that one's target (a few
     // steps at most, so that a loop of jumps still ends at one that spins).
     auto throughJumps = [this] (std::int32_t entry)
@@ -710,11 +819,18 @@ void RuntimeEngine::predecode()
            #undef KV_LOCAL_STORE_LENGTH_CASE
            #define KV_LOCAL_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 8; break;
             KV_INT_COMPARE_OP_LIST (KV_LOCAL_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_JUMP_NAME)
+            KV_INT_COMPARE_OP_LIST (KV_LOCAL_JUMP_LENGTH_CASE, KV_DECODED_OP_GLOBAL_JUMP_NAME)
            #undef KV_LOCAL_JUMP_LENGTH_CASE
            #define KV_BOUND_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 12; break;
             KV_INT_COMPARE_OP_LIST (KV_BOUND_JUMP_LENGTH_CASE, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
            #undef KV_BOUND_JUMP_LENGTH_CASE
             case KVDecodedOp::LocalConstComparisonsAndJumpFalse: length = 15; break;
+           #define KV_ELEMENT_JUMP_LENGTH_CASE(name, ...) case KVDecodedOp::name: length = 13; break;
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_LENGTH_CASE, KV_DECODED_OP_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_LENGTH_CASE, KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_LENGTH_CASE, KV_DECODED_OP_TO_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_LENGTH_CASE, KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME)
+           #undef KV_ELEMENT_JUMP_LENGTH_CASE
             case KVDecodedOp::StoreLocalToElement:              length = 9; break;
             case KVDecodedOp::StoreLocalToElementPlusConst:     length = 12; break;
             case KVDecodedOp::CopyElementLocalLocal:            length = 13; break;

@@ -5,6 +5,7 @@
 // as arguments or template parameters.
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/KVDecodedOps.h"
+#include "script/vm/KVFusedSteps.h"
 #include "script/vm/ScriptOwner.h"
 #include "script/vm/KVPluginBlockRuntimeException.h"
 #include "script/vm/KVSDynamicArrayInstance.h"
@@ -33,6 +34,8 @@
 #include <cstdio>
 
 static_assert (sizeof (void*) == 8, "object references are 8 bytes");
+
+using namespace KVScriptArithmetic;
 
 #ifndef KV_SCRIPT_POOLS_USE_HEAP
  #define KV_SCRIPT_POOLS_USE_HEAP 0
@@ -72,17 +75,6 @@ namespace
         }
     }
 
-    /** Copies the bytes of a text; the usual piece of a sum is a few bytes, copied
-        without a call. */
-    forcedinline void copyTextBytes (char* dest, const char* source, std::size_t numBytes) noexcept
-    {
-        if (numBytes <= 16)
-            for (std::size_t i = 0; i < numBytes; ++i)
-                dest[i] = source[i];
-        else
-            std::memcpy (dest, source, numBytes);
-    }
-
     /** Empties every element of a string array's store. Most are empty already: each
         block of them is compared as a whole with a block of empty strings (memcmp on
         the strings themselves, which are each one pointer to their text, the empty
@@ -106,76 +98,6 @@ namespace
         }
     }
 
-    //==============================================================================
-    std::int32_t wrapAdd (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a + (std::uint32_t) b); }
-    std::int32_t wrapSub (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) b); }
-    std::int32_t wrapMul (std::int32_t a, std::int32_t b) noexcept      { return (std::int32_t) ((std::uint32_t) a * (std::uint32_t) b); }
-
-    std::int32_t intDivide (std::int32_t a, std::int32_t b) noexcept
-    {
-        if (b == 0)             return INT_MAX;
-        if (b == -1)            return wrapSub (0, a);   // INT_MIN / -1 wraps to INT_MIN
-        return a / b;
-    }
-
-    std::int32_t intModulo (std::int32_t a, std::int32_t b) noexcept
-    {
-        if (b == 0)             return INT_MAX;
-        if (b == -1)            return 0;
-        return a % b;
-    }
-
-    /** The right operand of an integer operation fused with the PushInt before it: the
-        constant, and for a divisor of magnitude 2 or more the reciprocal computed at load
-        (RuntimeEngine::DecodedWord), through which a division is a multiplication. */
-    struct ConstantOperand
-    {
-        std::int32_t value;
-        std::uint64_t reciprocal;   // 2^64 / |value| rounded up, or 0
-
-        operator std::int32_t() const noexcept      { return value; }
-    };
-
-    std::uint32_t magnitude (std::int32_t v) noexcept    { return v < 0 ? 0u - (std::uint32_t) v : (std::uint32_t) v; }
-
-    // The same results as intDivide and intModulo with value as the divisor.
-    forcedinline std::int32_t intDivide (std::int32_t a, ConstantOperand b) noexcept
-    {
-        if (b.reciprocal == 0)
-            return intDivide (a, b.value);
-
-        const auto q = (std::uint32_t) (((unsigned __int128) b.reciprocal * magnitude (a)) >> 64);
-        return (a < 0) != (b.value < 0) ? (std::int32_t) (0u - q) : (std::int32_t) q;
-    }
-
-    forcedinline std::int32_t intModulo (std::int32_t a, ConstantOperand b) noexcept
-    {
-        if (b.reciprocal == 0)
-            return intModulo (a, b.value);
-
-        // The usual case, neither operand negative, needs no signs.
-        if (__builtin_expect ((a | b.value) >= 0, 1))
-        {
-            const auto q = (std::uint32_t) (((unsigned __int128) b.reciprocal * (std::uint32_t) a) >> 64);
-            return (std::int32_t) ((std::uint32_t) a - q * (std::uint32_t) b.value);
-        }
-
-        return (std::int32_t) ((std::uint32_t) a - (std::uint32_t) intDivide (a, b) * (std::uint32_t) b.value);
-    }
-
-    std::int32_t shiftLeft (std::int32_t a, std::int32_t count) noexcept
-    {
-        return (std::int32_t) ((std::uint32_t) a << (count & 31));
-    }
-
-    std::int32_t shiftRight (std::int32_t a, std::int32_t count) noexcept
-    {
-        const int n = count & 31;
-        const auto u = (std::uint32_t) a >> n;
-        // Copy the sign bit into the vacated bits.
-        return (std::int32_t) (a < 0 && n > 0 ? (u | ~(0xFFFFFFFFu >> n)) : u);
-    }
-
     std::int32_t roundToInt (double value) noexcept
     {
         if (std::isnan (value))
@@ -195,8 +117,6 @@ namespace
         std::snprintf (buffer, sizeof (buffer), "%.7f", value);
         return juce::String (buffer);
     }
-
-    bool isTrue (std::int32_t value) noexcept                 { return value > 0; }
 
     // The relations of the comparison opcodes, in the order LE, LT, EQ, NEQ, GT, GE.
     enum Relation { LE, LT, EQ, NEQ, GT, GE };
@@ -400,6 +320,26 @@ void RuntimeEngine::pushString (juce::String&& text, std::size_t textBytes)
 
     addObject (string, false, textBytes);
     pushReference (string);
+}
+
+void RuntimeEngine::pushText (const char* text, std::size_t numBytes)
+{
+    if (sp > imageSize - 8)
+        raiseStackOverflow();
+
+    if (spareTexts.empty() || numBytes >= maxSpareTextBytes)
+    {
+        pushString (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + numBytes)), numBytes + 1);
+        return;
+    }
+
+    // A spare buffer is the text's alone (see keepSpareText): written in place.
+    auto buffer = takeSpareText();
+    buffer.preallocateBytes (numBytes + 1);
+    auto* bytes = buffer.getCharPointer().getAddress();
+    copyTextBytes (bytes, text, numBytes);
+    bytes[numBytes] = 0;
+    pushString (std::move (buffer), numBytes + 1);
 }
 
 char* RuntimeEngine::reserveTemporaryText (KVSRTString& string, std::size_t usedBytes, std::size_t addedBytes)
@@ -885,38 +825,6 @@ namespace
     }
 }
 
-namespace
-{
-    /** What messageField gives for the message a value of 1 to 8 bytes holds (those
-        past its size count as 0, whatever the value's other bytes are). Without a
-        branch on the reader: the readers of one callback run through this one step in
-        turn, and a branch on which one it is would be guessed wrong half the time. */
-    forcedinline std::int32_t valueField (std::int32_t reader, const std::uint8_t* data, std::int32_t size) noexcept
-    {
-        const std::uint32_t which = (std::uint32_t) reader & 3;
-        const std::uint32_t first = size > 1 ? data[1] : 0u, second = size > 2 ? data[2] : 0u;
-        const std::uint32_t noteStatus = (data[0] >> 4) == 0x9 ? 1u : 0u;
-
-        // The second byte, or the third; a velocity or a note-on only of a note-on status
-        // (a third byte of 0 gives 0 either way); a note-on as 0 or 1.
-        std::uint32_t value = which != 0 ? second : first;
-        value &= 0u - (noteStatus | (which < 2 ? 1u : 0u));
-        return (std::int32_t) (which == 3 ? (value != 0 ? 1u : 0u) : value);
-    }
-
-    /** Copies a value as a copy through a temporary would (the two may overlap). */
-    forcedinline void copyMidiValue (std::uint8_t* dest, const std::uint8_t* source) noexcept
-    {
-        std::uint64_t first, second, third;
-        std::memcpy (&first, source, 8);
-        std::memcpy (&second, source + 8, 8);
-        std::memcpy (&third, source + 16, 8);
-        std::memcpy (dest, &first, 8);
-        std::memcpy (dest + 8, &second, 8);
-        std::memcpy (dest + 16, &third, 8);
-    }
-}
-
 std::int8_t RuntimeEngine::messageReaderOf (const SystemFunction& function) noexcept
 {
     static_assert (readsByte1 == 0 && readsByte2 == 1 && readsNoteOnVelocity == 2 && readsIsNoteOn == 3,
@@ -1134,33 +1042,114 @@ void RuntimeEngine::chargeTemporary (KVSRTBaseObject* object, std::size_t bytes)
 
 /*  The loop runs the pre-decoded form of the code (see KVDecodedOps.h): pc points at
     the entry of the instruction being run, which has the instruction's image offset
-    (its index times 4) and its length. SP and FP live in locals while code runs and are
-    written back to the engine before anything else may look at them (system
-    functions, rare opcodes, errors, the end of the run). A run-time error inside a
-    handler leaves codePosition just past the failing instruction, as the source-line
-    lookup expects.
+    (its index times 4) and its length. SP and FP live in the loop's state (KVFusedSteps)
+    while code runs and are written back to the engine before anything else may look at
+    them (system functions, rare opcodes, errors, the end of the run). A run-time error
+    inside a handler leaves codePosition just past the failing instruction, as the
+    source-line lookup expects.
+
+    The handlers of the single operations are here; each fused step is a member of
+    KVFusedSteps, and its handler, made from the table in KVDecodedOps.h, goes on where
+    the step's answer (a Flow) says.
 
     A stop request is honoured at every jump, call and return, after every system
-    function call and rare opcode, and before the first instruction. */
+    function call and rare opcode, and before the first instruction.
+
+    The macros below are the handlers' words; they name the loop's locals. */
 // The label of an operation's handler: op_ and its name (the name may be a macro).
 #define KV_LABEL(name)                  KV_LABEL_JOINED (op_, name)
 #define KV_LABEL_JOINED(prefix, name)   KV_LABEL_JOIN (prefix, name)
 #define KV_LABEL_JOIN(prefix, name)     prefix##name
 
+#if defined (__GNUC__)
+ // Computed goto: each handler ends with its own jump to the next one.
+ #define KV_DISPATCH()         goto *handlers[pc->op]
+#else
+ #define KV_DECODED_OP_CASE(...)  KV_DECODED_OP_CASE_ (__VA_ARGS__, )
+ #define KV_DECODED_OP_CASE_(name, ...) case KVDecodedOp::name: goto KV_LABEL (name);
+ #define KV_DISPATCH()         switch ((KVDecodedOp) pc->op) { KV_DECODED_OP_LIST (KV_DECODED_OP_CASE) }
+#endif
+
+#define KV_OFFSET_OF(entry)   ((int) ((entry) - code) * 4)
+#define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
+#define KV_SYNC_OUT()         loop.syncOut()
+#define KV_SYNC_IN()          loop.syncIn()
+// An array of this engine's own (see KVFusedSteps::findOwnArray), else any array the
+// reference names (an error when it names none).
+#define KV_CHECK_ARRAY(Element, reference, dest) \
+                             do { (dest) = loop.findOwnArray<Element> (reference); \
+                                  if ((dest) == nullptr) \
+                                      (dest) = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) (reference))); \
+                             } while (0)
+#define KV_PUSH32(value)      do { const std::int32_t v_ = (value); if (SP > memoryEnd - 4) goto stackOverflow; \
+                                  std::memcpy (memory + SP, &v_, 4); SP += 4; } while (0)
+#define KV_POP32(dest)        do { if (SP - 4 < stackStart) goto stackUnderflow; SP -= 4; std::memcpy (&(dest), memory + SP, 4); } while (0)
+#define KV_PUSH64(value)      do { const std::uint64_t v_ = (value); if (SP > memoryEnd - 8) goto stackOverflow; \
+                                  std::memcpy (memory + SP, &v_, 8); SP += 8; } while (0)
+#define KV_POP64(dest)        do { if (SP - 8 < stackStart) goto stackUnderflow; SP -= 8; std::memcpy (&(dest), memory + SP, 8); } while (0)
+#define KV_PUSH_DOUBLE(value) do { const double d_ = (value); \
+                                  if (std::isnan (d_) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
+                                      throw KVScriptSystemFunctionRuntimeException (nanErrorText); \
+                                  if (SP > memoryEnd - 8) goto stackOverflow; \
+                                  std::memcpy (memory + SP, &d_, 8); SP += 8; } while (0)
+#define KV_POP_DOUBLE(dest)   KV_POP64 (dest)
+#define KV_CHECK_DATA(address, numBytes) \
+                             do { if ((std::int64_t) (address) < dataStart || (std::int64_t) (address) > (std::int64_t) memoryEnd - (numBytes)) \
+                                  { badAddress = (address); goto outsideData; } } while (0)
+#define KV_READ32(address, dest)  do { KV_CHECK_DATA (address, 4); std::memcpy (&(dest), memory + (address), 4); } while (0)
+#define KV_READ64(address, dest)  do { KV_CHECK_DATA (address, 8); std::memcpy (&(dest), memory + (address), 8); } while (0)
+#define KV_WRITE32(address, value) do { KV_CHECK_DATA (address, 4); const std::int32_t w_ = (value); std::memcpy (memory + (address), &w_, 4); } while (0)
+#define KV_WRITE64(address, value) do { KV_CHECK_DATA (address, 8); const std::uint64_t w_ = (value); std::memcpy (memory + (address), &w_, 8); } while (0)
+#define KV_SET_SP(newSP)      do { const std::int64_t n_ = (newSP); \
+                                  if (n_ < stackStart) goto stackUnderflow; \
+                                  else if (n_ > memoryEnd) goto stackOverflow; \
+                                  else SP = (int) n_; } while (0)
+#define KV_JUMP_TO(entry)     do { pc = (entry); if (halted.load (std::memory_order_relaxed)) goto haltedStop; else KV_DISPATCH(); } while (0)
+#define KV_JUMP_TO_ENTRY(index) KV_JUMP_TO (code + (index))
+// The end of a statement: on to the entry that follows it, straight into the loop step
+// with the test i < k or i < k - j when that is what follows (the step's own end
+// honours a stop request).
+#define KV_ON_FROM_STATEMENT_AT(entry) \
+    do { pc = (entry); \
+         if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
+         if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
+         if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
+         KV_DISPATCH(); } while (0)
+#define KV_ON_FROM_STATEMENT(index) KV_ON_FROM_STATEMENT_AT (code + (index))
+
+// Where the loop goes on after a fused step (see KVFusedSteps::Flow): alone is the
+// operation that runs the step's first instruction by itself.
+#define KV_FOLLOW(step, aloneOp) \
+    do { switch (step) \
+         { \
+             case KVFusedSteps::Flow::next:            pc = loop.goesOnAt; KV_DISPATCH(); \
+             case KVFusedSteps::Flow::entry:           KV_JUMP_TO (loop.goesOnAt); \
+             case KVFusedSteps::Flow::statement:       KV_ON_FROM_STATEMENT_AT (loop.goesOnAt); \
+             case KVFusedSteps::Flow::transfer:        target = loop.transferTarget; goto transfer; \
+             case KVFusedSteps::Flow::stop:            goto haltedStop; \
+             case KVFusedSteps::Flow::stackOverflow:   pc = loop.goesOnAt; goto stackOverflow; \
+             case KVFusedSteps::Flow::stackUnderflow:  pc = loop.goesOnAt; goto stackUnderflow; \
+             case KVFusedSteps::Flow::outsideData:     pc = loop.goesOnAt; badAddress = SP; goto outsideData; \
+             case KVFusedSteps::Flow::alone:           default: goto KV_LABEL (aloneOp); \
+         } } while (0)
+
+// The handlers of the fused steps, one per row of the table.
+#define KV_FUSED_STEP_HANDLER(...)              KV_FUSED_STEP_HANDLER_ (__VA_ARGS__)
+#define KV_FUSED_STEP_HANDLER_(name, step, aloneOp) \
+    KV_LABEL (name): KV_FOLLOW (loop.step (pc), aloneOp);
+#define KV_FUSED_OPERATION_STEP_HANDLER(...)    KV_FUSED_OPERATION_STEP_HANDLER_ (__VA_ARGS__)
+#define KV_FUSED_OPERATION_STEP_HANDLER_(name, step, aloneOp, expression) \
+    KV_LABEL (name): KV_FOLLOW (loop.step (pc, [] (auto left, auto right) noexcept KV_INLINE_LAMBDA { return (expression); }), aloneOp);
+
 void RuntimeEngine::runLoop()
 {
    #if defined (__GNUC__)
-    // Computed goto: each handler ends with its own jump to the next one.
     static const void* const handlers[] =
     {
-       #define KV_DECODED_OP_LABEL(name, ...) &&KV_LABEL (name),
+       #define KV_DECODED_OP_LABEL(...) &&KV_LABEL (KV_DECODED_OP_FIRST (__VA_ARGS__)),
         KV_DECODED_OP_LIST (KV_DECODED_OP_LABEL)
        #undef KV_DECODED_OP_LABEL
     };
-    #define KV_DISPATCH()         goto *handlers[pc->op]
-   #else
-    #define KV_DECODED_OP_CASE(name, ...) case KVDecodedOp::name: goto KV_LABEL (name);
-    #define KV_DISPATCH()         switch ((KVDecodedOp) pc->op) { KV_DECODED_OP_LIST (KV_DECODED_OP_CASE) }
    #endif
 
     if (codePosition < 0)
@@ -1174,10 +1163,11 @@ void RuntimeEngine::runLoop()
 
     forgetKnownTexts();
 
-    std::uint8_t* const memory = image.get();
-    const int memoryEnd = imageSize, dataStart = globalBase, stackStart = stackBase;
-    const int codeWords = (int) decoded.size() - 1;
-    const DecodedWord* const code = decoded.data();
+    KVFusedSteps loop (*this);
+    std::uint8_t* const memory = loop.memory;
+    const int memoryEnd = loop.memoryEnd, dataStart = loop.dataStart, stackStart = loop.stackStart;
+    const int codeWords = loop.codeWords;
+    const DecodedWord* const code = loop.code;
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     // The entry being run in a register of its own: left to itself, the allocator of this
     // one large function keeps it in memory, and every dispatch then waits for a store and
@@ -1187,86 +1177,11 @@ void RuntimeEngine::runLoop()
    #else
     const DecodedWord* pc = nullptr;
    #endif
-    int SP = sp, FP = fp;
-    const void* knownArray = nullptr;
-    // For each kind of element step, the entry whose variables and stack room passed their
-    // checks last, with the frame and stack pointers they passed with: those checks depend
-    // on nothing else, so going round a loop of such steps needs them once.
-    FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
-                 elementToLocalFrame, localToElementFrame, elementCopyFrame;
-    // The sums of products and the pairs of double copies, of which a loop often runs
-    // several: one slot per entry index modulo their number, the engine's (see there).
-    auto& sumOfProductsFrames = sumOfProductsChecks;
-    auto& copyPairFrames = copyPairChecks;
+    int& SP = loop.SP;
+    int& FP = loop.FP;
     bool positionKnown = false;   // codePosition already tells where an error happened
     std::int64_t target = codePosition;
     std::int64_t badAddress = 0;
-
-   #define KV_OFFSET_OF(entry)   ((int) ((entry) - code) * 4)
-   #define KV_NEXT(numWords)     do { pc += (numWords); KV_DISPATCH(); } while (0)
-   #define KV_SYNC_OUT()         do { sp = SP; fp = FP; } while (0)
-   #define KV_SYNC_IN()          do { SP = sp; FP = fp; knownArray = nullptr; } while (0)
-   #if defined (__GNUC__)
-    #define KV_LIKELY(condition)  __builtin_expect (!! (condition), 1)
-   #else
-    #define KV_LIKELY(condition)  (condition)
-   #endif
-    // The array of this engine's own that an element access found last: while the loop
-    // runs on, nothing can delete it (objects go only in calls out of the loop, after
-    // which KV_SYNC_IN forgets it), so the next access to the same array needs no look-up.
-   #define KV_FIND_OWN_ARRAY(Element, reference, dest) \
-                                 do { void* r_ = reinterpret_cast<void*> ((std::uintptr_t) (reference)); \
-                                      if (KV_LIKELY (r_ == knownArray && r_ != nullptr \
-                                           && static_cast<KVSRTBaseObject*> (r_)->getTypeTag() == KVSRTTypeTagOf<KVSDynamicArrayInstance<Element>>::value)) \
-                                          (dest) = static_cast<KVSDynamicArrayInstance<Element>*> (static_cast<KVSRTBaseObject*> (r_)); \
-                                      else if (((dest) = findOwnObject<KVSDynamicArrayInstance<Element>> (r_)) != nullptr) \
-                                          knownArray = r_; } while (0)
-   #define KV_CHECK_ARRAY(Element, reference, dest) \
-                                 do { KV_FIND_OWN_ARRAY (Element, reference, dest); \
-                                      if ((dest) == nullptr) \
-                                          (dest) = checkObject<KVSDynamicArrayInstance<Element>> (reinterpret_cast<void*> ((std::uintptr_t) (reference))); \
-                                 } while (0)
-   #define KV_PUSH32(value)      do { const std::int32_t v_ = (value); if (SP > memoryEnd - 4) goto stackOverflow; \
-                                      std::memcpy (memory + SP, &v_, 4); SP += 4; } while (0)
-   #define KV_POP32(dest)        do { if (SP - 4 < stackStart) goto stackUnderflow; SP -= 4; std::memcpy (&(dest), memory + SP, 4); } while (0)
-   #define KV_PUSH64(value)      do { const std::uint64_t v_ = (value); if (SP > memoryEnd - 8) goto stackOverflow; \
-                                      std::memcpy (memory + SP, &v_, 8); SP += 8; } while (0)
-   #define KV_POP64(dest)        do { if (SP - 8 < stackStart) goto stackUnderflow; SP -= 8; std::memcpy (&(dest), memory + SP, 8); } while (0)
-   #define KV_PUSH_DOUBLE(value) do { const double d_ = (value); \
-                                      if (std::isnan (d_) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-                                          throw KVScriptSystemFunctionRuntimeException (nanErrorText); \
-                                      if (SP > memoryEnd - 8) goto stackOverflow; \
-                                      std::memcpy (memory + SP, &d_, 8); SP += 8; } while (0)
-   #define KV_POP_DOUBLE(dest)   KV_POP64 (dest)
-   #define KV_CHECK_DATA(address, numBytes) \
-                                 do { if ((std::int64_t) (address) < dataStart || (std::int64_t) (address) > (std::int64_t) memoryEnd - (numBytes)) \
-                                      { badAddress = (address); goto outsideData; } } while (0)
-   #define KV_READ32(address, dest)  do { KV_CHECK_DATA (address, 4); std::memcpy (&(dest), memory + (address), 4); } while (0)
-   #define KV_READ64(address, dest)  do { KV_CHECK_DATA (address, 8); std::memcpy (&(dest), memory + (address), 8); } while (0)
-   #define KV_WRITE32(address, value) do { KV_CHECK_DATA (address, 4); const std::int32_t w_ = (value); std::memcpy (memory + (address), &w_, 4); } while (0)
-   #define KV_WRITE64(address, value) do { KV_CHECK_DATA (address, 8); const std::uint64_t w_ = (value); std::memcpy (memory + (address), &w_, 8); } while (0)
-   #define KV_SET_SP(newSP)      do { const std::int64_t n_ = (newSP); \
-                                      if (n_ < stackStart) goto stackUnderflow; \
-                                      else if (n_ > memoryEnd) goto stackOverflow; \
-                                      else SP = (int) n_; } while (0)
-   #define KV_JUMP_TO_ENTRY(index) do { pc = code + (index); if (halted.load (std::memory_order_relaxed)) goto haltedStop; else KV_DISPATCH(); } while (0)
-    // The end of a fused comparison and JumpFalse: on to the fused entry's continuation
-    // when the condition holds, else where the JumpFalse that many entries on leads.
-   #define KV_BRANCH_ON(holds, jumpFalseEntry) \
-                                 do { if (isTrue (holds)) KV_JUMP_TO_ENTRY (pc->b); \
-                                      pc += (jumpFalseEntry); \
-                                      if (pc->b >= 0) KV_JUMP_TO_ENTRY (pc->b); \
-                                      target = pc->a; \
-                                      goto transfer; } while (0)
-    // The end of a statement: on to the entry that follows it, straight into the loop step
-    // with the test i < k or i < k - j when that is what follows (the step's own end
-    // honours a stop request).
-   #define KV_ON_FROM_STATEMENT(index) \
-        do { pc = code + (index); \
-             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep) goto op_CompareLT_IntegerLocalStep; \
-             if (pc->op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalBoundStep) goto op_CompareLT_IntegerLocalBoundStep; \
-             if (halted.load (std::memory_order_relaxed)) goto haltedStop; \
-             KV_DISPATCH(); } while (0)
 
     try
     {
@@ -1379,25 +1294,6 @@ void RuntimeEngine::runLoop()
         target = pc->a;
         goto transfer;
 
-    // CallInternal into the function's Enter: the call and the Enter as one step when the
-    // stack has room for both (else the call runs alone, and the Enter after it).
-    op_CallInternalEnter:
-    {
-        const DecodedWord* const enter = code + pc->b;
-        const std::int64_t newSP = (std::int64_t) SP + 8 + enter->a;
-
-        if (SP > memoryEnd - 8 || newSP < stackStart || newSP > memoryEnd || halted.load (std::memory_order_relaxed))
-            goto op_CallInternal;
-
-        const std::int32_t returnAddress = KV_OFFSET_OF (pc) + 8;
-        std::memcpy (memory + SP, &returnAddress, 4);
-        std::memcpy (memory + SP + 4, &FP, 4);
-        FP = SP + 8;
-        SP = (int) newSP;
-        pc = enter;
-        KV_NEXT (2);
-    }
-
     op_CallExternal:
         KV_SYNC_OUT();
         codePosition = KV_OFFSET_OF (pc) + 8;
@@ -1409,37 +1305,6 @@ void RuntimeEngine::runLoop()
             goto haltedStop;
 
         KV_NEXT (2);
-
-    // Size (a) of the engine's own: an array of this engine's own (found as a call finds
-    // it) gives its length without the call; the stack is left as the call leaves it
-    // (the reference popped, the length pushed where it lay). Anything else makes the call.
-    op_CallArraySize:
-    {
-        if (SP - 8 < stackStart)
-            goto op_CallExternal;
-
-        std::uint64_t bits;
-        std::memcpy (&bits, memory + SP - 8, 8);
-        const void* const reference = reinterpret_cast<const void*> ((std::uintptr_t) bits);
-
-        if (! runObjects.contains (reference))
-            goto op_CallExternal;
-
-        auto* const array = findTaggedArray (static_cast<KVSRTBaseObject*> (const_cast<void*> (reference)));
-
-        if (array == nullptr)
-            goto op_CallExternal;
-
-        const std::int32_t length = array->getLength();
-        std::memcpy (memory + SP - 8, &length, 4);
-        SP -= 4;
-
-        // A stop request ends the run after the call, as a call's does.
-        if (halted.load (std::memory_order_relaxed))
-            goto haltedStop;
-
-        KV_NEXT (2);
-    }
 
     // The string operations of expressions: their objects are made and released
     // through the engine's own helpers, without the trip through the rare opcodes.
@@ -1470,25 +1335,6 @@ void RuntimeEngine::runLoop()
         KV_SYNC_IN();
         KV_NEXT (1);
 
-    // PushStringConstant k; StringConcat, and IntToString; StringConcat, appended in
-    // place to a temporary left operand (else the two run alone).
-    op_StringConcatConstant:
-        KV_SYNC_OUT();
-
-        if (! appendConstantToTemporary (pc->a))
-            goto op_PushStringConstant;
-
-        KV_NEXT (3);
-
-    op_StringConcatInt:
-        KV_SYNC_OUT();
-
-        if (! appendIntToTemporary())
-            goto op_IntToString;
-
-        KV_SYNC_IN();
-        KV_NEXT (2);
-
     // (Nothing with a destructor may live across a dispatch: the computed jump out of a
     // scope does not run destructors.)
     op_StoreStringValue:
@@ -1502,59 +1348,6 @@ void RuntimeEngine::runLoop()
         pushString (recallArrayElement<juce::String>());
         KV_SYNC_IN();
         KV_NEXT (1);
-
-    // RecallStringArrayValue; StringConcat with a left operand that a variable holds
-    // (s + parts[j]): the element's text goes straight into the new sum, without a
-    // temporary copy of its own, whose stack slot is left holding a null reference.
-    // Anything else (no array of this engine's own, an index outside it, a left operand
-    // that is not such a string, a sum that could pass the limit) runs the two alone.
-    op_StringConcatArrayElement:
-    {
-        if (SP - 20 < stackStart)
-            goto op_RecallStringArrayValue;
-
-        std::int32_t index;
-        std::uint64_t arrayBits, leftBits;
-        std::memcpy (&index, memory + SP - 4, 4);
-        std::memcpy (&arrayBits, memory + SP - 12, 8);
-        std::memcpy (&leftBits, memory + SP - 20, 8);
-        auto* array = findOwnObject<KVSDynamicArrayInstance<juce::String>> (reinterpret_cast<void*> ((std::uintptr_t) arrayBits));
-        auto* left = findOwnObject<KVSRTString> (reinterpret_cast<void*> ((std::uintptr_t) leftBits));
-
-        // (left is one of this engine's objects: isUnreachableTemporary without its look-up.)
-        if (array == nullptr || left == nullptr || index < 0 || index >= array->getLength()
-             || index >= KVSDynamicArray::capacity || (! left->referenceCopied && left->temporarySlot >= 0))
-            goto op_RecallStringArrayValue;
-
-        {
-            // What the two would charge: the element's temporary, then (that one released)
-            // the sum.
-            constexpr std::size_t bytesPerObject = 64;   // as addObject charges
-            const auto limit = (std::size_t) juce::jmax (1, temporaryMemoryLimitMB.load (std::memory_order_relaxed)) * 1024 * 1024;
-            const auto& element = array->elements[index];
-            const auto leftBytes = measureText (*left);
-            const auto rightBytes = element.getCharPointer().sizeInBytes() - 1;
-
-            if (temporaryBytes + bytesPerObject + rightBytes + 1 > limit
-                 || temporaryBytes + bytesPerObject + leftBytes + rightBytes + 1 > limit)
-                goto op_RecallStringArrayValue;
-
-            const auto roomBytes = juce::jmax ((std::size_t) 64, leftBytes + rightBytes + 1);
-            auto text = takeSpareText();
-            text.preallocateBytes (roomBytes);
-            auto* buffer = text.getCharPointer().getAddress();
-            copyTextBytes (buffer, left->value.getCharPointer().getAddress(), leftBytes);
-            copyTextBytes (buffer + leftBytes, element.getCharPointer().getAddress(), rightBytes);
-            buffer[leftBytes + rightBytes] = 0;
-            sp = SP - 20;
-            fp = FP;
-            pushSum (std::move (text), leftBytes + rightBytes, roomBytes);
-            std::memset (image.get() + sp, 0, 8);
-        }
-
-        KV_SYNC_IN();
-        KV_NEXT (2);
-    }
 
     op_IntToString:
     {
@@ -1756,24 +1549,6 @@ void RuntimeEngine::runLoop()
         KV_PUSH32 (wrapAdd (FP, pc->a));
         KV_NEXT (2);
 
-    // PushLocal/GlobalVariableAddress x; IncrementSP n: the address a function's result
-    // is stored to and the room for the result.
-   #define KV_ADDRESS_AND_ROOM(name, base, firstOp) \
-    op_##name: \
-    { \
-        const std::int64_t newSP = (std::int64_t) SP + 4 + pc[2].a; \
-        if (SP > memoryEnd - 4 || newSP < stackStart || newSP > memoryEnd) \
-            goto op_##firstOp; \
-        const std::int32_t address = wrapAdd (base, pc->a); \
-        std::memcpy (memory + SP, &address, 4); \
-        SP = (int) newSP; \
-        KV_NEXT (4); \
-    }
-
-    KV_ADDRESS_AND_ROOM (LocalAddressAndRoom, FP, PushLocalVariableAddress)
-    KV_ADDRESS_AND_ROOM (GlobalAddressAndRoom, dataStart, PushGlobalVariableAddress)
-   #undef KV_ADDRESS_AND_ROOM
-
     op_DerefIntSizeValue:
     {
         std::int32_t address, value;
@@ -1927,1484 +1702,9 @@ void RuntimeEngine::runLoop()
    #undef KV_AS_BOOLEAN
 
     //==============================================================================
-    // Fused sequences. Each checks up front everything its instructions would check
-    // one by one; when any check would fail, its first instruction runs alone (and the
-    // failure is reported where it happens). Otherwise it leaves the stack, the
-    // memory above the stack and the variables exactly as the sequence would.
-   #define KV_IN_DATA(address, numBytes) \
-        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
-    // A variable that lies wholly in the data below the stack pointer, as locals and
-    // globals do: in the data and clear of any scratch above the stack, in two compares.
-   #define KV_BELOW_STACK(address, numBytes) \
-        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) + (numBytes) <= SP)
-    // The same in one compare, for a handler that has checked KV_ROOM_BELOW_STACK once:
-    // an address below the data start wraps to a difference above any room there is.
-   #define KV_ROOM_BELOW_STACK()   (SP - dataStart >= 8)
-   #define KV_IN_ROOM(address, numBytes) \
-        ((std::uint32_t) (address) - (std::uint32_t) dataStart <= (std::uint32_t) (SP - dataStart - (numBytes)))
-    // All the locals of an entry that keeps the stretch of the frame holding them (see
-    // RuntimeEngine::frameSpanOf) lie in the data below the stack: that stretch does.
-    // (The start wraps to a negative address or to one above the stack, never into the
-    // data, in the images that decoding gives stretches to.)
-   #define KV_FRAME_STRETCH_BELOW_STACK() \
-        (wrapAdd (FP, frameLowOf (pc->c)) >= dataStart && SP - wrapAdd (FP, frameLowOf (pc->c)) >= frameSpanOf (pc->c))
-    // Whether this entry's frame checks are still to be run for the frame and stack
-    // pointers (see FrameChecked), and their passing noted.
-   #define KV_FRAME_UNCHECKED(slot) ((slot).entry != pc || (slot).fp != FP || (slot).sp != SP)
-   #define KV_FRAME_PASSED(slot)    do { (slot).entry = pc; (slot).fp = FP; (slot).sp = SP; } while (0)
-    // An element that exists in an array (whose length never passes its capacity), in two
-    // compares.
-   #define KV_ELEMENT_EXISTS(array, index) \
-        ((std::uint32_t) (index) < (std::uint32_t) (array)->getLength() && (std::uint32_t) (index) < (std::uint32_t) KVSDynamicArray::capacity)
-
-    // PushLocal/GlobalVariableAddress x; DerefIntSizeValue
-   #define KV_LOAD_INT(name, base) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (base, pc->a); \
-        if (SP > memoryEnd - 4 || ! KV_IN_DATA (address, 4)) \
-            goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
-        std::memcpy (memory + SP, &address, 4); \
-        std::int32_t value; \
-        std::memcpy (&value, memory + address, 4); \
-        std::memcpy (memory + SP, &value, 4); \
-        SP += 4; \
-        KV_NEXT (3); \
-    }
-
-   #define KV_JOIN_ADDRESS_OP(base)   KV_ADDRESS_OP_##base
-   #define KV_ADDRESS_OP_FP           PushLocalVariableAddress
-   #define KV_ADDRESS_OP_dataStart    PushGlobalVariableAddress
-
-    KV_LOAD_INT (LoadLocalInt, FP)
-    KV_LOAD_INT (LoadGlobalInt, dataStart)
-
-    // PushLocalVariableAddress x; DerefDoubleValue. A NaN that the run-time check
-    // refuses runs the two alone, so that the error is reported at the load.
-    op_LoadLocalDouble:
-    {
-        const std::int32_t address = wrapAdd (FP, pc->a);
-
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &address, 4);
-        double value;
-        std::memcpy (&value, memory + address, 8);
-
-        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &value, 8);
-        SP += 8;
-        KV_NEXT (3);
-    }
-
-    // PushLocalVariableAddress y; DerefDoubleValue; <double operation>: the variable is
-    // the right operand, the result replaces the left operand in place. A NaN that the
-    // run-time check refuses runs the instructions alone.
-   #define KV_DOUBLE_BINARY_LOCAL(name, expression) \
-    op_##name##Local: \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 8 || SP - 8 < stackStart || ! KV_IN_DATA (address, 8)) \
-            goto op_PushLocalVariableAddress; \
-        std::memcpy (memory + SP, &address, 4); \
-        double left, right; \
-        std::memcpy (&right, memory + address, 8); \
-        std::memcpy (&left, memory + SP - 8, 8); \
-        const double result = (expression); \
-        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-            goto op_PushLocalVariableAddress; \
-        std::memcpy (memory + SP, &right, 8); \
-        std::memcpy (memory + SP - 8, &result, 8); \
-        KV_NEXT (4); \
-    }
-
-    KV_DOUBLE_BINARY_LOCAL (DoublePlus,     left + right)
-    KV_DOUBLE_BINARY_LOCAL (DoubleMinus,    left - right)
-    KV_DOUBLE_BINARY_LOCAL (DoubleMultiply, left * right)
-    KV_DOUBLE_BINARY_LOCAL (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-   #undef KV_DOUBLE_BINARY_LOCAL
-
-    // PushLocalVariableAddress m; DerefMidiMessageValue: a MIDI message local (or
-    // argument) pushed, for a system function that reads it.
-    op_LoadLocalMidiMessage:
-    {
-        const std::int32_t address = wrapAdd (FP, pc->a);
-
-        if (SP > memoryEnd - 24 || ! KV_IN_DATA (address, 24))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &address, 4);
-        std::uint8_t value_[24];   // through a copy (no call): the source may be the stack itself
-        std::memcpy (value_, memory + address, 24);
-        std::memcpy (memory + SP, value_, 24);
-        SP += 24;
-        KV_NEXT (3);
-    }
-
-    // The same value handed to one of the engine's message readers (CallExternalFunction
-    // after it, the reader in b): its result pushed over the value the call would have
-    // popped, without the call; with the JumpFalse after the call when b says so (If
-    // IsNoteOn (m) Then). A value that is no short message runs the plain steps, whose
-    // call reports it.
-    op_ReadLocalMidiMessage:
-    {
-        const std::int32_t address = wrapAdd (FP, pc->a);
-
-        if (SP > memoryEnd - 24 || ! KV_IN_DATA (address, 24))
-            goto op_LoadLocalMidiMessage;
-
-        // The stack left as the steps alone leave it: the variable's address, then the
-        // value over it (as the address was written, in case the two overlap), then the
-        // result over that.
-        std::memcpy (memory + SP, &address, 4);
-        const auto* const source = memory + address;
-        std::int32_t size;
-        std::memcpy (&size, source + offsetof (MidiValue, size), 4);
-
-        if (size < 1 || size > (int) sizeof (MidiValue::data))
-            goto op_LoadLocalMidiMessage;
-
-        const auto result = valueField (pc->b, source, size);
-        copyMidiValue (memory + SP, source);
-        std::memcpy (memory + SP, &result, 4);
-        SP += 4;
-
-        // A stop request ends the run after the call, as a call's does.
-        if (halted.load (std::memory_order_relaxed))
-            goto haltedStop;
-
-        if ((pc->b & 0x100) == 0)
-            KV_NEXT (5);
-
-        SP -= 4;
-        pc += 5;
-
-        if (isTrue (result))
-            KV_NEXT (2);
-
-        // (The stop request was looked at just now.)
-        if (pc->b >= 0)
-        {
-            pc = code + pc->b;
-            KV_DISPATCH();
-        }
-
-        target = pc->a;
-        goto transfer;
-    }
-
-    // PushLocalVariableAddress x; a message reader's call as above; StoreIntValue: the
-    // statement x = GetNoteNumber (m) for a local int x, on to where the store goes on.
-    op_StoreReadLocalMidiMessage:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), address = wrapAdd (FP, pc[2].a);
-
-        if (SP > memoryEnd - 28 || ! KV_IN_DATA (address, 24) || ! KV_IN_DATA (destination, 4))
-            goto op_PushLocalVariableAddress;
-
-        // The stack as the steps alone leave it (see ReadLocalMidiMessage).
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &address, 4);
-        const auto* const source = memory + address;
-        std::int32_t size;
-        std::memcpy (&size, source + offsetof (MidiValue, size), 4);
-
-        if (size < 1 || size > (int) sizeof (MidiValue::data))
-            goto op_PushLocalVariableAddress;
-
-        const auto result = valueField (pc[2].b, source, size);
-        copyMidiValue (memory + SP + 4, source);
-        std::memcpy (memory + SP + 4, &result, 4);
-
-        if (halted.load (std::memory_order_relaxed))
-        {
-            SP += 8;
-            goto haltedStop;
-        }
-
-        // On where the store goes on (the stop request was looked at just now).
-        std::memcpy (memory + destination, &result, 4);
-        pc = code + pc[7].b;
-        KV_DISPATCH();
-    }
-
-    // PushLocalVariableAddress x; RecallObject (or a sysex variable's load)
-    op_LoadLocalReference:
-    {
-        const std::int32_t address = wrapAdd (FP, pc->a);
-
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &address, 4);
-        std::uint64_t bits;
-        std::memcpy (&bits, memory + address, 8);
-        std::memcpy (memory + SP, &bits, 8);
-        SP += 8;
-        KV_NEXT (3);
-    }
-
-    // PushInt k; <integer operation>: the result replaces the left operand in place.
-   #define KV_APPLY_CONSTANT(expression, result) \
-        if (SP > memoryEnd - 4 || SP - 4 < stackStart) \
-            goto op_PushInt; \
-        const ConstantOperand right { pc->a, (std::uint64_t) (std::uint32_t) pc[2].a | ((std::uint64_t) (std::uint32_t) pc[2].b << 32) }; \
-        std::int32_t left; \
-        std::memcpy (memory + SP, &right.value, 4); \
-        std::memcpy (&left, memory + SP - 4, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP - 4, &result, 4);
-
-   #define KV_INT_BINARY_CONST(name, expression) \
-    KV_LABEL (name): \
-    { \
-        KV_APPLY_CONSTANT (expression, value_) \
-        KV_NEXT (3); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST, KV_DECODED_OP_CONST_NAME)
-   #undef KV_INT_BINARY_CONST
-
-    // PushInt k; <integer operation>; StoreIntValue: the end of a statement x = ... op k.
-   #define KV_INT_BINARY_CONST_STORE(name, expression) \
-    KV_LABEL (name): \
-    { \
-        std::int32_t address; \
-        if (SP - 8 < stackStart) \
-            goto op_PushInt; \
-        std::memcpy (&address, memory + SP - 8, 4); \
-        if (! KV_IN_DATA (address, 4)) \
-            goto op_PushInt; \
-        KV_APPLY_CONSTANT (expression, value_) \
-        std::memcpy (memory + address, &value_, 4); \
-        SP -= 8; \
-        KV_ON_FROM_STATEMENT (pc->b); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_CONST_STORE, KV_DECODED_OP_CONST_STORE_NAME)
-   #undef KV_INT_BINARY_CONST_STORE
-
-    // PushInt k; IntPlus, IntMinus or IntMultiply; then PushInt k2; <integer operation>;
-    // StoreIntValue as op##ConstStore runs them from the second PushInt (whose entry has
-    // k2 and the continuation, and next to it a divisor's reciprocal): x = (... + k) op k2.
-    // The first operation is left * m + n (kept at load); the checks are those of the
-    // second PushInt's fusion, which cover the first two instructions', and the stack and
-    // the scratch above it are left as the five leave them.
-   #define KV_INT_AFTER_CONST_STORE(name, expression) \
-    KV_LABEL (name): \
-    { \
-        std::int32_t address; \
-        if (SP - 8 < stackStart || SP > memoryEnd - 4) \
-            goto op_PushInt; \
-        std::memcpy (&address, memory + SP - 8, 4); \
-        if (! KV_IN_DATA (address, 4)) \
-            goto op_PushInt; \
-        const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
-        std::int32_t left; \
-        std::memcpy (&left, memory + SP - 4, 4); \
-        left = wrapAdd (wrapMul (left, pc->c), pc[2].c); \
-        const std::int32_t value_ = (expression); \
-        std::memcpy (memory + SP, &right.value, 4); \
-        std::memcpy (memory + SP - 4, &value_, 4); \
-        std::memcpy (memory + address, &value_, 4); \
-        SP -= 8; \
-        KV_ON_FROM_STATEMENT (pc[3].b); \
-    }
-
-    KV_INT_ARITHMETIC_OP_LIST (KV_INT_AFTER_CONST_STORE, KV_DECODED_OP_AFTER_CONST_STORE_NAME)
-   #undef KV_INT_AFTER_CONST_STORE
-
-    // PushInt k; <integer comparison>; JumpFalse target
-   #define KV_INT_COMPARE_JUMP(name, expression) \
-    KV_LABEL (name): \
-    { \
-        KV_APPLY_CONSTANT (expression, holds_) \
-        SP -= 4; \
-        KV_BRANCH_ON (holds_, 3); \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_JUMP, KV_DECODED_OP_JUMP_NAME)
-   #undef KV_INT_COMPARE_JUMP
-   #undef KV_APPLY_CONSTANT
-
-    // PushLocal/GlobalVariableAddress x; PushLocal/GlobalVariableAddress y;
-    // DerefIntSizeValue; PushInt k; IntPlus; StoreIntValue  (x = y + k)
-   #define KV_INCREMENT_INT(name, base) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t destination = wrapAdd (base, pc->a), source = wrapAdd (base, pc[2].a); \
-        const std::int32_t step = pc[5].a; \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 4) || ! KV_BELOW_STACK (destination, 4)) \
-            goto KV_LABEL (KV_JOIN_ADDRESS_OP (base)); \
-        std::int32_t value; \
-        std::memcpy (&value, memory + source, 4); \
-        value = wrapAdd (value, step); \
-        std::memcpy (memory + SP, &destination, 4); \
-        std::memcpy (memory + SP + 4, &value, 4); \
-        std::memcpy (memory + SP + 8, &step, 4); \
-        std::memcpy (memory + destination, &value, 4); \
-        KV_JUMP_TO_ENTRY (pc->b); \
-    }
-
-    KV_INCREMENT_INT (IncrementLocalInt, FP)
-    KV_INCREMENT_INT (IncrementGlobalInt, dataStart)
-
-   #undef KV_LOAD_INT
-   #undef KV_INCREMENT_INT
-   #undef KV_JOIN_ADDRESS_OP
-   #undef KV_ADDRESS_OP_FP
-   #undef KV_ADDRESS_OP_dataStart
-   #undef KV_IN_DATA
-
-    // Leave n; Return m: the two run one after the other, each with its own checks.
-    op_LeaveReturn:
-    {
-        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
-        KV_READ32 (SP, FP);
-        pc += 2;
-        std::int32_t returnAddress;
-        KV_POP32 (returnAddress);
-        KV_SET_SP ((std::int64_t) SP - pc->a);
-        target = returnAddress;
-        goto transfer;
-    }
-
-    // Leave; Stop: the end of a callback.
-    op_LeaveStop:
-        KV_SET_SP ((std::int64_t) SP - pc->a - 4);
-        KV_READ32 (SP, FP);
-        codePosition = -1;
-        goto finish;
-
-   #define KV_IN_DATA(address, numBytes) \
-        ((std::int64_t) (address) >= dataStart && (std::int64_t) (address) <= (std::int64_t) memoryEnd - (numBytes))
-   #define KV_CLEAR_OF_SCRATCH(address) ((address) + 4 <= SP || (address) >= SP + 4)
-
-    // PushLocalVariableAddress y; DerefIntSizeValue; <integer operation>: the variable is
-    // the right operand, the result replaces the left operand in place.
-   #define KV_INT_BINARY_LOCAL(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 4 || SP - 4 < stackStart || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left, right; \
-        std::memcpy (&right, memory + address, 4); \
-        std::memcpy (&left, memory + SP - 4, 4); \
-        std::memcpy (memory + SP, &right, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP - 4, &result, 4); \
-        KV_NEXT (4); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL, KV_DECODED_OP_LOCAL_NAME)
-   #undef KV_INT_BINARY_LOCAL
-
-    // The same with the StoreIntValue after it: the end of a statement x = ... op y. The
-    // store's address must lie in the data (else the load runs alone, and the store fails
-    // on its own); the scratch above the stack is left as the four instructions leave it.
-   #define KV_INT_BINARY_LOCAL_STORE(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left, right, destination; \
-        std::memcpy (&destination, memory + SP - 8, 4); \
-        if (! KV_IN_DATA (destination, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::memcpy (&right, memory + address, 4); \
-        std::memcpy (&left, memory + SP - 4, 4); \
-        std::memcpy (memory + SP, &right, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP - 4, &result, 4); \
-        std::memcpy (memory + destination, &result, 4); \
-        SP -= 8; \
-        KV_ON_FROM_STATEMENT (pc->b); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_LOCAL_STORE, KV_DECODED_OP_LOCAL_STORE_NAME)
-   #undef KV_INT_BINARY_LOCAL_STORE
-
-    // <integer comparison>; JumpFalse target: the comparison's result is left above the
-    // stack as the two would leave it; a true one continues at the entry after the
-    // JumpFalse (or where a Jump there leads).
-   #define KV_INT_COMPARE_BRANCH(name, expression) \
-    KV_LABEL (KV_DECODED_OP_BRANCH_NAME_OF (name)): \
-    { \
-        if (SP - 8 < stackStart) \
-            goto KV_LABEL (name); \
-        std::int32_t left, right; \
-        std::memcpy (&right, memory + SP - 4, 4); \
-        std::memcpy (&left, memory + SP - 8, 4); \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP - 8, &holds, 4); \
-        SP -= 8; \
-        KV_BRANCH_ON (holds, 1); \
-    }
-   #define KV_DECODED_OP_BRANCH_NAME_OF(name) KV_LABEL_JOIN (name, JumpFalse)
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_COMPARE_BRANCH, KV_DECODED_OP_NAME)
-    KV_INT_COMPARE_BRANCH (BooleanAnd, (isTrue (left) && isTrue (right)) ? 1 : 0)
-    KV_INT_COMPARE_BRANCH (BooleanOr,  (isTrue (left) || isTrue (right)) ? 1 : 0)
-   #undef KV_INT_COMPARE_BRANCH
-   #undef KV_DECODED_OP_BRANCH_NAME_OF
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
-    // StoreIntValue: x = y.
-    op_CopyLocalInt:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4)
-             || ! KV_BELOW_STACK (destination, 4))
-            goto op_PushLocalVariableAddress;
-
-        std::int32_t value;
-        std::memcpy (&value, memory + source, 4);
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 4);
-        std::memcpy (memory + destination, &value, 4);
-        KV_ON_FROM_STATEMENT (pc->b);
-    }
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue;
-    // StoreDoubleValue: x = y for doubles (a NaN that the run-time check refuses runs
-    // the instructions alone).
-    op_CopyLocalDouble:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
-             || ! KV_BELOW_STACK (destination, 8))
-            goto op_PushLocalVariableAddress;
-
-        double value;
-        std::memcpy (&value, memory + source, 8);
-
-        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 8);
-        std::memcpy (memory + destination, &value, 8);
-        KV_ON_FROM_STATEMENT (pc->b);
-    }
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue: the
-    // address of the variable a statement stores to, then a local double it reads first
-    // (a NaN that the run-time check refuses runs the instructions alone).
-    op_AddressAndLoadLocalDouble:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8))
-            goto op_PushLocalVariableAddress;
-
-        double value;
-        std::memcpy (&value, memory + source, 8);
-
-        if (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 8);
-        SP += 12;
-        KV_NEXT (5);
-    }
-
-    // PushLocalVariableAddress x; PushDouble k: the same with a constant.
-    op_AddressAndPushDouble:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a);
-        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc[2].b << 32) | (std::uint32_t) pc[2].a;
-        double value;
-        std::memcpy (&value, &bits, 8);
-
-        if (SP > memoryEnd - 12 || (std::isnan (value) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 8);
-        SP += 12;
-        KV_NEXT (5);
-    }
-
-    // IntToDouble; <double operation>: the int on top converted and taken as the right
-    // operand; the result replaces the left operand, the converted value stays above
-    // the stack. A NaN that the run-time check refuses runs the two alone.
-   #define KV_INT_TO_DOUBLE_BINARY(name, expression) \
-    op_IntTo##name: \
-    { \
-        if (SP > memoryEnd - 4 || SP - 12 < stackStart) \
-            goto op_IntToDouble; \
-        std::int32_t value; \
-        double left; \
-        std::memcpy (&value, memory + SP - 4, 4); \
-        std::memcpy (&left, memory + SP - 12, 8); \
-        const double right = (double) value; \
-        const double result = (expression); \
-        if (std::isnan (result) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-            goto op_IntToDouble; \
-        std::memcpy (memory + SP - 4, &right, 8); \
-        std::memcpy (memory + SP - 12, &result, 8); \
-        SP -= 4; \
-        KV_NEXT (2); \
-    }
-
-    KV_INT_TO_DOUBLE_BINARY (DoublePlus,     left + right)
-    KV_INT_TO_DOUBLE_BINARY (DoubleMinus,    left - right)
-    KV_INT_TO_DOUBLE_BINARY (DoubleMultiply, left * right)
-    KV_INT_TO_DOUBLE_BINARY (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-   #undef KV_INT_TO_DOUBLE_BINARY
-
-    // Two CopyLocalInt or two CopyLocalDouble, the second straight after the first and
-    // reading no byte the first writes (checked at load): both, in order, with all the
-    // checks of both made first (else the first runs alone). The double pair makes its
-    // variable and stack checks once for a frame and stack pointer (see FrameChecked).
-    op_CopyLocalIntPair:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-        const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
-
-        if (SP > memoryEnd - 8 || ! KV_FRAME_STRETCH_BELOW_STACK())
-            goto op_CopyLocalInt;
-
-        std::int32_t value, secondValue;
-        std::memcpy (&value, memory + source, 4);
-        std::memcpy (&secondValue, memory + secondSource, 4);
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 4);
-        std::memcpy (memory + destination, &value, 4);
-        std::memcpy (memory + SP, &secondDestination, 4);
-        std::memcpy (memory + SP + 4, &secondValue, 4);
-        std::memcpy (memory + secondDestination, &secondValue, 4);
-        KV_ON_FROM_STATEMENT (pc[6].b);
-    }
-
-    op_CopyLocalDoublePair:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-        const std::int32_t secondDestination = wrapAdd (FP, pc[6].a), secondSource = wrapAdd (FP, pc[8].a);
-        auto& frame = copyPairFrames[(size_t) (pc - code) & 7];
-
-        if (KV_FRAME_UNCHECKED (frame))
-        {
-            if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (source, 8)
-                 || ! KV_BELOW_STACK (destination, 8) || ! KV_BELOW_STACK (secondSource, 8) || ! KV_BELOW_STACK (secondDestination, 8))
-                goto op_CopyLocalDouble;
-
-            KV_FRAME_PASSED (frame);
-        }
-
-        double value, secondValue;
-        std::memcpy (&value, memory + source, 8);
-        std::memcpy (&secondValue, memory + secondSource, 8);
-
-        if ((std::isnan (value) || std::isnan (secondValue)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
-            goto op_CopyLocalDouble;
-
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 8);
-        std::memcpy (memory + destination, &value, 8);
-        std::memcpy (memory + SP, &secondDestination, 4);
-        std::memcpy (memory + SP + 4, &secondValue, 8);
-        std::memcpy (memory + secondDestination, &secondValue, 8);
-        KV_ON_FROM_STATEMENT (pc[6].b);
-    }
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue; the
-    // element of an int array held by a local or a global at a local index (its fused
-    // entry tells which); <integer operation>; StoreIntValue: x = y op a[i], on the terms
-    // of the element's own fusion (anything else runs the first instruction alone).
-   #define KV_INT_ADDRESS_LOCAL_ELEMENT_READ(expression) \
-        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a); \
-        const std::int32_t arrayAddress = wrapAdd (pc[5].op == (std::uint16_t) KVDecodedOp::RecallIntArrayLocalLocal ? FP : dataStart, pc[5].a); \
-        const std::int32_t indexAddress = wrapAdd (FP, pc[8].a); \
-        if (KV_FRAME_UNCHECKED (elementStatementFrame)) \
-        { \
-            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (first, 4) \
-                 || ! KV_IN_ROOM (arrayAddress, 8) \
-                 || ! KV_IN_ROOM (indexAddress, 4) \
-                 || ! KV_IN_ROOM (destination, 4)) \
-                goto op_PushLocalVariableAddress; \
-            KV_FRAME_PASSED (elementStatementFrame); \
-        } \
-        std::int32_t left, index; \
-        std::uint64_t reference; \
-        std::memcpy (&left, memory + first, 4); \
-        std::memcpy (&reference, memory + arrayAddress, 8); \
-        std::memcpy (&index, memory + indexAddress, 4); \
-        const KVSDynamicArrayInstance<int>* array; \
-        KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
-            goto op_PushLocalVariableAddress; \
-        const std::int32_t right = array->elements[index]; \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + destination, &result, 4);
-
-   #define KV_INT_ADDRESS_LOCAL_ELEMENT(name, expression) \
-    KV_LABEL (name): \
-    { \
-        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
-        std::memcpy (memory + SP, &destination, 4); \
-        std::memcpy (memory + SP + 8, &reference, 8); \
-        std::memcpy (memory + SP + 16, &index, 4); \
-        std::memcpy (memory + SP + 8, &right, 4); \
-        std::memcpy (memory + SP + 4, &result, 4); \
-        KV_ON_FROM_STATEMENT (pc[13].b); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT, KV_DECODED_OP_ELEMENT_NAME)
-   #undef KV_INT_ADDRESS_LOCAL_ELEMENT
-
-    // Two variables that share no byte.
-   #define KV_APART(address, numBytes, other, otherBytes) \
-        ((std::int64_t) (address) + (numBytes) <= (other) || (std::int64_t) (other) + (otherBytes) <= (address))
-
-    // The same statement whose end goes on to the loop step i = i + k with the test i < n
-    // on its own index (CompareLT_IntegerLocalStep on the index's local): the statement,
-    // then the step and the test as that entry runs them, leaving above the stack what
-    // all of them leave. The step needs no checks of its own: its local is the index,
-    // which the statement checked, and the stack room the statement checked is more.
-   #define KV_INT_ADDRESS_LOCAL_ELEMENT_STEP(name, expression) \
-    KV_LABEL (name): \
-    { \
-        KV_INT_ADDRESS_LOCAL_ELEMENT_READ (expression) \
-        const DecodedWord* const step = code + pc[13].b; \
-        const std::int32_t increment = step[5].a; \
-        std::int32_t counter; \
-        std::memcpy (&counter, memory + indexAddress, 4); \
-        counter = wrapAdd (counter, increment); \
-        std::memcpy (memory + indexAddress, &counter, 4); \
-        const DecodedWord* const test = code + step[8].b; \
-        const std::int32_t bound = test[3].a; \
-        std::int32_t holds = counter < bound ? 1 : 0; \
-        std::int32_t lastIndex = index; \
-        if (holds != 0 && step->b == (int) (pc - code) && first == destination \
-             && KV_APART (destination, 4, indexAddress, 4) && KV_APART (destination, 4, arrayAddress, 8) \
-             && KV_APART (indexAddress, 4, arrayAddress, 8)) \
-        { \
-            /* The loop's body is this statement alone and it adds into its own variable: \
-               the next rounds run here with the variable and the index in registers. \
-               Nothing else runs meanwhile, so the array and its length stay as they \
-               are; a stop request or an index outside the array first writes back what \
-               the rounds so far have left, as running them one entry at a time would. */ \
-            std::int32_t sum = result; \
-            const auto limit = (std::uint32_t) juce::jmin (array->getLength(), (int) KVSDynamicArray::capacity); \
-            for (;;) \
-            { \
-                if (halted.load (std::memory_order_relaxed) || (std::uint32_t) counter >= limit) \
-                { \
-                    std::memcpy (memory + destination, &sum, 4); \
-                    std::memcpy (memory + indexAddress, &counter, 4); \
-                    std::memcpy (memory + SP, &holds, 4); \
-                    std::memcpy (memory + SP + 4, &bound, 4); \
-                    std::memcpy (memory + SP + 8, &increment, 4); \
-                    std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
-                    std::memcpy (memory + SP + 16, &lastIndex, 4); \
-                    if (halted.load (std::memory_order_relaxed)) \
-                        goto haltedStop; \
-                    goto op_PushLocalVariableAddress; \
-                } \
-                { \
-                    const std::int32_t left = sum, right = array->elements[counter]; \
-                    sum = (expression); \
-                } \
-                lastIndex = counter; \
-                counter = wrapAdd (counter, increment); \
-                if (counter >= bound) \
-                    break; \
-            } \
-            std::memcpy (memory + destination, &sum, 4); \
-            std::memcpy (memory + indexAddress, &counter, 4); \
-            holds = 0; \
-        } \
-        std::memcpy (memory + SP, &holds, 4); \
-        std::memcpy (memory + SP + 4, &bound, 4); \
-        std::memcpy (memory + SP + 8, &increment, 4); \
-        std::memcpy (memory + SP + 12, reinterpret_cast<const std::uint8_t*> (&reference) + 4, 4); \
-        std::memcpy (memory + SP + 16, &lastIndex, 4); \
-        if (holds != 0) \
-            KV_JUMP_TO_ENTRY (step->b); \
-        pc = test + 6; \
-        if (pc->b >= 0) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        target = pc->a; \
-        goto transfer; \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCAL_ELEMENT_STEP, KV_DECODED_OP_ELEMENT_STEP_NAME)
-   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_STEP
-   #undef KV_APART
-   #undef KV_INT_ADDRESS_LOCAL_ELEMENT_READ
-
-    // PushLocalVariableAddress j; DerefIntSizeValue; RecallIntArrayValue: the element at
-    // a local index of an array of this engine's own (anything else runs the first
-    // instruction alone, so that the error comes from the instruction that meets it).
-    op_RecallIntArrayLocalIndex:
-    {
-        const std::int32_t address = wrapAdd (FP, pc->a);
-
-        if (SP > memoryEnd - 4 || SP - 8 < stackStart || ! KV_BELOW_STACK (address, 4))
-            goto op_PushLocalVariableAddress;
-
-        std::int32_t index;
-        std::uint64_t reference;
-        std::memcpy (&index, memory + address, 4);
-        std::memcpy (&reference, memory + SP - 8, 8);
-        const KVSDynamicArrayInstance<int>* array;
-        KV_FIND_OWN_ARRAY (int, reference, array);
-
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
-            goto op_PushLocalVariableAddress;
-
-        const std::int32_t value = array->elements[index];
-        std::memcpy (memory + SP, &index, 4);
-        std::memcpy (memory + SP - 8, &value, 4);
-        SP -= 4;
-        KV_NEXT (4);
-    }
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue: the
-    // address of the variable a statement stores to, then a local it reads first.
-    op_AddressAndLoadLocalInt:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
-
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (source, 4))
-            goto op_PushLocalVariableAddress;
-
-        std::int32_t value;
-        std::memcpy (&value, memory + source, 4);
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &value, 4);
-        SP += 8;
-        KV_NEXT (5);
-    }
-
-    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefIntSizeValue;
-    // PushLocalVariableAddress z; DerefIntSizeValue; <integer operation>: the address a
-    // statement stores to, then y op z.
-   #define KV_INT_ADDRESS_LOCALS(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) \
-             || ! KV_BELOW_STACK (second, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left, right; \
-        std::memcpy (&left, memory + first, 4); \
-        std::memcpy (&right, memory + second, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP, &destination, 4); \
-        std::memcpy (memory + SP + 4, &result, 4); \
-        std::memcpy (memory + SP + 8, &right, 4); \
-        SP += 8; \
-        KV_NEXT (9); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS, KV_DECODED_OP_LOCALS_NAME)
-   #undef KV_INT_ADDRESS_LOCALS
-
-    // The same with PushInt k; IntModulo; StoreIntValue after it: x = (y op z) % k, the
-    // modulo by the reciprocal kept in the IntModulo's entry.
-   #define KV_INT_ADDRESS_LOCALS_MODULO(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a), second = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_FRAME_STRETCH_BELOW_STACK()) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left, right; \
-        std::memcpy (&left, memory + first, 4); \
-        std::memcpy (&right, memory + second, 4); \
-        const ConstantOperand divisor { pc[9].a, (std::uint64_t) (std::uint32_t) pc[11].a | ((std::uint64_t) (std::uint32_t) pc[11].b << 32) }; \
-        const std::int32_t result = intModulo ((expression), divisor); \
-        std::memcpy (memory + SP, &destination, 4); \
-        std::memcpy (memory + SP + 4, &result, 4); \
-        std::memcpy (memory + SP + 8, &divisor.value, 4); \
-        std::memcpy (memory + destination, &result, 4); \
-        KV_ON_FROM_STATEMENT (pc[12].b); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_ADDRESS_LOCALS_MODULO, KV_DECODED_OP_LOCALS_MODULO_NAME)
-   #undef KV_INT_ADDRESS_LOCALS_MODULO
-
-    // PushLocalVariableAddress i; DerefIntSizeValue; PushInt k; <integer comparison>;
-    // JumpFalse target: the loop test on a local.
-   #define KV_INT_LOCAL_COMPARE_JUMP(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left; \
-        const std::int32_t right = pc[3].a; \
-        std::memcpy (&left, memory + address, 4); \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP, &holds, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        KV_BRANCH_ON (holds, 6); \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_COMPARE_JUMP, KV_DECODED_OP_LOCAL_JUMP_NAME)
-   #undef KV_INT_LOCAL_COMPARE_JUMP
-
-    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer comparison>; the
-    // same for a local y and a constant k2; BooleanAnd; JumpFalse target: If x >= k And
-    // y <= k2 on locals. The kinds of the two comparisons are masks in the entry's c (of
-    // which outcomes of left < right, == and > make each hold); the stack is left as the
-    // instructions leave it. A local outside the data below the stack, or no room for the
-    // scratch, runs the first instruction alone.
-    op_LocalConstComparisonsAndJumpFalse:
-    {
-        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[6].a);
-
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (first, 4) || ! KV_BELOW_STACK (second, 4))
-            goto op_PushLocalVariableAddress;
-
-        std::int32_t x, y;
-        std::memcpy (&x, memory + first, 4);
-        std::memcpy (&y, memory + second, 4);
-        const std::int32_t k = pc[3].a, k2 = pc[9].a;
-        const auto outcome = [] (std::int32_t left, std::int32_t right) { return (left > right ? 2 : 0) + (left == right ? 1 : 0); };
-        const std::int32_t firstHolds = (pc->c >> outcome (x, k)) & 1;
-        const std::int32_t secondHolds = (pc->c >> (4 + outcome (y, k2))) & 1;
-        const std::int32_t holds = firstHolds & secondHolds;
-        std::memcpy (memory + SP, &holds, 4);
-        std::memcpy (memory + SP + 4, &secondHolds, 4);
-        std::memcpy (memory + SP + 8, &k2, 4);
-        KV_BRANCH_ON (holds, 13);
-    }
-
-    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; <integer operation>:
-    // x op k. A division or modulo uses the reciprocal the PushInt's fusion keeps in the
-    // operation's entry.
-   #define KV_INT_LOCAL_CONST(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushLocalVariableAddress; \
-        const ConstantOperand right { pc[3].a, (std::uint64_t) (std::uint32_t) pc[5].a | ((std::uint64_t) (std::uint32_t) pc[5].b << 32) }; \
-        std::int32_t left; \
-        std::memcpy (&left, memory + address, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP, &result, 4); \
-        std::memcpy (memory + SP + 4, &right.value, 4); \
-        SP += 4; \
-        KV_NEXT (6); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_LOCAL_CONST, KV_DECODED_OP_LOCAL_CONST_NAME)
-   #undef KV_INT_LOCAL_CONST
-
-    // <integer operation>; StoreIntValue: the end of a statement x = ... op .... The
-    // store's own entry tells where the statement goes on.
-   #define KV_INT_BINARY_STORE(name, expression) \
-    KV_LABEL (KV_LABEL_JOIN (name, Store)): \
-    { \
-        if (SP - 12 < stackStart) \
-            goto KV_LABEL (name); \
-        std::int32_t left, right, address; \
-        std::memcpy (&right, memory + SP - 4, 4); \
-        std::memcpy (&left, memory + SP - 8, 4); \
-        std::memcpy (&address, memory + SP - 12, 4); \
-        if (! KV_IN_DATA (address, 4)) \
-            goto KV_LABEL (name); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP - 8, &result, 4); \
-        std::memcpy (memory + address, &result, 4); \
-        SP -= 12; \
-        KV_ON_FROM_STATEMENT (pc[1].b); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_BINARY_STORE, KV_DECODED_OP_NAME)
-   #undef KV_INT_BINARY_STORE
-
-    // IncrementLocalInt (i = i + k) followed by the loop test on the same local: the
-    // step, then the test on the new value, leaving above the stack what the two leave
-    // (the test's result and bound over the step). The test's entry is where the step's
-    // store goes on (pc[8].b); the step's own b is where the test goes on when it holds,
-    // so that going round the loop waits for one entry's load, not two.
-   #define KV_INT_LOCAL_STEP(name, expression) \
-    KV_LABEL (KV_LABEL_JOIN (name, LocalStep)): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        const std::int32_t step = pc[5].a; \
-        if (SP > memoryEnd - 12 || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left; \
-        std::memcpy (&left, memory + address, 4); \
-        left = wrapAdd (left, step); \
-        std::memcpy (memory + address, &left, 4); \
-        const DecodedWord* const test = code + pc[8].b; \
-        const std::int32_t right = pc->c;   /* test[3].a, kept at load */ \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP, &holds, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        std::memcpy (memory + SP + 8, &step, 4); \
-        if (isTrue (holds)) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        pc = test + 6; \
-        if (pc->b >= 0) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        target = pc->a; \
-        goto transfer; \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_STEP, KV_DECODED_OP_NAME)
-   #undef KV_INT_LOCAL_STEP
-
-    // PushGlobalVariableAddress x; RecallObject (or a sysex variable's load)
-    op_LoadGlobalReference:
-    {
-        const std::int32_t address = wrapAdd (dataStart, pc->a);
-
-        if (SP > memoryEnd - 8 || ! KV_IN_DATA (address, 8))
-            goto op_PushGlobalVariableAddress;
-
-        std::memcpy (memory + SP, &address, 4);
-        std::uint64_t bits;
-        std::memcpy (&bits, memory + address, 8);
-        std::memcpy (memory + SP, &bits, 8);
-        SP += 8;
-        KV_NEXT (3);
-    }
-
-    // PushLocal/GlobalVariableAddress a; RecallObject; PushLocalVariableAddress i;
-    // DerefIntSizeValue; RecallIntArrayValue: a[i] for an int array of this engine's own
-    // (anything else runs the first instruction alone, so that the error comes from the
-    // instruction that meets it).
-   #define KV_RECALL_INT_ARRAY_LOCAL_INDEX(name, base, firstOp) \
-    op_##name: \
-    { \
-        const std::int32_t arrayAddress = wrapAdd (base, pc->a), indexAddress = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)) \
-            goto op_##firstOp; \
-        std::uint64_t reference; \
-        std::int32_t index; \
-        std::memcpy (&reference, memory + arrayAddress, 8); \
-        std::memcpy (&index, memory + indexAddress, 4); \
-        const KVSDynamicArrayInstance<int>* array; \
-        KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
-            goto op_##firstOp; \
-        const std::int32_t value = array->elements[index]; \
-        std::memcpy (memory + SP, &reference, 8); \
-        std::memcpy (memory + SP + 8, &index, 4); \
-        std::memcpy (memory + SP, &value, 4); \
-        SP += 4; \
-        KV_NEXT (7); \
-    }
-
-    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayLocalLocal, FP, PushLocalVariableAddress)
-    KV_RECALL_INT_ARRAY_LOCAL_INDEX (RecallIntArrayGlobalLocal, dataStart, PushGlobalVariableAddress)
-   #undef KV_RECALL_INT_ARRAY_LOCAL_INDEX
-
-    // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
-    // DerefIntSizeValue; PushInt k; IntPlus; RecallIntArrayValue: a[j + k], on the same
-    // terms.
-    op_RecallIntArrayLocalLocalPlusConst:
-    {
-        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[3].a);
-        const std::int32_t offset = pc[6].a;
-
-        if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4))
-            goto op_PushLocalVariableAddress;
-
-        std::uint64_t reference;
-        std::int32_t index;
-        std::memcpy (&reference, memory + arrayAddress, 8);
-        std::memcpy (&index, memory + indexAddress, 4);
-        index = wrapAdd (index, offset);
-        const KVSDynamicArrayInstance<int>* array;
-        KV_FIND_OWN_ARRAY (int, reference, array);
-
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
-            goto op_PushLocalVariableAddress;
-
-        const std::int32_t value = array->elements[index];
-        std::memcpy (memory + SP, &reference, 8);
-        std::memcpy (memory + SP + 8, &index, 4);
-        std::memcpy (memory + SP + 12, &offset, 4);
-        std::memcpy (memory + SP, &value, 4);
-        SP += 4;
-        KV_NEXT (10);
-    }
-
-    // PushLocalVariableAddress x; then a[i] as RecallIntArrayLocalLocal reads it;
-    // StoreIntValue: x = a[i], on the same terms.
-    op_StoreElementToLocal:
-    {
-        const std::int32_t destination = wrapAdd (FP, pc->a), arrayAddress = wrapAdd (FP, pc[2].a), indexAddress = wrapAdd (FP, pc[5].a);
-
-        if (KV_FRAME_UNCHECKED (elementToLocalFrame))
-        {
-            if (SP > memoryEnd - 16 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4)
-                 || ! KV_IN_ROOM (destination, 4))
-                goto op_PushLocalVariableAddress;
-
-            KV_FRAME_PASSED (elementToLocalFrame);
-        }
-
-        std::uint64_t reference;
-        std::int32_t index;
-        std::memcpy (&reference, memory + arrayAddress, 8);
-        std::memcpy (&index, memory + indexAddress, 4);
-        const KVSDynamicArrayInstance<int>* array;
-        KV_FIND_OWN_ARRAY (int, reference, array);
-
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index))
-            goto op_PushLocalVariableAddress;
-
-        const std::int32_t value = array->elements[index];
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &reference, 8);
-        std::memcpy (memory + SP + 12, &index, 4);
-        std::memcpy (memory + SP + 4, &value, 4);
-        std::memcpy (memory + destination, &value, 4);
-        KV_ON_FROM_STATEMENT (pc[9].b);
-    }
-
-    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; (PushInt k;
-    // IntPlus;) PushLocalVariableAddress x; DerefIntSizeValue; StoreIntArrayValue: a[j] = x
-    // or a[j + k] = x for locals, into an element that exists of an int array of this
-    // engine's own (anything else, an append included, runs the first instruction alone).
-   #define KV_STORE_LOCAL_TO_ELEMENT(name, offset, valueEntry) \
-    op_##name: \
-    { \
-        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
-        const std::int32_t valueAddress = wrapAdd (FP, pc[valueEntry].a); \
-        if (KV_FRAME_UNCHECKED (localToElementFrame)) \
-        { \
-            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
-                 || ! KV_IN_ROOM (valueAddress, 4)) \
-                goto op_PushLocalVariableAddress; \
-            KV_FRAME_PASSED (localToElementFrame); \
-        } \
-        std::uint64_t reference; \
-        std::int32_t index, value; \
-        std::memcpy (&reference, memory + arrayAddress, 8); \
-        std::memcpy (&index, memory + indexAddress, 4); \
-        std::memcpy (&value, memory + valueAddress, 4); \
-        index = wrapAdd (index, (offset)); \
-        KVSDynamicArrayInstance<int>* array; \
-        KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
-            goto op_PushLocalVariableAddress; \
-        array->elements[index] = value; \
-        std::memcpy (memory + SP, &arrayAddress, 4); \
-        std::memcpy (memory + SP + 4, &index, 4); \
-        std::memcpy (memory + SP + 8, &value, 4); \
-        KV_ON_FROM_STATEMENT (pc->b); \
-    }
-
-    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElement, 0, 5)
-    KV_STORE_LOCAL_TO_ELEMENT (StoreLocalToElementPlusConst, pc[5].a, 8)
-   #undef KV_STORE_LOCAL_TO_ELEMENT
-
-    // PushLocalVariableAddress a; PushLocalVariableAddress j; DerefIntSizeValue; then b[i]
-    // or b[i + k] as RecallIntArrayLocalLocal(PlusConst) reads it; StoreIntArrayValue:
-    // a[j] = b[i] or a[j] = b[i + k], the element read before the one written, on the terms
-    // of StoreLocalToElement for both (anything else runs the first instruction alone).
-   #define KV_COPY_ELEMENT(name, offset, scratchBytes) \
-    op_##name: \
-    { \
-        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a); \
-        const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a); \
-        if (KV_FRAME_UNCHECKED (elementCopyFrame)) \
-        { \
-            if (SP > memoryEnd - (scratchBytes) || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (arrayAddress, 8) || ! KV_IN_ROOM (indexAddress, 4) \
-                 || ! KV_IN_ROOM (sourceArrayAddress, 8) || ! KV_IN_ROOM (sourceIndexAddress, 4)) \
-                goto op_PushLocalVariableAddress; \
-            KV_FRAME_PASSED (elementCopyFrame); \
-        } \
-        std::uint64_t reference, sourceReference; \
-        std::int32_t index, sourceIndex; \
-        std::memcpy (&reference, memory + arrayAddress, 8); \
-        std::memcpy (&index, memory + indexAddress, 4); \
-        std::memcpy (&sourceReference, memory + sourceArrayAddress, 8); \
-        std::memcpy (&sourceIndex, memory + sourceIndexAddress, 4); \
-        const std::int32_t sourceOffset = (offset); \
-        sourceIndex = wrapAdd (sourceIndex, sourceOffset); \
-        KVSDynamicArrayInstance<int>* source; \
-        KVSDynamicArrayInstance<int>* array; \
-        KV_FIND_OWN_ARRAY (int, sourceReference, source); \
-        if (source == nullptr || ! KV_ELEMENT_EXISTS (source, sourceIndex)) \
-            goto op_PushLocalVariableAddress; \
-        if (pc[5].a == pc->a) \
-            array = source;   /* a[j] = a[i]: both read the same variable */ \
-        else \
-            KV_FIND_OWN_ARRAY (int, reference, array); \
-        if (array == nullptr || ! KV_ELEMENT_EXISTS (array, index)) \
-            goto op_PushLocalVariableAddress; \
-        const std::int32_t value = source->elements[sourceIndex]; \
-        array->elements[index] = value; \
-        std::memcpy (memory + SP, &arrayAddress, 4); \
-        std::memcpy (memory + SP + 4, &index, 4); \
-        std::memcpy (memory + SP + 8, &sourceReference, 8); \
-        std::memcpy (memory + SP + 16, &sourceIndex, 4); \
-        if ((scratchBytes) > 20) \
-            std::memcpy (memory + SP + 20, &sourceOffset, 4); \
-        std::memcpy (memory + SP + 8, &value, 4); \
-        KV_ON_FROM_STATEMENT (pc->b); \
-    }
-
-    KV_COPY_ELEMENT (CopyElementLocalLocal, 0, 20)
-    KV_COPY_ELEMENT (CopyElementLocalLocalPlusConst, pc[11].a, 24)
-   #undef KV_COPY_ELEMENT
-
-    // PushLocalVariableAddress x; DerefIntSizeValue; PushInt k; PushLocalVariableAddress y;
-    // DerefIntSizeValue; IntPlus or IntMinus; <integer comparison>; JumpFalse target: the
-    // loop test x < k - y on locals (decoding fuses only those two bounds, and leaves the
-    // IntMinus entry as it is, so that entry tells them apart).
-   #define KV_INT_LOCAL_BOUND_JUMP(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a), boundAddress = wrapAdd (FP, pc[5].a); \
-        if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
-            goto op_PushLocalVariableAddress; \
-        std::int32_t left, other; \
-        std::memcpy (&left, memory + address, 4); \
-        std::memcpy (&other, memory + boundAddress, 4); \
-        const std::int32_t right = pc[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (pc[3].a, other) : wrapAdd (pc[3].a, other); \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP, &holds, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        std::memcpy (memory + SP + 8, &other, 4); \
-        KV_BRANCH_ON (holds, 10); \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_JUMP, KV_DECODED_OP_LOCAL_BOUND_JUMP_NAME)
-   #undef KV_INT_LOCAL_BOUND_JUMP
-
-    // IncrementLocalInt (i = i + k) whose next entry is the test against a bound on the
-    // same local: the step, then the test on the new value, leaving above the stack what
-    // the two leave (all of it the test's). The test's entry and the step's own b are as
-    // for the step before a test against a constant.
-   #define KV_INT_LOCAL_BOUND_STEP(name, expression) \
-    KV_LABEL (KV_LABEL_JOIN (name, LocalBoundStep)): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc->a); \
-        const std::int32_t step = pc[5].a; \
-        const DecodedWord* const test = code + pc[8].b; \
-        const std::int32_t boundAddress = wrapAdd (FP, test[5].a); \
-        if (KV_FRAME_UNCHECKED (boundStepFrame)) \
-        { \
-            if (SP > memoryEnd - 12 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (address, 4) || ! KV_IN_ROOM (boundAddress, 4)) \
-                goto op_PushLocalVariableAddress; \
-            KV_FRAME_PASSED (boundStepFrame); \
-        } \
-        std::int32_t left, other; \
-        std::memcpy (&left, memory + address, 4); \
-        left = wrapAdd (left, step); \
-        std::memcpy (memory + address, &left, 4); \
-        std::memcpy (&other, memory + boundAddress, 4); \
-        const std::int32_t right = test[8].op == (std::uint16_t) KVDecodedOp::IntMinus ? wrapSub (test[3].a, other) : wrapAdd (test[3].a, other); \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP, &holds, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        std::memcpy (memory + SP + 8, &other, 4); \
-        if (isTrue (holds)) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        pc = test + 10; \
-        if (pc->b >= 0) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        target = pc->a; \
-        goto transfer; \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_LOCAL_BOUND_STEP, KV_DECODED_OP_NAME)
-   #undef KV_INT_LOCAL_BOUND_STEP
-
-    // PushInt k; PushLocalVariableAddress x; DerefIntSizeValue; <integer operation>:
-    // k op x. A division or modulo divides by the local, without a reciprocal.
-   #define KV_INT_CONST_LOCAL(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t address = wrapAdd (FP, pc[2].a); \
-        if (SP > memoryEnd - 8 || ! KV_BELOW_STACK (address, 4)) \
-            goto op_PushInt; \
-        const std::int32_t left = pc->a; \
-        std::int32_t right; \
-        std::memcpy (&right, memory + address, 4); \
-        const std::int32_t result = (expression); \
-        std::memcpy (memory + SP, &result, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        SP += 4; \
-        KV_NEXT (6); \
-    }
-
-    KV_INT_BINARY_OP_LIST (KV_INT_CONST_LOCAL, KV_DECODED_OP_CONST_LOCAL_NAME)
-   #undef KV_INT_CONST_LOCAL
-
-    // The element a[i] as RecallIntArrayLocalLocal reads it, then b[j + k] as
-    // RecallIntArrayLocalLocalPlusConst does, compared, and the JumpFalse after them: on
-    // the same terms (anything else runs the first instruction alone), leaving above the
-    // stack what the instructions leave.
-   #define KV_INT_ELEMENTS_COMPARE_JUMP(name, expression) \
-    KV_LABEL (name): \
-    { \
-        const std::int32_t firstArray = wrapAdd (FP, pc->a), firstIndexAddress = wrapAdd (FP, pc[3].a); \
-        const std::int32_t offset = pc[13].a; \
-        if (KV_FRAME_UNCHECKED (elementsCompareFrame)) \
-        { \
-            if (SP > memoryEnd - 20 || ! KV_ROOM_BELOW_STACK() || ! KV_IN_ROOM (firstArray, 8) || ! KV_IN_ROOM (firstIndexAddress, 4) \
-                 || ! KV_IN_ROOM (wrapAdd (FP, pc[7].a), 8) || ! KV_IN_ROOM (wrapAdd (FP, pc[10].a), 4)) \
-                goto op_PushLocalVariableAddress; \
-            KV_FRAME_PASSED (elementsCompareFrame); \
-        } \
-        std::uint64_t firstReference, secondReference; \
-        std::int32_t firstIndex, secondIndex; \
-        std::memcpy (&firstReference, memory + firstArray, 8); \
-        std::memcpy (&firstIndex, memory + firstIndexAddress, 4); \
-        const KVSDynamicArrayInstance<int>* first; \
-        const KVSDynamicArrayInstance<int>* second; \
-        KV_FIND_OWN_ARRAY (int, firstReference, first); \
-        if (first == nullptr || ! KV_ELEMENT_EXISTS (first, firstIndex)) \
-            goto op_PushLocalVariableAddress; \
-        if (pc[7].a == pc->a && pc[10].a == pc[3].a) \
-        { \
-            /* a[j] against a[j + k]: the second reads the same two variables */ \
-            secondReference = firstReference; \
-            secondIndex = wrapAdd (firstIndex, offset); \
-            second = first; \
-        } \
-        else \
-        { \
-            const std::int32_t secondArray = wrapAdd (FP, pc[7].a), secondIndexAddress = wrapAdd (FP, pc[10].a); \
-            std::memcpy (&secondReference, memory + secondArray, 8); \
-            std::memcpy (&secondIndex, memory + secondIndexAddress, 4); \
-            secondIndex = wrapAdd (secondIndex, offset); \
-            KV_FIND_OWN_ARRAY (int, secondReference, second); \
-            if (second == nullptr) \
-                goto op_PushLocalVariableAddress; \
-        } \
-        if (! KV_ELEMENT_EXISTS (second, secondIndex)) \
-            goto op_PushLocalVariableAddress; \
-        const std::int32_t left = first->elements[firstIndex], right = second->elements[secondIndex]; \
-        const std::int32_t holds = (expression); \
-        std::memcpy (memory + SP + 4, &secondReference, 8); \
-        std::memcpy (memory + SP + 12, &secondIndex, 4); \
-        std::memcpy (memory + SP + 16, &offset, 4); \
-        std::memcpy (memory + SP + 4, &right, 4); \
-        std::memcpy (memory + SP, &holds, 4); \
-        pc += 17; \
-        if (isTrue (holds)) \
-            KV_JUMP_TO_ENTRY (pc->b); \
-        pc += 1; \
-        if (pc->b >= 0) \
-            KV_ON_FROM_STATEMENT (pc->b); \
-        target = pc->a; \
-        goto transfer; \
-    }
-
-    KV_INT_COMPARE_OP_LIST (KV_INT_ELEMENTS_COMPARE_JUMP, KV_DECODED_OP_ELEMENTS_JUMP_NAME)
-   #undef KV_INT_ELEMENTS_COMPARE_JUMP
-
-    // PushLocalVariableAddress y; DerefDoubleValue; PushLocalVariableAddress z;
-    // DerefDoubleValue; <double operation>: y op z. A NaN that the run-time check refuses
-    // runs the instructions alone.
-   #define KV_DOUBLE_LOCALS_READ() \
-        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[3].a); \
-        if (SP > memoryEnd - 16 || ! KV_BELOW_STACK (first, 8) || ! KV_BELOW_STACK (second, 8)) \
-            goto op_PushLocalVariableAddress; \
-        double left, right; \
-        std::memcpy (&left, memory + first, 8); \
-        std::memcpy (&right, memory + second, 8);
-
-   #define KV_DOUBLE_BINARY_LOCALS(name, expression) \
-    op_##name##Locals: \
-    { \
-        KV_DOUBLE_LOCALS_READ() \
-        const double result = (expression); \
-        if ((std::isnan (left) || std::isnan (right) || std::isnan (result)) \
-             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-            goto op_PushLocalVariableAddress; \
-        std::memcpy (memory + SP, &result, 8); \
-        std::memcpy (memory + SP + 8, &right, 8); \
-        SP += 8; \
-        KV_NEXT (7); \
-    }
-
-    KV_DOUBLE_BINARY_LOCALS (DoublePlus,     left + right)
-    KV_DOUBLE_BINARY_LOCALS (DoubleMinus,    left - right)
-    KV_DOUBLE_BINARY_LOCALS (DoubleMultiply, left * right)
-    KV_DOUBLE_BINARY_LOCALS (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-   #undef KV_DOUBLE_BINARY_LOCALS
-
-    // ... DoubleMultiply; DoublePlus or DoubleMinus: the product of two locals added to
-    // or taken from the value below it, which the result replaces.
-   #define KV_DOUBLE_PRODUCT_LOCALS(name, combine) \
-    op_##name: \
-    { \
-        if (SP - 8 < stackStart) \
-            goto op_PushLocalVariableAddress; \
-        KV_DOUBLE_LOCALS_READ() \
-        const double product = left * right; \
-        double sum; \
-        std::memcpy (&sum, memory + SP - 8, 8); \
-        sum = sum combine product; \
-        if ((std::isnan (left) || std::isnan (right) || std::isnan (product) || std::isnan (sum)) \
-             && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-            goto op_PushLocalVariableAddress; \
-        std::memcpy (memory + SP, &product, 8); \
-        std::memcpy (memory + SP + 8, &right, 8); \
-        std::memcpy (memory + SP - 8, &sum, 8); \
-        KV_NEXT (8); \
-    }
-
-    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsPlus,  +)
-    KV_DOUBLE_PRODUCT_LOCALS (DoubleMultiplyLocalsMinus, -)
-   #undef KV_DOUBLE_PRODUCT_LOCALS
-   #undef KV_DOUBLE_LOCALS_READ
-
-    // PushDouble k; <double operation>: the result replaces the left operand in place. A
-    // NaN that the run-time check refuses runs the two alone.
-   #define KV_DOUBLE_BINARY_CONST(name, expression) \
-    op_##name##Const: \
-    { \
-        if (SP > memoryEnd - 8 || SP - 8 < stackStart) \
-            goto op_PushDouble; \
-        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a; \
-        double left, right; \
-        std::memcpy (&right, &bits, 8); \
-        std::memcpy (&left, memory + SP - 8, 8); \
-        const double result = (expression); \
-        if ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed)) \
-            goto op_PushDouble; \
-        std::memcpy (memory + SP, &right, 8); \
-        std::memcpy (memory + SP - 8, &result, 8); \
-        KV_NEXT (4); \
-    }
-
-    KV_DOUBLE_BINARY_CONST (DoublePlus,     left + right)
-    KV_DOUBLE_BINARY_CONST (DoubleMinus,    left - right)
-    KV_DOUBLE_BINARY_CONST (DoubleMultiply, left * right)
-    KV_DOUBLE_BINARY_CONST (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-   #undef KV_DOUBLE_BINARY_CONST
-
-    // PushDouble k; <double operation>; Store64: the same, and the result stored to the
-    // address below the left operand, which ends the statement (the operands stay above
-    // the stack as the instructions leave them). Anything the instructions alone would
-    // report runs them alone.
-   #define KV_DOUBLE_BINARY_CONST_STORE(name, expression) \
-    op_##name##ConstStore: \
-    { \
-        if (SP > memoryEnd - 8 || SP - 12 < stackStart) \
-            goto op_PushDouble; \
-        const std::uint64_t bits = ((std::uint64_t) (std::uint32_t) pc->b << 32) | (std::uint32_t) pc->a; \
-        double left, right; \
-        std::int32_t destination; \
-        std::memcpy (&right, &bits, 8); \
-        std::memcpy (&left, memory + SP - 8, 8); \
-        std::memcpy (&destination, memory + SP - 12, 4); \
-        const double result = (expression); \
-        if (! KV_IN_DATA (destination, 8) \
-             || ((std::isnan (right) || std::isnan (result)) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))) \
-            goto op_PushDouble; \
-        std::memcpy (memory + SP, &right, 8); \
-        std::memcpy (memory + SP - 8, &result, 8); \
-        std::memcpy (memory + destination, &result, 8); \
-        SP -= 12; \
-        KV_ON_FROM_STATEMENT (pc[4].b); \
-    }
-
-    KV_DOUBLE_BINARY_CONST_STORE (DoublePlus,     left + right)
-    KV_DOUBLE_BINARY_CONST_STORE (DoubleMinus,    left - right)
-    KV_DOUBLE_BINARY_CONST_STORE (DoubleMultiply, left * right)
-    KV_DOUBLE_BINARY_CONST_STORE (DoubleDivide,   right == 0.0 ? DBL_MAX : left / right)
-   #undef KV_DOUBLE_BINARY_CONST_STORE
-
-    // x = y, x = y * z, either followed by terms + a * b and - a * b, all local doubles,
-    // as one statement (its shape in b, see the decoding). Its variables and stack room
-    // are checked once for a frame and stack pointer (see FrameChecked, one of
-    // sumOfProductsFrames for each); a NaN anywhere
-    // in it ends in the sum, so a sum the run-time check refuses, a variable outside the
-    // data or too little stack runs the instructions alone, and the report comes from the
-    // one that fails. The scratch above the stack is left as the instructions leave it:
-    // the address, the sum, and the last product with its right factor (or the right
-    // factor of y * z).
-    op_DoubleSumOfProductsStore:
-    {
-        const auto shape = (std::uint32_t) pc->b;
-        const int terms = (int) ((shape >> 1) & 31);
-        const int end = ((shape & 1) != 0 ? 9 : 5) + 8 * terms;
-        const std::int32_t destination = wrapAdd (FP, pc->a);
-
-        auto& frame = sumOfProductsFrames[(size_t) (pc - code) & 7];
-
-        if (KV_FRAME_UNCHECKED (frame))
-        {
-            if (SP > memoryEnd - 28 || ! KV_IN_DATA (destination, 8) || ! KV_BELOW_STACK (wrapAdd (FP, pc[2].a), 8)
-                 || ((shape & 1) != 0 && ! KV_BELOW_STACK (wrapAdd (FP, pc[5].a), 8)))
-                goto op_PushLocalVariableAddress;
-
-            for (int entry = end - 8 * terms; entry < end; entry += 8)
-                if (! KV_BELOW_STACK (wrapAdd (FP, pc[entry].a), 8) || ! KV_BELOW_STACK (wrapAdd (FP, pc[entry + 3].a), 8))
-                    goto op_PushLocalVariableAddress;
-
-            KV_FRAME_PASSED (frame);
-        }
-
-        auto local = [memory, FP, pc] (int entry)
-        {
-            double value;
-            std::memcpy (&value, memory + wrapAdd (FP, pc[entry].a), 8);
-            return value;
-        };
-
-        double sum = local (2), product = 0.0, right = 0.0;
-        int entry = 5;
-
-        if ((shape & 1) != 0)
-        {
-            right = local (5);
-            sum = sum * right;
-            entry = 9;
-        }
-
-        for (int term = 0; term < terms; ++term, entry += 8)
-        {
-            right = local (entry + 3);
-            product = local (entry) * right;
-            sum = (shape & (1u << (6 + term))) != 0 ? sum - product : sum + product;
-        }
-
-        if (std::isnan (sum) && RuntimeFlags::kvscriptRuntimeChecking.load (std::memory_order_relaxed))
-            goto op_PushLocalVariableAddress;
-
-        std::memcpy (memory + SP, &destination, 4);
-        std::memcpy (memory + SP + 4, &sum, 8);
-
-        if (terms > 0)
-        {
-            std::memcpy (memory + SP + 12, &product, 8);
-            std::memcpy (memory + SP + 20, &right, 8);
-        }
-        else
-        {
-            std::memcpy (memory + SP + 12, &right, 8);
-        }
-
-        std::memcpy (memory + destination, &sum, 8);
-        KV_ON_FROM_STATEMENT (pc[entry].b);
-    }
-
-   #undef KV_IN_DATA
-   #undef KV_CLEAR_OF_SCRATCH
-   #undef KV_BELOW_STACK
-   #undef KV_ROOM_BELOW_STACK
-   #undef KV_IN_ROOM
-   #undef KV_FRAME_STRETCH_BELOW_STACK
-   #undef KV_ON_FROM_STATEMENT
-   #undef KV_ELEMENT_EXISTS
-   #undef KV_FRAME_UNCHECKED
-   #undef KV_FRAME_PASSED
+    // The fused steps.
+    KV_FUSED_STEP_LIST (KV_FUSED_STEP_HANDLER)
+    KV_FUSED_OPERATION_STEP_LIST (KV_FUSED_OPERATION_STEP_HANDLER)
 
     finish:
         KV_SYNC_OUT();
@@ -3420,30 +1720,40 @@ void RuntimeEngine::runLoop()
         throw;
     }
 
-   #undef KV_OFFSET_OF
-   #undef KV_LIKELY
-   #undef KV_DISPATCH
-   #undef KV_DECODED_OP_CASE
-   #undef KV_NEXT
-   #undef KV_SYNC_OUT
-   #undef KV_SYNC_IN
-   #undef KV_FIND_OWN_ARRAY
-   #undef KV_CHECK_ARRAY
-   #undef KV_PUSH32
-   #undef KV_POP32
-   #undef KV_PUSH64
-   #undef KV_POP64
-   #undef KV_PUSH_DOUBLE
-   #undef KV_POP_DOUBLE
-   #undef KV_CHECK_DATA
-   #undef KV_READ32
-   #undef KV_READ64
-   #undef KV_WRITE32
-   #undef KV_WRITE64
-   #undef KV_SET_SP
-   #undef KV_JUMP_TO_ENTRY
-   #undef KV_BRANCH_ON
 }
+
+#undef KV_LABEL
+#undef KV_LABEL_JOINED
+#undef KV_LABEL_JOIN
+#undef KV_DISPATCH
+#undef KV_DECODED_OP_CASE
+#undef KV_DECODED_OP_CASE_
+#undef KV_OFFSET_OF
+#undef KV_NEXT
+#undef KV_SYNC_OUT
+#undef KV_SYNC_IN
+#undef KV_CHECK_ARRAY
+#undef KV_PUSH32
+#undef KV_POP32
+#undef KV_PUSH64
+#undef KV_POP64
+#undef KV_PUSH_DOUBLE
+#undef KV_POP_DOUBLE
+#undef KV_CHECK_DATA
+#undef KV_READ32
+#undef KV_READ64
+#undef KV_WRITE32
+#undef KV_WRITE64
+#undef KV_SET_SP
+#undef KV_JUMP_TO
+#undef KV_JUMP_TO_ENTRY
+#undef KV_ON_FROM_STATEMENT_AT
+#undef KV_ON_FROM_STATEMENT
+#undef KV_FOLLOW
+#undef KV_FUSED_STEP_HANDLER
+#undef KV_FUSED_STEP_HANDLER_
+#undef KV_FUSED_OPERATION_STEP_HANDLER
+#undef KV_FUSED_OPERATION_STEP_HANDLER_
 
 //==============================================================================
 // The opcodes that run seldom: executed from the image as it stands, with codePosition

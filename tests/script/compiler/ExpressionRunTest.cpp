@@ -103,6 +103,77 @@ TEST (ExpressionRun, Strings)
     EXPECT_EQ (run.result.warningCount, 1) << "quoted identifiers are deprecated";
 }
 
+TEST (ExpressionRun, StringArrayElementsComparedWithStrings)
+{
+    // Every relation between an element and a string: a local (the parameter) after the
+    // element and before it, a global, each adding its bit to the element's code.
+    const auto declarations =
+        "var keys : String Array\n"
+        "var g : String\n"
+        "function Code(k : String, i : Integer) Returns Integer\n"
+        "  result = 0\n"
+        "  If keys[i] == k Then result = result + 1 End\n"
+        "  If keys[i] != k Then result = result + 2 End\n"
+        "  If keys[i] < k Then result = result + 4 End\n"
+        "  If keys[i] <= k Then result = result + 8 End\n"
+        "  If keys[i] > k Then result = result + 16 End\n"
+        "  If keys[i] >= k Then result = result + 32 End\n"
+        "  If k == keys[i] Then result = result + 64 End\n"
+        "  If k < keys[i] Then result = result + 128 End\n"
+        "  If keys[i] == g Then result = result + 256 End\n"
+        "  If g > keys[i] Then result = result + 512 End\n"
+        "End\n";
+    const auto body = juce::String::fromUTF8 (u8"keys = [\"apple\", \"b\", \"ab\", \"\", \"\u00e9\", \"abc\"]\n"
+                                              "g = \"b\"\n"
+                                              "Print(\"\" + Code(\"ab\", 0) + \" \" + Code(\"ab\", 1) + \" \" + Code(\"ab\", 2) + \" \"\n"
+                                              "      + Code(\"ab\", 3) + \" \" + Code(\"ab\", 4) + \" \" + Code(\"ab\", 5))\n"
+                                              "Print(keys[4] > \"z\")\n"
+                                              "Print(keys[1] == g)\n"
+                                              "Print(g == \"b\")\n");
+    // Greater than "ab": 2 + 16 + 32 + 128; equal: 1 + 8 + 32 + 64; less: 2 + 4 + 8.
+    EXPECT_EQ (printed (body, declarations), "690 434 617 526 178 690|True|True|True");
+}
+
+TEST (ExpressionRun, StringArraySearchedInALoop)
+{
+    // A For loop whose body is the test alone: every element compared, the last match kept.
+    const auto declarations =
+        "var keys : String Array\n"
+        "function Find(k : String) Returns Integer\n"
+        "  var j : Integer\n"
+        "  result = -1\n"
+        "  For j = 0; j < 5; j = j + 1 Do\n"
+        "    If keys[j] == k Then\n"
+        "      result = j * 10 + result + 1\n"
+        "    End\n"
+        "  End\n"
+        "End\n";
+    EXPECT_EQ (printed ("keys = [\"a\", \"b\", \"c\", \"b\", \"e\"]\n"
+                        "Print(\"\" + Find(\"b\") + \" \" + Find(\"z\") + \" \" + Find(\"e\") + \" \" + Find(\"a\"))\n",
+                        declarations),
+               "41 -1 40 0");
+
+    auto run = runScript (ScriptOwnerKind::gigScript, juce::String (declarations)
+                            + "Initialization\n keys = [\"a\", \"b\"]\n Print(\"before\")\n Print(Find(\"x\"))\n Print(\"after\")\nEnd\n");
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded);
+    EXPECT_TRUE (run.text().contains ("Array index out of bounds: index (zero-based) = 2: Current array length = 2")) << run.text();
+    EXPECT_FALSE (run.log.contains ("after"));
+}
+
+TEST (ExpressionRun, ComparingAnElementOutsideItsArrayStopsTheScript)
+{
+    for (auto* comparison : { "s[3] == g", "g < s[3]", "s[3] >= \"a\"" })
+    {
+        auto run = runScript (ScriptOwnerKind::gigScript,
+                              juce::String ("var s : String Array\nvar g : String\nInitialization\n s = [\"a\"]\n g = \"a\"\n Print(\"before\")\n If ")
+                                + comparison + " Then Print(\"holds\") End\n Print(\"after\")\nEnd\n");
+        ASSERT_EQ (run.result.status, CompileStatus::succeeded) << comparison;
+        EXPECT_TRUE (run.log.contains ("before")) << comparison;
+        EXPECT_TRUE (run.text().contains ("Array index out of bounds: index (zero-based) = 3: Current array length = 1")) << run.text();
+        EXPECT_FALSE (run.log.contains ("after")) << comparison;
+    }
+}
+
 TEST (ExpressionRun, ConditionalExpressionsAndRanges)
 {
     expectPrinted ({
