@@ -117,8 +117,13 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "System Actions", "System and Miscellaneous", "4245628", 4245628, 0, 1, true, true };
+}
+
 KVSystemControlProcessor::KVSystemControlProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     bypassable = false;
 
@@ -1072,22 +1077,4 @@ void KVSystemControlProcessor::timerCallback()
 juce::AudioProcessorEditor* KVSystemControlProcessor::createEditor()
 {
     return new KVSystemControlEditor (*this);
-}
-
-void KVSystemControlProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = getName();
-    d.descriptiveName = "System Actions";
-    d.pluginFormatName = formatName;
-    d.category = "System and Miscellaneous";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4245628";
-    d.uniqueId = d.deprecatedUid = 4245628;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }
