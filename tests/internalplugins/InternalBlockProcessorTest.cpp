@@ -9,6 +9,7 @@
 #include "internalplugins/MidiChannelRemapperProcessor.h"
 #include "internalplugins/MidiFilterProcessor.h"
 #include "internalplugins/PitchDetectorAudioProcessor.h"
+#include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ namespace
         { "Pitch Detector", maker<PitchDetectorAudioProcessor>(), "Pitch Detector", "PitchDetector", "Pitch", "4242", 4242, 1, 1, false, false },
         { "Streaming player", maker<StreamingAudioFilePlayerProcessor>(), "Streaming Audio File Player", "Streaming Audio Fie Player",
           "Media Player", "424362", 424251, 0, 1, false, false },
+        { "MIDI file player", maker<MidiFilePlayerAudioProcessor> (true), "MIDI File Player", "MIDI File Player", "Media Player",
+          "424261", 424251, 0, 1, false, true },
         // The gain control and the mixer name and count their channels by variant.
         { "Gain (stereo)", maker<GainControlAudioProcessor> (2), GainControlAudioProcessor::descriptionNameFor (2), "Gain",
           "Gain Control", "4242", 4242, 2, 2, false, false },
