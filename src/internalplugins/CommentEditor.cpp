@@ -51,6 +51,22 @@ void CommentEditor::textEditorTextChanged (juce::TextEditor&)
     block.setText (textEditor.getText());
 }
 
+void CommentEditor::NoteField::paintOverChildren (juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren (g);
+
+    // The framework draws the hint only while the field has no focus; the note's field
+    // takes the focus as the window opens, and the performer should still see it.
+    if (hasKeyboardFocus (false) && getTotalNumChars() == 0 && getTextToShowWhenEmpty().isNotEmpty())
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.setFont (getFont());
+        const juce::Rectangle<int> area (getLeftIndent(), getTopIndent(), getWidth() - 2 * getLeftIndent(), getHeight() - getTopIndent());
+        if (! area.isEmpty())
+            g.drawFittedText (getTextToShowWhenEmpty(), area, juce::Justification::topLeft, 4);
+    }
+}
+
 void CommentEditor::paint (juce::Graphics& g)
 {
     VantorLookAndFeel::fillWithBackgroundTile (g, *this, juce::Colours::black);

@@ -67,6 +67,21 @@ TEST (CommentEditor, ANewBlockShowsThePromptAsAHintAndKeepsExactlyWhatIsTyped)
     auto& text = comment->getTextEditor();
     EXPECT_EQ (text.getText(), "");
     EXPECT_EQ (text.getTextToShowWhenEmpty(), CommentProcessor::promptText);
+
+    // The prompt is drawn on the first line, also while the note has the focus it
+    // takes as the window opens: light glyphs there, none further down.
+    auto lightPixelsIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.45f)
+                    ++n;
+        return n;
+    };
+    const auto empty = uitest::render (*editor);
+    EXPECT_GT (lightPixelsIn (empty, { 20, 4, 300, 20 }), 40) << "the prompt is shown";
+    EXPECT_EQ (lightPixelsIn (empty, { 20, 60, 300, 100 }), 0);
     saveScreenshot (*editor, "comment-editor-new");
 
     // The performer clicks into the note (which puts the caret where the click was)
