@@ -294,6 +294,9 @@ TEST_F (GeneratorEditorTest, StartRunsTheSamplerAndWritesThePresetUnderTheNameJu
     EXPECT_EQ (env.options.getValue (OptionKeys::decentSamplerPresetFilename), "Typed");
     const auto preset = folder.getChildFile ("Typed.dspreset");
     ASSERT_TRUE (preset.existsAsFile());
+    // The switch's caption says what it makes: the preset file with this extension.
+    EXPECT_TRUE (c.labelGenerateDecentSamplerOutput.getTooltip().contains ("(" + preset.getFileExtension() + " file)"))
+        << c.labelGenerateDecentSamplerOutput.getTooltip();
 
     for (const auto& f : c.getLastRunFiles())
     {
