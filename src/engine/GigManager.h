@@ -755,6 +755,9 @@ private:
     std::unique_ptr<PredictiveLoadingTimer> predictiveTimer;
     double predictiveLoadingFraction = 1.0;
 
+    /** False, with the reason, when a VST2 plug-in's parameter description file beside
+        it is not a regular file, is too large or nests too deep for the library to read. */
+    static bool vst2DescriptionFileIsSafe (const juce::File& pluginFile, juce::String& error);
     std::unique_ptr<juce::AudioPluginInstance> makeNewPluginInstance (const juce::PluginDescription& description,
                                                                       juce::String& error);
 
