@@ -214,6 +214,13 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     // keyboard, and the performer comes back by the sound designer: it comes to the front.
     {
         const auto above = [&] (const char* upper, const char* lower) { return kvtest::windowTool ({ "above", upper, lower, pid }).exitCode == 0; };
+
+        // A click into the main window, then into the sound designer (shown while the menu
+        // still held the keyboard: so the program learns where the focus is).
+        kvtest::windowTool ({ "focus", title, pid });
+        settle (300);
+        kvtest::windowTool ({ "focus", designerTitle, pid });
+        settle (300);
         ASSERT_TRUE (kvtest::waitUntil ([&]
         {
             kvtest::windowTool ({ "raise", title, pid });

@@ -305,6 +305,15 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
             return waitUntil ([&] { return shown (title); }, 3000);
         }, 30000)) << kvtest::windowTool ({ "title", "*", pid }).output;
 
+        // The performer clicks into the main window, then into the window that opened.
+        // (Without a window manager, a window shown while a menu still held the keyboard
+        // may have the focus without the program having been told: the program learns
+        // where the focus is from these two moves.)
+        kvtest::windowTool ({ "focus", "Side Show", pid });
+        juce::Thread::sleep (300);
+        kvtest::windowTool ({ "focus", title, pid });
+        juce::Thread::sleep (300);
+
         ASSERT_TRUE (waitUntil ([&]
         {
             kvtest::windowTool ({ "raise", "Side Show", pid });
@@ -316,7 +325,7 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
         kvtest::windowTool ({ "focus", title, pid });
 
         EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }, 10000))
-            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output;
+            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output << logOf (app);
         rootScreenshot ("side-windows-process-back-through-" + juce::String (title).toLowerCase().replaceCharacters (" /", "--"));
 
         kvtest::windowTool ({ "close", title, pid });
