@@ -326,6 +326,8 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
 
         EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }, 10000))
             << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output << logOf (app);
+        // (The raised window paints once it is exposed: the picture waits a moment for it.)
+        juce::Thread::sleep (500);
         rootScreenshot ("side-windows-process-back-through-" + juce::String (title).toLowerCase().replaceCharacters (" /", "--"));
 
         kvtest::windowTool ({ "close", title, pid });
