@@ -26,8 +26,10 @@
 // as the host's mean callback, which shows the stalls the machine itself causes.
 // A second control of the same length first reads one word in each of a number of
 // pages, which shows whether the machine stalls work that touches memory more often.
-// The five take turns at each place in the block (first after the thread wakes,
-// second, third, last), in an order drawn afresh for each block.
+// The host, the same-work reference and the two controls take turns at each place in the
+// block (first after the thread wakes, second, third, fourth), in an order drawn afresh
+// for each block; the bare graphs or JUCE's players (below) play last. The same-work
+// reference plays chains of its own, once a block as the host does.
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
@@ -750,13 +752,15 @@ int main (int argc, char** argv)
     // The reference: one bare graph per rackspace, holding the same chain; made before
     // the gig's rackspaces with --bare-first, so that each side's memory lies where the
     // other's lies otherwise.
-    juce::OwnedArray<BareChain> bare;
+    // The same-work reference has chains of its own, so that its graphs play once in a
+    // block, as the host's do, and are no warmer for the other references' turns.
+    juce::OwnedArray<BareChain> bare, sameWorkChains;
 
     auto buildBare = [&]
     {
         if (! settings.hostOnly)
             for (int i = 0; i < numRackspaces; ++i)
-                if (! bare.add (new BareChain())->build (env, effect))
+                if (! bare.add (new BareChain())->build (env, effect) || ! sameWorkChains.add (new BareChain())->build (env, effect))
                     return false;
 
         return true;
@@ -902,7 +906,7 @@ int main (int argc, char** argv)
             graphs[(size_t) n++] = &backgroundStandIn.graph;
 
         for (int k = 0; k < chains && n < SameWorkReference::maxGraphs; ++k)
-            graphs[(size_t) n++] = &bare[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph;
+            graphs[(size_t) n++] = &sameWorkChains[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph;
 
         if ((standIns & 2) != 0 && n < SameWorkReference::maxGraphs)
             graphs[(size_t) n++] = &globalStandIn.graph;
@@ -1066,10 +1070,12 @@ int main (int argc, char** argv)
     followable.reserve ((size_t) numBlocks);
     juce::Random followDraws (20261218);
 
-    // The order of the four in each block and which reference plays in it, drawn before
-    // the run from a fixed seed: every order of the four equally likely, so that each takes
-    // every place in the block as often and the host runs before the reference as often as
-    // after it. Drawn, not walked in a cycle: the kernel's timers come round at multiples
+    // The order of the four in each block (the host, the same-work reference and the two
+    // controls) and which of the other references plays after them, drawn before the run
+    // from a fixed seed: every order of the four equally likely, so that each takes every
+    // place in the block as often and the host runs before the same-work reference as often
+    // as after it. The other reference plays last, after the host and the same-work
+    // reference, so that neither finds the code of JUCE's graphs warmer for it. Drawn, not walked in a cycle: the kernel's timers come round at multiples
     // of its tick (every third block here, and its timer wheel's 8 and 64 ticks), and a
     // cycle of orders that shares a factor with those periods hands each recurring timer to
     // the same participant for the whole run (a cycle of 8 orders, with the references in
@@ -1079,11 +1085,11 @@ int main (int argc, char** argv)
     using Order = std::array<Turn, 5>;
     std::vector<Order> turnOrders;
     {
-        Order order { Turn::host, Turn::sameWork, Turn::reference, Turn::control, Turn::touching };
+        Order order { Turn::host, Turn::sameWork, Turn::control, Turn::touching, Turn::reference };
 
         do
             turnOrders.push_back (order);
-        while (std::next_permutation (order.begin(), order.end()));
+        while (std::next_permutation (order.begin(), order.begin() + 4));
     }
 
     // The same-work reference plays in every block, as the host does, so that both meet
