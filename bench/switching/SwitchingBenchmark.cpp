@@ -30,6 +30,11 @@
 // block (first after the thread wakes, second, third, fourth), in an order drawn afresh
 // for each block; the bare graphs or JUCE's players (below) play last. The same-work
 // reference plays chains of its own, once a block as the host does.
+// With --other-references two more references play (each in a set of bare graphs of
+// their own, after the host and the same-work reference in the block): they run JUCE's
+// graph code too, which would otherwise find it warmer for the same-work reference than
+// the host's own code is for the host, so they are left out of the headline's run by
+// default.
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
@@ -50,7 +55,8 @@
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
 // --seconds <audio seconds>,
 // --free-run (no pacing: blocks back to back, as fast as the machine allows),
-// --host-only (no reference runs, for profiling the host).
+// --host-only (no reference runs, for profiling the host),
+// --other-references (the bare graphs and JUCE's players play too, as described above).
 // --control-pages <n> (the pages the second control reads, 256 by default),
 // --control-spread (each of those pages in a 2 MB stretch of its own, not side by side),
 // --control-sets <n> (the second control holds n sets of those pages and reads the next
@@ -125,6 +131,7 @@ namespace
         double seconds = 60.0;
         bool freeRun = false;
         bool hostOnly = false;
+        bool otherReferences = false;    // the bare graphs and JUCE's players play too
         int controlPages = 256;
         bool controlSpread = false;
         bool controlCode = false;
@@ -692,6 +699,8 @@ int main (int argc, char** argv)
             settings.freeRun = true;
         else if (arg == "--host-only")
             settings.hostOnly = true;
+        else if (arg == "--other-references")
+            settings.otherReferences = true;
         else if (arg == "--control-pages" && i + 1 < argc)
             settings.controlPages = juce::jlimit (1, 65536, juce::String (argv[++i]).getIntValue());
         else if (arg == "--control-spread")
@@ -722,7 +731,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>] [--footprint-list <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--other-references] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>] [--footprint-list <file>]\n");
             return 2;
         }
     }
@@ -760,7 +769,8 @@ int main (int argc, char** argv)
     {
         if (! settings.hostOnly)
             for (int i = 0; i < numRackspaces; ++i)
-                if (! bare.add (new BareChain())->build (env, effect) || ! sameWorkChains.add (new BareChain())->build (env, effect))
+                if ((settings.otherReferences && ! bare.add (new BareChain())->build (env, effect))
+                     || ! sameWorkChains.add (new BareChain())->build (env, effect))
                     return false;
 
         return true;
@@ -938,6 +948,11 @@ int main (int argc, char** argv)
                 double first = 0, ran = 0, all = 0;
                 playBare (i, 1, 1, first, ran, all);
                 playPlayers (i, 1, all);
+            }
+
+            if (! sameWorkChains.isEmpty())
+            {
+                double all = 0;
                 playSameWork (i, 1, 0, all);
             }
         }
@@ -1273,8 +1288,11 @@ int main (int argc, char** argv)
                 endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
-            else if (! bare.isEmpty())
+            else if (! sameWorkChains.isEmpty())
             {
+                if (turn == Turn::reference && bare.isEmpty())
+                    continue;
+
                 int newest = 0, chains = 0, count = 0, standIns = 0;
                 whatTheHostPlays (block, newest, chains, count, standIns);
                 const auto countersBefore = ThreadCounters::now();
@@ -1354,9 +1372,9 @@ int main (int argc, char** argv)
                                                   [&] { busyWork ((int) (length * iterationsPerMicrosecond)); },
                                                   [&] { runSecondControl (length, numBlocks - 1); } };
 
-        if (! bare.isEmpty())
+        if (! sameWorkChains.isEmpty())
         {
-            work.push_back ([&] { playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
+            work.push_back ([&] { if (! bare.isEmpty()) playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
             // The same-work reference with the graphs the host ran in the last block, through its device.
             work.push_back ([&] { playSameWork (newestPlaying[last], chainsRun[last], standInsRun[last], allTime); });
         }
@@ -1401,7 +1419,7 @@ int main (int argc, char** argv)
 
     runPaced (settings, steadyBlocks, [&] (int block)
     {
-        const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
+        const bool referenceFirst = (block % 2) == 1 && ! sameWorkChains.isEmpty();
 
         if (referenceFirst)
             playSameWork (steadyNewest, 1, steadyStandIns, steadySingle[(size_t) block]);
@@ -1410,7 +1428,7 @@ int main (int argc, char** argv)
         env.process (blockSize);
         steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
 
-        if (! referenceFirst && ! bare.isEmpty())
+        if (! referenceFirst && ! sameWorkChains.isEmpty())
             playSameWork (steadyNewest, 1, steadyStandIns, steadySingle[(size_t) block]);
     });
 
@@ -1438,7 +1456,7 @@ int main (int argc, char** argv)
     const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
-    if (! bare.isEmpty())
+    if (! sameWorkChains.isEmpty())
     {
         const auto sameWorkRef = summarise (sameWorkTimes, deadline);
         const auto hostBesideSameWork = summarise (times, deadline);
@@ -1562,7 +1580,7 @@ int main (int argc, char** argv)
         std::printf ("Memory one callback touches (counted once, beside the C library): host %s; control %s; %s %s",
                      describe (footprints[0]).toRawUTF8(), describe (footprints[1]).toRawUTF8(), secondControlName, describe (footprints[2]).toRawUTF8());
 
-        if (footprints.size() > 3)
+        if (footprints.size() > 3 && ! bare.isEmpty())
             std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
 
         if (footprints.size() > 4)
@@ -1578,9 +1596,11 @@ int main (int argc, char** argv)
                  deadline * 2.25, deadline * 3.75, deadline * 3.75);
     printLongCallbacks ("host", times, deadline);
 
+    if (! sameWorkChains.isEmpty())
+        printLongCallbacks ("same-work reference", sameWorkTimes, deadline);
+
     if (! bare.isEmpty())
     {
-        printLongCallbacks ("same-work reference", sameWorkTimes, deadline);
         printLongCallbacks ("bare graphs", turnsOf (bareTimes, 0), deadline);
         printLongCallbacks ("JUCE's players", turnsOf (playerTimes, 1), deadline);
     }
@@ -1623,9 +1643,11 @@ int main (int argc, char** argv)
     std::printf ("Why callbacks were late, as the kernel counts on the audio thread:\n");
     hostLate.print ("host");
 
+    if (! sameWorkChains.isEmpty())
+        sameWorkLate.print ("same-work reference");
+
     if (! bare.isEmpty())
     {
-        sameWorkLate.print ("same-work reference");
         bareLate.print ("bare graphs");
         playersLate.print ("JUCE's players");
     }
@@ -1642,7 +1664,7 @@ int main (int argc, char** argv)
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
 
-    if (! bare.isEmpty())
+    if (! sameWorkChains.isEmpty())
         std::printf ("; the same graphs (%d) through the same device path alongside: mean %.2f us, max %.1f us, %d over the deadline; ratio %.3f",
                      steadyGraphs, steadyBare.mean, steadyBare.max, steadyBare.over, ratio (steady.mean, steadyBare.mean));
 
