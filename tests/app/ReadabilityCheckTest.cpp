@@ -327,6 +327,27 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         if (block == nullptr || ! block->hasEditor())
             continue;
         const auto name = block->getName();
+        // The mixers' faders show their widest value text, as a performer's settings
+        // may: a fader at "-85.8dB" must still read whole.
+        for (auto* parameter : block->getParameters())
+        {
+            if (! name.startsWith ("Audio Mixer"))
+                break;
+            // (A block's parameters say the text of the value they hold.)
+            float widest = parameter->getValue();
+            int widestLength = parameter->getCurrentValueAsText().length();
+            for (int step = 0; step <= 200; ++step)
+            {
+                const float v = (float) step / 200.0f;
+                parameter->setValue (v);
+                if (const int length = parameter->getCurrentValueAsText().length(); length > widestLength)
+                {
+                    widest = v;
+                    widestLength = length;
+                }
+            }
+            parameter->setValueNotifyingHost (widest);
+        }
         auto* node = rackspace->addProcessorNode (std::move (block));
         ASSERT_NE (node, nullptr) << name;
         visit ("Block " + name, [rackspace, node] { PluginWindow::openPluginWindow (rackspace, node); });
