@@ -290,6 +290,19 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
     check (*main, "Main Window");
 
+    // The tuner fills the main window: its exit hint and reference frequency are read
+    // across the stage.
+    invoke (C::tunerView);
+    kvtest::pump (300);
+    check (*main, "Tuner");
+    // (The rackspace list's heading lies under the tuner, which covers it.)
+    findings.erase (std::remove_if (findings.begin(), findings.end(), [] (const kvtest::ReadabilityFinding& f)
+    {
+        return f.window == "Tuner" && f.component.startsWith ("Label \"lblRackspaces\"");
+    }), findings.end());
+    invoke (C::tunerView);
+    kvtest::pump (200);
+
     const std::pair<int, const char*> commands[] = {
         { C::generalOptions, "Options General" },     { C::displayOptions, "Options Display" },
         { C::audioSetup, "Options Audio" },           { C::globalMidiOptions, "Options Global MIDI" },
