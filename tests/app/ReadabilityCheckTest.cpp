@@ -319,6 +319,14 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         { C::variationProperties, "Variation Properties" }, { C::openGig, "File Chooser" },
     };
 
+    // The gig chooser lists a gig of a performer's, with its size and date.
+    {
+        const auto gigs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Korvane");
+        gigs.createDirectory();
+        juce::MemoryBlock bytes (123456, true);
+        gigs.getChildFile ("Friday Night Show.gig").replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     // From here the boxes show on screen as the performer sees them (the New Gig
     // dialog and the properties dialogs are boxes too), to be read and dismissed.
     const auto handler = DialogService::setHandler (nullptr);
