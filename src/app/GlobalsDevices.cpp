@@ -140,6 +140,12 @@ void Globals::updateMidiOutputDevices (const juce::StringArray& serviceOutputNam
         reportMidiOutputAvailability (name, true);
 }
 
+void Globals::leaveAudioServer()
+{
+    deviceManager.removeChangeListener (this);
+    deviceManager.leaveAudioServer();
+}
+
 void Globals::closeAllMidiOutputs()
 {
     std::vector<std::pair<juce::String, std::shared_ptr<KVMidiOutput>>> closing;
