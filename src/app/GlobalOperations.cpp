@@ -63,7 +63,7 @@ void followRigChange (RackSpace& rackspace)
 {
     rackspace.refreshMidiInBlockNames();
 
-    if (auto* view = rackspace.getState().getPanelView())
+    if (auto* view = rackspace.getPanelView())
     {
         view->visitWidgets ([] (PanelWidget* widget) {
             if (auto* callback = dynamic_cast<MIDIControlListenerCallback*> (widget))

@@ -270,6 +270,9 @@ public:
     void setPortListChanged (bool changed) noexcept                         { portListChanged = changed; }
 
 private:
+    /** excludeMidiPort (excluded) or includeMidiPort. */
+    void setMidiPortExcluded (const juce::String& name, bool isInput, bool excluded);
+
     // The main window's host reads the device and MIDI port state it shows.
     friend class ApplicationMainWindowHost;
 

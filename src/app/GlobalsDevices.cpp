@@ -163,48 +163,40 @@ void Globals::closeAllMidiOutputs()
 
 void Globals::excludeMidiPort (const juce::String& name, bool isInput)
 {
-    {
-        const juce::ScopedLock sl (excludedPortsLock);
-        (isInput ? excludedMidiInputs : excludedMidiOutputs).addIfNotAlreadyThere (name);
-    }
-
-    if (isInput)
-    {
-        deviceManager.setMidiInputEnabled (name, false);
-    }
-    else
-    {
-        closeAllMidiOutputs();
-        updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
-        reportMidiOutputAvailability (name, false);
-    }
-
-    saveDisabledMidiPorts();
-    portListChanged = true;
-    showStatusMessage ("Excluded: " + name, false);
+    setMidiPortExcluded (name, isInput, true);
 }
 
 void Globals::includeMidiPort (const juce::String& name, bool isInput)
 {
+    setMidiPortExcluded (name, isInput, false);
+}
+
+void Globals::setMidiPortExcluded (const juce::String& name, bool isInput, bool excluded)
+{
     {
         const juce::ScopedLock sl (excludedPortsLock);
-        (isInput ? excludedMidiInputs : excludedMidiOutputs).removeString (name);
+        auto& ports = isInput ? excludedMidiInputs : excludedMidiOutputs;
+
+        if (excluded)
+            ports.addIfNotAlreadyThere (name);
+        else
+            ports.removeString (name);
     }
 
     if (isInput)
     {
-        deviceManager.setMidiInputEnabled (name, true);
+        deviceManager.setMidiInputEnabled (name, ! excluded);
     }
     else
     {
         closeAllMidiOutputs();
         updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
-        reportMidiOutputAvailability (name, true);
+        reportMidiOutputAvailability (name, ! excluded);
     }
 
     saveDisabledMidiPorts();
     portListChanged = true;
-    showStatusMessage ("Included: " + name, false);
+    showStatusMessage ((excluded ? "Excluded: " : "Included: ") + name, false);
 }
 
 //==============================================================================

@@ -178,6 +178,12 @@ bool RackSpace::isActive() const noexcept                       { return playbac
 bool RackSpace::isFading() const                                { return playback->isFading(); }
 int RackSpace::getNumVariations() const noexcept                { return state->getVariations().size(); }
 RackSpacePreset* RackSpace::getVariation (int index) const noexcept   { return state->getVariations()[index]; }
+int RackSpace::getCurrentVariationIndex() const noexcept        { return state->getActivePreset(); }
+RackPanelView* RackSpace::getPanelView() const noexcept            { return state->getPanelView(); }
+juce::uint32 RackSpace::getAudioNodeId (bool input) const noexcept
+{
+    return input ? state->getAudioInputNodeId() : state->getAudioOutputNodeId();
+}
 
 void RackSpace::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept
 {

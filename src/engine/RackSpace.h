@@ -354,6 +354,15 @@ public:
     int getNumVariations() const noexcept;
     RackSpacePreset* getVariation (int index) const noexcept;
 
+    /** The index of the variation shown now (-1: none). */
+    int getCurrentVariationIndex() const noexcept;
+
+    /** The rackspace's panels (null until its view is made). */
+    RackPanelView* getPanelView() const noexcept;
+
+    /** The node of the rackspace's audio input block (input) or audio output block. */
+    juce::uint32 getAudioNodeId (bool input) const noexcept;
+
     /** Appends a variation that captures the current widget values; returns its index. */
     int addVariation (const juce::String& wantedName);
 

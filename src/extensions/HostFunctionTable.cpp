@@ -646,7 +646,7 @@ int KV_GetCurrentRackspaceIndex (Handle)
 int KV_GetCurrentVariationIndex (Handle)
 {
     auto* rackspace = currentRackspace();
-    return rackspace != nullptr ? rackspace->getState().getActivePreset() : -1;
+    return rackspace != nullptr ? rackspace->getCurrentVariationIndex() : -1;
 }
 int KV_GetVariationCount (Handle, int index)
 {

@@ -260,7 +260,7 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
             g->switchToRackspace (index, -1, true, nullptr);
 
             if (auto* r = g->getRackspace (index))
-                assignToCurrentSongPart (engine, index, r->getState().getActivePreset());
+                assignToCurrentSongPart (engine, index, r->getCurrentVariationIndex());
         }
     });
 }
@@ -281,7 +281,7 @@ bool PresetTreeViewItem::isHighlighted() const
     auto* g = context.findGig();
     auto* rackspace = getRackspace();
     return g != nullptr && rackspace != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex
-           && rackspace->getState().getActivePreset() == variationIndex;
+           && rackspace->getCurrentVariationIndex() == variationIndex;
 }
 
 void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
@@ -389,7 +389,7 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
         return;
     }
 
-    if (! isNowSelected || rackspace->getState().getActivePreset() == variationIndex)
+    if (! isNowSelected || rackspace->getCurrentVariationIndex() == variationIndex)
         return;
 
     if (refusedByLockedSong())

@@ -123,7 +123,7 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
                 auto* variationRow = new PresetTreeViewItem (context, i, j, program, bank);
                 row->addSubItem (variationRow);
 
-                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->getState().getActivePreset());
+                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->getCurrentVariationIndex());
 
                 if (select)
                     variationRow->setSelected (true, true, juce::dontSendNotification);
@@ -326,7 +326,7 @@ bool RackSpacesTreeView::dropOnto (juce::TreeViewItem* draggedItem, juce::TreeVi
         if (from != to && juce::isPositiveAndBelow (from, count) && juce::isPositiveAndBelow (to, count))
         {
             rackspace->getState().getVariations().move (from, to);
-            rackspace->getState().setActivePreset (RackSpaceTreeNumbers::indexAfterMove (rackspace->getState().getActivePreset(), from, to));
+            rackspace->getState().setActivePreset (RackSpaceTreeNumbers::indexAfterMove (rackspace->getCurrentVariationIndex(), from, to));
             g->moveVariationProgramChanges (rackspace, from, to);
             rackspace->changed();
             moved = true;

@@ -273,12 +273,12 @@ void RacksAndVariations::performMoreMenuItem (int itemId)
     {
         auto* target = getMoreMenuTarget();
 
-        if (target == nullptr || target->getState().getPanelView() == nullptr)
+        if (target == nullptr || target->getPanelView() == nullptr)
             return;
 
         // The present value of each widget that is set again at gig load becomes the
         // value every variation holds for it.
-        target->getState().getPanelView()->visitWidgets ([target] (PanelWidget* widget)
+        target->getPanelView()->visitWidgets ([target] (PanelWidget* widget)
         {
             if (widget->updateOnLoadGig)
                 for (auto* variation : target->getState().getVariations())

@@ -64,7 +64,7 @@ bool removeVariation (RackSpace& rackspace, RackSpacePreset* variation)
     if (index < 0)
         return false;
 
-    const int previous = rackspace.getState().getActivePreset();
+    const int previous = rackspace.getCurrentVariationIndex();
     rackspace.getState().setActivePreset (index);
 
     if (rackspace.deleteCurrentVariation())
@@ -454,7 +454,7 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
     rackspace->switchToVariation (rackspace->getState().getVariations().size() - 1, true, false, nullptr);
     rackspace->changed();
 
-    if (rackspace->getState().getActivePreset() < 0)
+    if (rackspace->getCurrentVariationIndex() < 0)
         return;
 
     const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->getState().getVariations().indexOf (variation));
@@ -484,11 +484,11 @@ void removeVariationWithConfirmation (EngineContext& context)
         return;
 
     const RackspaceIdentity owner (context, rackspace);
-    auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset());
+    auto* variation = rackspace->getVariation (rackspace->getCurrentVariationIndex());
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
                                            makeRemoveQuestionFor (context, variation != nullptr ? variation->name : juce::String(),
                                                                   g->getCurrentRackspaceIndex(),
-                                                                  rackspace->getState().getActivePreset()),
+                                                                  rackspace->getCurrentVariationIndex()),
                                            { "Yes", "No" });
 
     if (DialogService::show (question) != 0)

@@ -157,7 +157,7 @@ void WidgetInspectorTabParameterControl::refreshCaption (VantorWidget& w, bool f
         return;
 
     juce::String caption ("Initial value on gig load");
-    const int index = r->getState().getActivePreset();
+    const int index = r->getCurrentVariationIndex();
 
     if (! isSpecialRackspace (*r) && index >= 0 && index < r->getNumVariations() && r->getVariation (index) != nullptr)
         caption << " (" << r->getVariation (index)->name << ")";
@@ -235,7 +235,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
         cbInitialValueExplicit.setToggleState (true, juce::dontSendNotification);
         float load = w.currentValue();
         if (r != nullptr)
-            if (auto* variation = r->getVariation (r->getState().getActivePreset()))
+            if (auto* variation = r->getVariation (r->getCurrentVariationIndex()))
                 load = variation->getLoadValueForWidget (&w);
         labelLoadValue.setText (percent (load * 100.0), juce::dontSendNotification);
         cbExplicitValueOnActivate.setToggleState (w.updateOnActivateRackspace, juce::dontSendNotification);

@@ -40,8 +40,13 @@ juce::AudioProcessor::BusesProperties AudioMixerProcessor::mixerBuses (int strip
     return buses;
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "Audio Mixer", "Audio Mixer", InternalPluginRegistry::audioMixerIdentifier, 4242, 0, 0, false, false };
+}
+
 AudioMixerProcessor::AudioMixerProcessor (int v)
-    : InternalPlugin (mixerBuses (channelsForVariant (v) / 2)),
+    : InternalBlockProcessor (mixerBuses (channelsForVariant (v) / 2), description),
       variant (v),
       numStrips (channelsForVariant (v) / 2)
 {
@@ -542,18 +547,7 @@ void AudioMixerProcessor::readInterimState (const juce::XmlElement& xml)
 
 void AudioMixerProcessor::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = getName();
-    d.descriptiveName = "Audio Mixer";
-    d.pluginFormatName = formatName;
-    d.category = "Audio Mixer";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = InternalPluginRegistry::audioMixerIdentifier;
-    d.uniqueId = d.deprecatedUid = 4242;
-    d.isInstrument = false;
+    InternalBlockProcessor::fillInPluginDescription (d);
     d.numInputChannels = getTotalNumInputChannels();
     d.numOutputChannels = getTotalNumOutputChannels();
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
 }

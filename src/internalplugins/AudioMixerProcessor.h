@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <array>
@@ -34,7 +34,7 @@
     under their own lock, which the audio thread never takes; editor updates are posted
     to the message thread.
 */
-class AudioMixerProcessor : public InternalPlugin,
+class AudioMixerProcessor : public InternalBlockProcessor,
                             private BlockParameter::Owner
 {
 public:
@@ -84,18 +84,12 @@ public:
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return false; }
-    bool producesMidi() const override              { return false; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
     bool takesItsCallbackLock() const noexcept override   { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override;

@@ -40,8 +40,13 @@ juce::String GainControlAudioProcessor::descriptionNameFor (int v)
     }
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "Gain", "Gain Control", "4242", 4242, 0, 0, false, false };
+}
+
 GainControlAudioProcessor::GainControlAudioProcessor (int v)
-    : InternalPlugin (gainBuses (v)),
+    : InternalBlockProcessor (gainBuses (v), description),
       variant (v),
       blockName (blockNameFor (v)),
       targetVolume (MixerLaws::unityVolume())
@@ -308,18 +313,7 @@ void GainControlAudioProcessor::setStateInformation (const void* data, int sizeI
 
 void GainControlAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = descriptionNameFor (variant);
-    d.descriptiveName = "Gain";
-    d.pluginFormatName = formatName;
-    d.category = "Gain Control";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4242";
-    d.uniqueId = d.deprecatedUid = 4242;
-    d.isInstrument = false;
+    describe (d, descriptionNameFor (variant), blockDescription);
     d.numInputChannels = numInputs();
     d.numOutputChannels = numOutputs();
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }

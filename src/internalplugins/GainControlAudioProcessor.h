@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <atomic>
@@ -25,7 +25,7 @@
     parameters are written from the message, MIDI and OSC threads (single aligned
     stores); editor updates are posted to the message thread.
 */
-class GainControlAudioProcessor : public InternalPlugin,
+class GainControlAudioProcessor : public InternalBlockProcessor,
                                   private BlockParameter::Owner
 {
 public:
@@ -51,21 +51,14 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return blockName; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return false; }
-    bool producesMidi() const override              { return false; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
     bool takesItsCallbackLock() const noexcept override   { return false; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
     bool isInputChannelStereoPair (int) const override    { return variant == 2; }

@@ -117,8 +117,13 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "System Actions", "System and Miscellaneous", "4245628", 4245628, 0, 1, true, true };
+}
+
 KVSystemControlProcessor::KVSystemControlProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     bypassable = false;
 
@@ -500,7 +505,7 @@ void KVSystemControlProcessor::performAction (int index, float v)
             {
                 if (auto* rack = g->getCurrentRackspace (false))
                 {
-                    const int current = rack->getState().getActivePreset();
+                    const int current = rack->getCurrentVariationIndex();
                     const int target = current + (index == nextVariation ? 1 : -1);
 
                     if (juce::isPositiveAndBelow (target, rack->getNumVariations()))
@@ -654,7 +659,7 @@ float KVSystemControlProcessor::getCurrentPartOrVariationIndex() const
     }
 
     auto* rack = g->getCurrentRackspace (false);
-    return rack != nullptr ? (float) juce::jmax (0, rack->getState().getActivePreset()) / 127.0f : 0.0f;
+    return rack != nullptr ? (float) juce::jmax (0, rack->getCurrentVariationIndex()) / 127.0f : 0.0f;
 }
 
 juce::String KVSystemControlProcessor::getPartOrVariationName (float x) const
@@ -843,14 +848,14 @@ juce::String KVSystemControlProcessor::getParameterTextAt (int index) const
         case rackspaceName:       return rack != nullptr ? rack->getName() : juce::String();
 
         case variationName:
-            return rack != nullptr ? rack->getVariationName (rack->getState().getActivePreset()) : juce::String();
+            return rack != nullptr ? rack->getVariationName (rack->getCurrentVariationIndex()) : juce::String();
 
         case rackspaceVariationName:
         {
             if (rack == nullptr)
                 return {};
 
-            const int v = rack->getState().getActivePreset();
+            const int v = rack->getCurrentVariationIndex();
             return v < 0 ? rack->getName() : rack->getName() + " : " + rack->getVariationName (v);
         }
 
@@ -1072,22 +1077,4 @@ void KVSystemControlProcessor::timerCallback()
 juce::AudioProcessorEditor* KVSystemControlProcessor::createEditor()
 {
     return new KVSystemControlEditor (*this);
-}
-
-void KVSystemControlProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = getName();
-    d.descriptiveName = "System Actions";
-    d.pluginFormatName = formatName;
-    d.category = "System and Miscellaneous";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4245628";
-    d.uniqueId = d.deprecatedUid = 4245628;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <atomic>
@@ -35,7 +35,7 @@ class KorvaneNotificationSystem;
     The timer runs only while "BeatMode" or "DisplayBarBeat" is on (and until the last
     beat has ended).
 */
-class KVSystemControlProcessor : public InternalPlugin,
+class KVSystemControlProcessor : public InternalBlockProcessor,
                                  private BlockParameter::Owner,
                                  private juce::Timer
 {
@@ -87,19 +87,11 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "System Actions"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return true; }
-    bool producesMidi() const override              { return true; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output"; }
 

@@ -9,8 +9,13 @@ namespace
     const juce::Identifier stateTag ("PLUGINSTATE");
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "MIDI Monitor", "MIDI Utility", "424262", 424252, 0, 1, true, true };
+}
+
 MIDIMonitorProcessor::MIDIMonitorProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
 }
 
@@ -56,22 +61,4 @@ void MIDIMonitorProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag.toString()))
         showSysexIndices = xml->getBoolAttribute ("SHOWSYSEXINDICES", false);
-}
-
-void MIDIMonitorProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = getName();
-    d.descriptiveName = "MIDI Monitor";
-    d.pluginFormatName = formatName;
-    d.category = "MIDI Utility";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424262";
-    d.uniqueId = d.deprecatedUid = 424252;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 
 #include <atomic>
 
@@ -20,7 +20,7 @@ class MIDIMonitorPanel;
     thread never sees a panel that is going. The setting is read and written on the
     message thread.
 */
-class MIDIMonitorProcessor : public InternalPlugin
+class MIDIMonitorProcessor : public InternalBlockProcessor
 {
 public:
     MIDIMonitorProcessor();
@@ -35,20 +35,12 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Monitor"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return true; }
-    bool producesMidi() const override              { return true; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int) const override    { return "MIDI Input - messages to be monitored"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output mirrors incoming MIDI messages"; }
 

@@ -21,8 +21,13 @@ namespace
     float valueOfChannel (int channel) noexcept   { return (float) (channel - 1) / 15.0f; }
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "MIDI Channel Constrainer", "MIDI Utility", "424252", 424252, 0, 1, true, true };
+}
+
 MidiChannelRemapperProcessor::MidiChannelRemapperProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     for (int i = 0; i < numParameters; ++i)
     {
@@ -308,22 +313,4 @@ void MidiChannelRemapperProcessor::setStateInformation (const void* data, int si
 
     restoringState = false;
     postEditorUpdate();
-}
-
-void MidiChannelRemapperProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = getName();
-    d.descriptiveName = "MIDI Channel Constrainer";
-    d.pluginFormatName = formatName;
-    d.category = "MIDI Utility";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424252";
-    d.uniqueId = d.deprecatedUid = 424252;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <atomic>
@@ -31,7 +31,7 @@
     parameters are set from the message, MIDI, OSC and script threads; the editor's
     refresh is posted to the message thread.
 */
-class MidiChannelRemapperProcessor : public InternalPlugin,
+class MidiChannelRemapperProcessor : public InternalBlockProcessor,
                                      private BlockParameter::Owner,
                                      private juce::Timer
 {
@@ -61,21 +61,13 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Channel Constrainer"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return true; }
-    bool producesMidi() const override              { return true; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
     bool takesItsCallbackLock() const noexcept override   { return false; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output mapped to new MIDI channel"; }
 

@@ -28,8 +28,13 @@ namespace
     }
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "MIDI Filter", "MIDI Utility", "424261", 424251, 0, 1, true, true };
+}
+
 MidiFilterProcessor::MidiFilterProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     for (auto& r : rows)
         r.store (pass);
@@ -334,22 +339,4 @@ void MidiFilterProcessor::setStateInformation (const void* data, int sizeInBytes
     }
 
     refreshEditor();
-}
-
-void MidiFilterProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = getName();
-    d.descriptiveName = "MIDI Filter";
-    d.pluginFormatName = formatName;
-    d.category = "MIDI Utility";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424261";
-    d.uniqueId = d.deprecatedUid = 424251;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <array>
@@ -28,7 +28,7 @@
     one aligned word written whole); rows are written from the message, MIDI, OSC and
     script threads; the editor's refresh is posted to the message thread.
 */
-class MidiFilterProcessor : public InternalPlugin,
+class MidiFilterProcessor : public InternalBlockProcessor,
                             private BlockParameter::Owner
 {
 public:
@@ -72,20 +72,12 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Filter"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return true; }
-    bool producesMidi() const override              { return true; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int) const override    { return "MIDI Input messages to be remapped or blocked"; }
     const juce::String getOutputChannelName (int) const override   { return "MIDI Output - modified MIDI messages"; }
 

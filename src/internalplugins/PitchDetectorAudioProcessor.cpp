@@ -55,9 +55,14 @@ namespace
     }
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "PitchDetector", "Pitch", "4242", 4242, 1, 1, false, false };
+}
+
 PitchDetectorAudioProcessor::PitchDetectorAudioProcessor()
-    : InternalPlugin (BusesProperties().withInput ("Input", juce::AudioChannelSet::mono(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::mono(), true))
+    : InternalBlockProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::mono(), true)
+                                       .withOutput ("Output", juce::AudioChannelSet::mono(), true), description)
 {
     bypassable = true;
     noteTable = makeNoteTable (440.0);
@@ -352,24 +357,6 @@ void PitchDetectorAudioProcessor::setStateInformation (const void* data, int siz
 {
     // Nothing is stored; an unreadable state is as good as the empty one.
     juce::ignoreUnused (parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes)));
-}
-
-void PitchDetectorAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "Pitch Detector";
-    d.descriptiveName = "PitchDetector";
-    d.pluginFormatName = formatName;
-    d.category = "Pitch";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4242";
-    d.uniqueId = d.deprecatedUid = 4242;
-    d.isInstrument = false;
-    d.numInputChannels = 1;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
 }
 
 juce::AudioProcessorEditor* PitchDetectorAudioProcessor::createEditor()

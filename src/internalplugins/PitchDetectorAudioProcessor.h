@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/BlockParameter.h"
 
 #include <array>
@@ -33,7 +33,7 @@
     Threads: processBlock on the audio thread; prepareToPlay on the message thread;
     the readings on any thread.
 */
-class PitchDetectorAudioProcessor : public InternalPlugin,
+class PitchDetectorAudioProcessor : public InternalBlockProcessor,
                                     private BlockParameter::Owner
 {
 public:
@@ -91,19 +91,11 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "Pitch Detector"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return false; }
-    bool producesMidi() const override              { return false; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
 

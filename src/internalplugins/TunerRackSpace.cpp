@@ -46,12 +46,12 @@ void TunerRackSpace::connectInputChannel (int channel)
     if (channel == 0)
     {
         for (int i = 0; i < inputs; ++i)
-            addConnection (getState().getAudioInputNodeId(), i, tunerNodeId, 0);
+            addConnection (getAudioNodeId (true), i, tunerNodeId, 0);
     }
     else
     {
         removeAllConnectionsOfNode (tunerNodeId);
-        addConnection (getState().getAudioInputNodeId(), channel - 1, tunerNodeId, 0);
+        addConnection (getAudioNodeId (true), channel - 1, tunerNodeId, 0);
     }
 
     // The flag is read by the audio thread; the lock keeps it in step with the wiring.
@@ -64,7 +64,7 @@ juce::Array<int> TunerRackSpace::getConnectedInputs() const
     juce::Array<int> inputs;
 
     for (auto& c : getGraph()->getConnections())
-        if (c.source.nodeID.uid == getState().getAudioInputNodeId() && c.destination.nodeID.uid == tunerNodeId)
+        if (c.source.nodeID.uid == getAudioNodeId (true) && c.destination.nodeID.uid == tunerNodeId)
             inputs.addIfNotAlreadyThere (c.source.channelIndex);
 
     inputs.sort();

@@ -225,7 +225,7 @@ IOAudioProcessor* BottomPanelControls::getBlock (bool inputs) const
     if (r == nullptr)
         return nullptr;
 
-    return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (inputs ? r->getState().getAudioInputNodeId() : r->getState().getAudioOutputNodeId()));
+    return dynamic_cast<IOAudioProcessor*> (r->getProcessorForNode (r->getAudioNodeId (inputs)));
 }
 
 void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
@@ -245,7 +245,7 @@ void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
             auto* slider = sliders[i];
             const bool hasChannel = block != nullptr && i < block->getNumChannels();
             slider->setDirectProcessor (hasChannel ? block : nullptr, rackspace,
-                                        inputs ? rackspace->getState().getAudioInputNodeId() : rackspace->getState().getAudioOutputNodeId());
+                                        rackspace->getAudioNodeId (inputs));
             slider->setMappedParameter (hasChannel ? i + 1 : VantorSlider::noParameter);
 
             if (hasChannel)

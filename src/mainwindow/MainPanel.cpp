@@ -590,7 +590,7 @@ void MainPanel::setSetlistMode (bool enabled)
 
         if (g != nullptr)
             if (auto* r = g->getCurrentRackspace (false))
-                if (auto* variation = r->getVariation (r->getState().getActivePreset()))
+                if (auto* variation = r->getVariation (r->getCurrentVariationIndex()))
                     variation->captureWidgetValues();
 
         // The current song sounds again: its transpose, and its current part re-selected,

@@ -446,14 +446,14 @@ void RackSpaceOSCManager::registerApplicationCommands()
     {
         if (inSetlistMode (*engine))
             return;
-        const int next = rackspace->getState().getActivePreset() + 1;
+        const int next = rackspace->getCurrentVariationIndex() + 1;
         if (next < rackspace->getNumVariations())
             rackspace->switchToVariation (next, true, false, nullptr);
     });
 
     realtime ("/RackSpace/PrevVariation", [rackspace, engine] (const OSCCommandArguments&)
     {
-        const int previous = rackspace->getState().getActivePreset() - 1;
+        const int previous = rackspace->getCurrentVariationIndex() - 1;
         if (previous >= 0)
             rackspace->switchToVariation (previous, true, false, nullptr);
     });
@@ -632,7 +632,7 @@ void RackSpaceOSCManager::registerApplicationCommands()
             sendBundle (buildWidgetList (*current, true));
         if (auto* global = gig->getGlobalRackspace())
             sendBundle (buildWidgetList (*global, true));
-        if (auto* view = dynamic_cast<RackView*> (rackspace->getState().getPanelView()))
+        if (auto* view = dynamic_cast<RackView*> (rackspace->getPanelView()))
             view->sendOSCPanelState (false);
     });
 
@@ -839,7 +839,7 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage (juce::OSCAddressPattern (rackspace.getOSCPrefix() + "/WidgetListStart")));
 
-    if (auto* view = dynamic_cast<RackView*> (rackspace.getState().getPanelView()))
+    if (auto* view = dynamic_cast<RackView*> (rackspace.getPanelView()))
         view->forEachWidget ([&] (VantorWidget* w)
         {
             if (! w->isOSCEnabled() || ! isValidHandle (w->handle))

@@ -65,8 +65,8 @@ PluginComponent::PluginComponent (GraphEditorPanel* owner, juce::uint32 id)
 {
     if (auto* rackspace = canvas->getRackSpace())
     {
-        isAudioInput = rackspace->getState().getAudioInputNodeId() == nodeId;
-        isAudioOutput = rackspace->getState().getAudioOutputNodeId() == nodeId;
+        isAudioInput = rackspace->getAudioNodeId (true) == nodeId;
+        isAudioOutput = rackspace->getAudioNodeId (false) == nodeId;
 
         if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
         {

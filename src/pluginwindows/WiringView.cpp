@@ -459,7 +459,7 @@ void WiringView::fitBlocksToView()
         canvas->setNodePosition (id, nx, ny);
     }
 
-    for (auto id : { rackspace->getState().getAudioInputNodeId(), rackspace->getState().getAudioOutputNodeId() })
+    for (auto id : { rackspace->getAudioNodeId (true), rackspace->getAudioNodeId (false) })
         if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (id)))
         {
             node->properties.set ("x", 0);

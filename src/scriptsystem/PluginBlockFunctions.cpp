@@ -166,7 +166,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
         auto* node = popBlock (e);
         auto* r = ownRackspace (e);
         const bool bypassed = r != nullptr && node != nullptr
-                               && node->nodeID.uid != r->getState().getAudioInputNodeId() && node->nodeID.uid != r->getState().getAudioOutputNodeId()
+                               && node->nodeID.uid != r->getAudioNodeId (true) && node->nodeID.uid != r->getAudioNodeId (false)
                                && r->isPluginBypassed (node->nodeID.uid);
         e.pushInt (bypassed ? 1 : 0);
     };

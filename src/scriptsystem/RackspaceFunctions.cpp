@@ -84,7 +84,7 @@ namespace
 
         if (auto* r = currentRackspace (context))
         {
-            const auto target = r->getState().getActivePreset() + step;
+            const auto target = r->getCurrentVariationIndex() + step;
 
             if (juce::isPositiveAndBelow (target, r->getNumVariations()))
                 switchVariation (context, target);
@@ -172,7 +172,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
     t[{ G::rackspaces, "GetCurrentVariation" }] = [] (RuntimeEngine& e)
     {
         auto* r = currentRackspace (ScriptTargets::contextOf (e));
-        e.pushInt (r != nullptr ? r->getState().getActivePreset() : -1);
+        e.pushInt (r != nullptr ? r->getCurrentVariationIndex() : -1);
     };
 
     t[{ G::rackspaces, "GetVariationName" }] = [] (RuntimeEngine& e)

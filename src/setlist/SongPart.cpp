@@ -61,7 +61,7 @@ SongPart::SongPart (Song* owner, const juce::String& partName) : song (owner)
     {
         rackspaceIndex = g->getCurrentRackspaceIndex();
         auto* r = rackspaceAt (song, rackspaceIndex);
-        variationIndex = r != nullptr ? r->getState().getActivePreset() : -1;
+        variationIndex = r != nullptr ? r->getCurrentVariationIndex() : -1;
     }
 }
 
@@ -361,7 +361,7 @@ void SongPart::updateVariationFromSnapshot()
     if (r == nullptr)
         return;
 
-    if (auto* v = r->getVariation (r->getState().getActivePreset()))
+    if (auto* v = r->getVariation (r->getCurrentVariationIndex()))
         v->captureWidgetValues();
 
     snapshot.reset();

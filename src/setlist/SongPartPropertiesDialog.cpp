@@ -18,7 +18,7 @@
 namespace
 {
 const juce::Colour separatorColour (0xffc5c3cf);
-const char* const valueCharacters = "-1234567890.:";
+using SongDialogFields::setUpLabel;
 
 /** The collection of the part's song, or null. */
 SetlistCollection* collectionOf (const SongPart* part)
@@ -33,21 +33,8 @@ bool zeroBased (const SongPart* part)
     return c != nullptr && c->getContext().getBoolOption (OptionKeys::zeroBasedPC);
 }
 
-void setUpLabel (juce::Label& label, juce::Justification justification)
-{
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-}
-
 // Field labels of the dialog described as a box.
 const char* const nameField = "Name:";
-const char* const usePCField = "Assign program change number for this song part";
-const char* const programField = "PC #";
-const char* const msbField = "MSB";
-const char* const lsbField = "LSB";
 } // namespace
 
 juce::StringArray SongPartPropertiesDialog::targetedMidiMessagesToStrings (const juce::Array<TargetedMidiMessage>& messages)
@@ -61,16 +48,11 @@ juce::StringArray SongPartPropertiesDialog::targetedMidiMessagesToStrings (const
 SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
 {
     setUpLabel (lblName, juce::Justification::centredRight);
-    for (auto* l : { &labelTempo, &labelTimeSignature, &lblPC, &lblBank })
+    for (auto* l : { &labelTempo, &labelTimeSignature })
         setUpLabel (*l, juce::Justification::centredRight);
-    for (auto* l : { &lblSlash, &lblMsb, &lblLsb })
-        setUpLabel (*l, juce::Justification::centredLeft);
+    setUpLabel (lblSlash, juce::Justification::centredLeft);
     for (auto* l : { &labelChangeTimeInfo, &labelSendPC })
         setUpLabel (*l, juce::Justification::centredLeft);
-
-    labelTempo.setTooltip ("Recommended BPM and time signature for this song");
-    labelTimeSignature.setTooltip ("Recommended BPM and time signature for this song");
-    labelChangeTimeInfo.setTooltip ("Set the global BPM and time signature to these values");
 
     edtName.setMultiLine (false);
     edtName.setReturnKeyStartsNewLine (false);
@@ -79,21 +61,8 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
 
     // 1. Ranges.
     const bool zero = zeroBased (part);
-    sliderBPM.setRange (20.0, 640.0, valueCharacters);
-    sliderBPM.setTooltip ("Tempo information (BPM)");
-    lblNumerator.setRange (1.0, 32.0, valueCharacters);
-    lblNumerator.setTooltip ("Beats per bar");
-    sliderPCNumber.setRange (zero ? 0.0 : 1.0, zero ? 127.0 : 128.0, valueCharacters);
-    sliderBankNumberMSB.setRange (0.0, 127.0, valueCharacters);
-    sliderBankNumberLSB.setRange (0.0, 127.0, valueCharacters);
-
-    int id = 1;
-    for (auto unit : { "1", "2", "4", "8", "16" })
-        cbDenominator.addItem (unit, id++);
-    cbDenominator.setEditableText (false);
-    cbDenominator.setTextWhenNothingSelected ("4");
-    cbDenominator.setTextWhenNoChoicesAvailable ("(no choices)");
-    cbDenominator.setTooltip ("Beat unit");
+    SongDialogFields::setUpTempo (labelTempo, labelTimeSignature, labelChangeTimeInfo, sliderBPM, lblNumerator, cbDenominator);
+    programChange.setUp (zero);
     cbDenominator.addListener (this);
 
     btnEditMidiMessages.setName ("btnEditMidiMessages");
@@ -136,9 +105,7 @@ SongPartPropertiesDialog::SongPartPropertiesDialog (SongPart* p) : part (p)
             if (program >= 0)
             {
                 toggleUsePC.setToggleState (true, juce::dontSendNotification);
-                sliderPCNumber.setValue (program + (zero ? 0 : 1), juce::dontSendNotification);
-                sliderBankNumberMSB.setValue (ProgramChangeKey::msbOfBank (bank), juce::dontSendNotification);
-                sliderBankNumberLSB.setValue (ProgramChangeKey::lsbOfBank (bank), juce::dontSendNotification);
+                programChange.show (program, bank, zero);
                 hadProgramChange = true;
                 initialProgram = program;
                 initialBank = bank;
@@ -184,19 +151,12 @@ void SongPartPropertiesDialog::loadFromSongPart()
     lblNumerator.setText (juce::String (part->sigNum), juce::dontSendNotification);
     cbDenominator.setText (juce::String (part->sigDen), juce::dontSendNotification);
     refreshMessageText();
-    setProgramChangeControlsEnabled (toggleUsePC.getToggleState());
+    programChange.setEnabled (toggleUsePC.getToggleState());
 }
 
 void SongPartPropertiesDialog::refreshMessageText()
 {
     txtMIDIOut.setText (targetedMidiMessagesToStrings (workingMessages).joinIntoString ("\n"), false);
-}
-
-void SongPartPropertiesDialog::setProgramChangeControlsEnabled (bool enabled)
-{
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &sliderPCNumber, &sliderBankNumberMSB, &sliderBankNumberLSB,
-                                                                       &lblPC, &lblBank, &lblMsb, &lblLsb })
-        c->setEnabled (enabled);
 }
 
 void SongPartPropertiesDialog::paint (juce::Graphics& g)
@@ -403,7 +363,7 @@ void SongPartPropertiesDialog::confirm()
 void SongPartPropertiesDialog::buttonClicked (juce::Button* button)
 {
     if (button == &toggleUsePC)
-        setProgramChangeControlsEnabled (toggleUsePC.getToggleState());
+        programChange.setEnabled (toggleUsePC.getToggleState());
     else if (button == &btnEditMidiMessages)
         openMidiHelperTool();
     else if (button == &btnSendNow)
@@ -432,10 +392,7 @@ DialogService::Request SongPartPropertiesDialog::describe() const
     using F = DialogService::Field;
     DialogService::Request request (DialogService::Icon::none, "Song Part Properties", {}, { "OK", "Cancel" });
     request.fields.push_back (F::makeText (nameField, edtName.getText()));
-    request.fields.push_back (F::makeToggle (usePCField, toggleUsePC.getToggleState()));
-    request.fields.push_back (F::makeText (programField, sliderPCNumber.getText()));
-    request.fields.push_back (F::makeText (msbField, sliderBankNumberMSB.getText()));
-    request.fields.push_back (F::makeText (lsbField, sliderBankNumberLSB.getText()));
+    programChange.describe (request);
     return request;
 }
 
@@ -443,15 +400,8 @@ void SongPartPropertiesDialog::takeAnswer (const DialogService::Request& answere
 {
     for (auto& f : answered.fields)
     {
-        if (f.label == nameField)          edtName.setText (f.text, false);
-        else if (f.label == programField)  sliderPCNumber.setText (f.text, juce::dontSendNotification);
-        else if (f.label == msbField)      sliderBankNumberMSB.setText (f.text, juce::dontSendNotification);
-        else if (f.label == lsbField)      sliderBankNumberLSB.setText (f.text, juce::dontSendNotification);
-        else if (f.label == usePCField)
-        {
-            toggleUsePC.setToggleState (f.state, juce::dontSendNotification);
-            setProgramChangeControlsEnabled (f.state);
-        }
+        if (f.label == nameField)   edtName.setText (f.text, false);
+        else                        programChange.take (f);
     }
 }
 

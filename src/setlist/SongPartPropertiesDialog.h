@@ -2,6 +2,7 @@
 
 #include "base/DialogService.h"
 #include "midi/TargetedMidiMessage.h"
+#include "setlist/SongDialogFields.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVClickableLabel.h"
@@ -42,9 +43,6 @@ public:
 
     /** OK's work: the checks, then the writes; false when the dialog stays open. */
     bool applyToSongPart();
-
-    /** Enables the program, bank and their labels. */
-    void setProgramChangeControlsEnabled (bool enabled);
 
     /** One line per message: target, ": ", description. */
     static juce::StringArray targetedMidiMessagesToStrings (const juce::Array<TargetedMidiMessage>& messages);
@@ -87,6 +85,10 @@ private:
     juce::Label lblName { "new label", "Name:" };
     juce::Label labelTempo { "labelTempo", "Tempo:" }, labelTimeSignature { "labelTimeSignature", "Time Signature:" };
     juce::Label lblSlash { "new label", "/" };
+
+    const SongDialogFields::ProgramChange programChange { toggleUsePC, sliderPCNumber, sliderBankNumberMSB, sliderBankNumberLSB,
+                                                          lblPC, lblBank, lblMsb, lblLsb,
+                                                          "Assign program change number for this song part" };
 
     void openMidiHelperTool();
     void refreshMessageText();

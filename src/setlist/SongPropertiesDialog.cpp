@@ -13,7 +13,8 @@
 namespace
 {
 const juce::Colour separatorColour (0xffc5c3cf);
-const char* const valueCharacters = "-1234567890.:";
+using SongDialogFields::setUpLabel;
+using SongDialogFields::valueCharacters;
 
 bool zeroBased (const Song* song)
 {
@@ -27,23 +28,10 @@ void broadcastSongChanged (const Song* song)
         c->broadcast (NotificationNames::songChanged);
 }
 
-void setUpLabel (juce::Label& label, juce::Justification justification)
-{
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (justification);
-    label.setEditable (false, false, false);
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-}
-
 // Field labels of the dialog described as a box.
 const char* const nameField = "Name:";
 const char* const artistField = "Artist:";
 const char* const transposeField = "Transpose:";
-const char* const sendPCField = "Send program change number when song activates";
-const char* const programField = "PC #";
-const char* const msbField = "MSB";
-const char* const lsbField = "LSB";
 const char* const lyricsField = "Lyrics/Chord (ChordPro) File:";
 } // namespace
 
@@ -54,16 +42,15 @@ int SongPropertiesDialog::leadingInteger (const juce::String& text)
 
 SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
 {
-    for (auto* l : { &lblName, &lblArtist, &lblKey, &labelTempo, &labelTimeSignature, &lblPC, &lblBank })
+    for (auto* l : { &lblName, &lblArtist, &lblKey, &labelTempo, &labelTimeSignature })
         setUpLabel (*l, juce::Justification::centredRight);
-    for (auto* l : { &lblTranspose, &lblSemitones, &lblSlash, &lblLyrics, &lblChordProFile, &lblMsb, &lblLsb })
+    for (auto* l : { &lblTranspose, &lblSemitones, &lblSlash, &lblLyrics, &lblChordProFile })
         setUpLabel (*l, juce::Justification::centredLeft);
     for (auto* l : { &labelUseTimeInfo, &labelSendPC })
         setUpLabel (*l, juce::Justification::centredLeft);
 
-    labelTempo.setTooltip ("Recommended BPM and time signature for this song");
-    labelTimeSignature.setTooltip ("Recommended BPM and time signature for this song");
-    labelUseTimeInfo.setTooltip ("Set the global BPM and time signature to these values");
+    SongDialogFields::setUpTempo (labelTempo, labelTimeSignature, labelUseTimeInfo, sliderBPM, lblNumerator, cbDenominator);
+    programChange.setUp (zeroBased (song));
     lblChordProFile.setTooltip ("Lyrics/chords (ChordPro) file for this song ");
 
     for (auto* e : { &edtName, &edtArtist })
@@ -91,26 +78,11 @@ SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
     cbMajorMinor.setTextWhenNoChoicesAvailable ("(no choices)");
     cbMajorMinor.setTooltip ("Select major or minor key for this song");
 
-    cbDenominator.setEditableText (false);
-    int id = 1;
-    for (auto unit : { "1", "2", "4", "8", "16" })
-        cbDenominator.addItem (unit, id++);
-    cbDenominator.setTextWhenNothingSelected ("4");
-    cbDenominator.setTextWhenNoChoicesAvailable ("(no choices)");
-    cbDenominator.setTooltip ("Beat unit");
-
     for (auto* c : { &cbSongRootNote, &cbMajorMinor, &cbDenominator })
         c->addListener (this);
 
     sliderTranspose.setRange (-48.0, 48.0, valueCharacters);
     sliderTranspose.setTooltip ("Set a relative transpose offset when playing this song");
-    sliderBPM.setRange (20.0, 640.0, valueCharacters);
-    sliderBPM.setTooltip ("Tempo information (BPM)");
-    lblNumerator.setRange (1.0, 32.0, valueCharacters);
-    lblNumerator.setTooltip ("Beats per bar");
-    sliderPCNumber.setRange (1.0, 128.0, valueCharacters);
-    sliderBankNumberMSB.setRange (0.0, 127.0, valueCharacters);
-    sliderBankNumberLSB.setRange (0.0, 127.0, valueCharacters);
 
     btnClearChordPro.setName ("btnClearChordPro");
     btnClearChordPro.setTooltip ("Set the song lyrics/chords file to none");
@@ -147,16 +119,10 @@ SongPropertiesDialog::SongPropertiesDialog (Song* s) : song (s)
         toggleUseTimeInfo.setToggleState (song->overrideTime, juce::dontSendNotification);
         toggleSendPC.setToggleState (song->sendPC, juce::dontSendNotification);
         lblChordProFile.setText (song->lyricsFile.isEmpty() ? juce::String (noLyricsFile) : song->lyricsFile, juce::dontSendNotification);
-
-        const bool zero = zeroBased (song);
-        if (zero)
-            sliderPCNumber.setRange (0.0, 127.0, valueCharacters);
-        sliderPCNumber.setValue (song->pcToSend + (zero ? 0 : 1), juce::dontSendNotification);
-        sliderBankNumberMSB.setValue (ProgramChangeKey::msbOfBank (song->bankToSend), juce::dontSendNotification);
-        sliderBankNumberLSB.setValue (ProgramChangeKey::lsbOfBank (song->bankToSend), juce::dontSendNotification);
+        programChange.show (song->pcToSend, song->bankToSend, zeroBased (song));
     }
 
-    setProgramChangeControlsEnabled (toggleSendPC.getToggleState());
+    programChange.setEnabled (toggleSendPC.getToggleState());
     setSize (400, 420);
 }
 
@@ -164,13 +130,6 @@ SongPropertiesDialog::~SongPropertiesDialog()
 {
     edtName.removeListener (this);
     edtArtist.removeListener (this);
-}
-
-void SongPropertiesDialog::setProgramChangeControlsEnabled (bool enabled)
-{
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &sliderPCNumber, &sliderBankNumberMSB, &sliderBankNumberLSB,
-                                                                       &lblPC, &lblBank, &lblMsb, &lblLsb })
-        c->setEnabled (enabled);
 }
 
 void SongPropertiesDialog::paint (juce::Graphics& g)
@@ -301,7 +260,7 @@ void SongPropertiesDialog::buttonClicked (juce::Button* button)
     }
     else if (button == &toggleSendPC)
     {
-        setProgramChangeControlsEnabled (toggleSendPC.getToggleState());
+        programChange.setEnabled (toggleSendPC.getToggleState());
     }
 }
 
@@ -322,10 +281,7 @@ DialogService::Request SongPropertiesDialog::describe() const
     request.fields.push_back (F::makeText (nameField, edtName.getText()));
     request.fields.push_back (F::makeText (artistField, edtArtist.getText()));
     request.fields.push_back (F::makeText (transposeField, sliderTranspose.getText()));
-    request.fields.push_back (F::makeToggle (sendPCField, toggleSendPC.getToggleState()));
-    request.fields.push_back (F::makeText (programField, sliderPCNumber.getText()));
-    request.fields.push_back (F::makeText (msbField, sliderBankNumberMSB.getText()));
-    request.fields.push_back (F::makeText (lsbField, sliderBankNumberLSB.getText()));
+    programChange.describe (request);
     request.fields.push_back (F::makeText (lyricsField, lblChordProFile.getText()));
     return request;
 }
@@ -337,15 +293,8 @@ void SongPropertiesDialog::takeAnswer (const DialogService::Request& answered)
         if (f.label == nameField)            edtName.setText (f.text, false);
         else if (f.label == artistField)     edtArtist.setText (f.text, false);
         else if (f.label == transposeField)  sliderTranspose.setText (f.text, juce::dontSendNotification);
-        else if (f.label == programField)    sliderPCNumber.setText (f.text, juce::dontSendNotification);
-        else if (f.label == msbField)        sliderBankNumberMSB.setText (f.text, juce::dontSendNotification);
-        else if (f.label == lsbField)        sliderBankNumberLSB.setText (f.text, juce::dontSendNotification);
         else if (f.label == lyricsField)     lblChordProFile.setText (f.text, juce::dontSendNotification);
-        else if (f.label == sendPCField)
-        {
-            toggleSendPC.setToggleState (f.state, juce::dontSendNotification);
-            setProgramChangeControlsEnabled (f.state);
-        }
+        else                                 programChange.take (f);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DialogService.h"
+#include "setlist/SongDialogFields.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
 #include "ui/KVClickableLabel.h"
@@ -77,7 +78,10 @@ private:
     juce::Label labelTempo { "labelTempo", "Tempo:" }, labelTimeSignature { "labelTimeSignature", "Time Signature:" };
     juce::Label lblSlash { "new label", "/" }, lblLyrics { "new label", "Lyrics/Chord (ChordPro) File:" };
 
-    void setProgramChangeControlsEnabled (bool enabled);
+    const SongDialogFields::ProgramChange programChange { toggleSendPC, sliderPCNumber, sliderBankNumberMSB, sliderBankNumberLSB,
+                                                          lblPC, lblBank, lblMsb, lblLsb,
+                                                          "Send program change number when song activates" };
+
     void finish (int result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongPropertiesDialog)

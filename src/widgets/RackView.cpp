@@ -392,7 +392,7 @@ void RackView::sendOSCPanelState (bool nameOnly)
 
 juce::String RackView::namePartText() const
 {
-    const int variation = owner->getState().getActivePreset();
+    const int variation = owner->getCurrentVariationIndex();
     const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
                                                                                                : juce::String();
     return owner->getName() + " : " + variationName;
@@ -406,7 +406,7 @@ int RackView::currentRackspaceIndex() const
 
 void RackView::sendNamePart (WidgetOSCOutput& output)
 {
-    const int variation = owner->getState().getActivePreset();
+    const int variation = owner->getCurrentVariationIndex();
     lastNamePart = namePartText();
     lastNameIndex = currentRackspaceIndex();
     output.sendCutText ("/RackspaceName", lastNamePart);

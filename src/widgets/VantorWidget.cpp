@@ -463,7 +463,7 @@ float VantorWidget::getMappedParameterValue() const
     if (mappedParameter == bypassParameter)
     {
         if (owningRackSpace == nullptr || mappedNodeId == 0
-             || mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId())
+             || mappedNodeId == owningRackSpace->getAudioNodeId (true) || mappedNodeId == owningRackSpace->getAudioNodeId (false))
             return 0.0f;
 
         return owningRackSpace->isPluginBypassed (mappedNodeId) ? 1.0f : 0.0f;
@@ -871,7 +871,7 @@ void VantorWidget::storeValueInVariations (float newValue)
     if (owningRackSpace == nullptr)
         return;
 
-    const auto current = owningRackSpace->getState().getActivePreset();
+    const auto current = owningRackSpace->getCurrentVariationIndex();
 
     for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
     {
@@ -1433,7 +1433,7 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
         }
         else if (owningRackSpace != nullptr && matches (variationToken))
         {
-            const auto index = owningRackSpace->getState().getActivePreset();
+            const auto index = owningRackSpace->getCurrentVariationIndex();
             if (juce::isPositiveAndBelow (index, owningRackSpace->getNumVariations()))
                 result << owningRackSpace->getVariationName (index);
             i += variationToken.length();
@@ -1464,7 +1464,7 @@ juce::String VantorWidget::getParameterValueText() const
         if (owningRackSpace == nullptr || mappedNodeId == 0)
             return {};
 
-        const bool ioBlock = mappedNodeId == owningRackSpace->getState().getAudioInputNodeId() || mappedNodeId == owningRackSpace->getState().getAudioOutputNodeId();
+        const bool ioBlock = mappedNodeId == owningRackSpace->getAudioNodeId (true) || mappedNodeId == owningRackSpace->getAudioNodeId (false);
         return ! ioBlock && owningRackSpace->isPluginBypassed (mappedNodeId) ? "Bypassed" : "Processing";
     }
 
@@ -2039,7 +2039,7 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         double stored = currentValue();
 
         if (updateOnLoadGig && owningRackSpace != nullptr)
-            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->getState().getActivePreset()))
+            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->getCurrentVariationIndex()))
                 stored = variation->getLoadValueForWidget (this);
 
         e->setAttribute ("widgetValue", stored);

@@ -9,6 +9,8 @@
 # - a static std::function hook under src/: a static data member or function-local
 #   static of type std::function, or a static function returning a reference to one
 #   (a static function returning a std::function by value makes one, it is no hook);
+# - a process-wide hook installer (static_installers below) that the seams section of
+#   ARCHITECTURE.md does not name;
 # and, with KV_LAYER_STRICT=1 (without it they are only listed), on
 # - a .cpp file that holds a class it is not named after: it defines members of
 #   classes only (no functions of a namespace), none of them of its own name, and
@@ -225,6 +227,106 @@ static_function_hooks() {
     }'
 }
 
+# Prints "file:line: Class::name (...)" of every process-wide hook installer declared
+# in a header under src/: a static member function named set..., install..., add... or
+# register..., or a void function at namespace scope (a declaration starting in the
+# first column) named set..., install... or register..., that takes a hook: a std::function, a name declared anywhere under src/
+# as a std::function or a function pointer (using X = std::function<...>, using X =
+# R (*) (...), typedef R (*X) (...)), or, as its only parameter, a pointer (an
+# interface or object installed for the process). With "unlisted", only those that the
+# seam table of ARCHITECTURE.md (its "Seams" section) does not name as `Class::name`
+# (a nested class: `Outer::Inner::name`; a namespace-scope function: `name`).
+static_installers() {
+    local mode="${1:-all}" seams=""
+    if [ "$mode" = unlisted ]; then
+        seams=$(awk '/^## Seams/ { on = 1; next } /^## / { on = 0 } on' ARCHITECTURE.md 2>/dev/null || true)
+    fi
+    find src -type f \( -name '*.h' -o -name '*.hpp' \) -print | LC_ALL=C sort |
+    xargs env LC_ALL=C awk -v mode="$mode" -v seams="$seams" '
+    function strip(s) {
+        gsub(/"([^"\\]|\\.)*"/, "\"\"", s); sub(/\/\/.*$/, "", s); return s
+    }
+    # The alias names of hook types, from every header first.
+    FNR == 1 { files[++nfiles] = FILENAME }
+    {
+        line = strip($0)
+        if (match(line, /using[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*(std::function[ \t]*<|[^;=]*\([ \t]*\*[ \t]*\))/)) {
+            w = substr(line, RSTART, RLENGTH); sub(/^using[ \t]+/, "", w); sub(/[^A-Za-z0-9_].*$/, "", w); alias[w] = 1
+        }
+        if (match(line, /typedef[^;]*\([ \t]*\*[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\)/)) {
+            w = substr(line, RSTART, RLENGTH); sub(/^.*\*[ \t]*/, "", w); sub(/[^A-Za-z0-9_].*$/, "", w); alias[w] = 1
+        }
+    }
+    END {
+        for (f = 1; f <= nfiles; f++) scan(files[f])
+    }
+    function is_hook_param(p, only,    t) {
+        t = p; gsub(/^[ \t]+|[ \t]+$/, "", t); sub(/=.*$/, "", t)
+        if (t ~ /std::function/) return 1
+        sub(/^(const|volatile)[ \t]+/, "", t)
+        base = t; sub(/[ \t&*].*$/, "", base); n = split(base, q, "::"); base = q[n]
+        if (base in alias) return 1
+        if (only && t ~ /\*/ && t !~ /^(const[ \t]+)?(char|void|juce::uint8|uint8_t)[ \t]*\*/ && t !~ /::\*/) return 1
+        return 0
+    }
+    function scan(file,    line, depth, ns, i, c, decl, params, level, np, parts, hook, name, qual, stack, pendingClass, s, open, text, startLine, lineno) {
+        depth = 0; ns = 0; pendingClass = ""; lineno = 0
+        while ((getline raw < file) > 0) {
+            lineno++
+            line = strip(raw)
+            if (match(line, /^[ \t]*(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*[^;]*$/)) {
+                w = line; sub(/^[ \t]*(class|struct)[ \t]+/, "", w); sub(/[^A-Za-z0-9_].*$/, "", w); pendingClass = w
+            }
+            isStatic = (line ~ /^[ \t]*static[ \t][^;(=]*[^A-Za-z0-9_](set|install|add|register)[A-Za-z0-9_]*[ \t]*\(/)
+            isFree = (line ~ /^(inline[ \t]+)?void[ \t]+(set|install|register)[A-Za-z0-9_]*[ \t]*\(/) && ns_only(stack, ns)
+            if (isStatic || isFree) {
+                text = line; startLine = lineno
+                while (gsub(/\(/, "(", text) > gsub(/\)/, ")", text) && (getline more < file) > 0) { lineno++; text = text " " strip(more) }
+                name = text; sub(/\(.*$/, "", name); sub(/[ \t]+$/, "", name); sub(/^.*[^A-Za-z0-9_]/, "", name)
+                params = text; sub(/^[^(]*\(/, "", params)
+                level = 1; out = ""
+                for (i = 1; i <= length(params); i++) {
+                    c = substr(params, i, 1)
+                    if (c == "(" || c == "<") level++
+                    else if (c == ")" || c == ">") { level--; if (level == 0 && c == ")") break }
+                    else if (c == "," && level == 1) c = "\001"
+                    out = out c
+                }
+                np = split(out, parts, "\001"); hook = 0
+                for (i = 1; i <= np; i++) if (is_hook_param(parts[i], np == 1)) hook = 1
+                if (hook) {
+                    qual = isStatic ? cls_of(stack, ns) : ""
+                    key = (qual == "" ? name : qual "::" name)
+                    listed = index(seams, "`" key "`") > 0 || index(seams, "::" key "`") > 0 || index(seams, "`" key " ") > 0
+                    if (mode == "all" || !listed) {
+                        t = raw; sub(/^[ \t]+/, "", t)
+                        printf "%s:%d: %s  [%s]\n", file, startLine, t, key
+                    }
+                }
+                line = text
+            }
+            # Braces: a class body opened on this line is pushed, so the class of a
+            # declaration is the innermost one open.
+            for (i = 1; i <= length(line); i++) {
+                c = substr(line, i, 1)
+                if (c == "{") { ns++; stack[ns] = pendingClass; pendingClass = "" }
+                else if (c == "}") { if (ns > 0) ns--; }
+            }
+        }
+        close(file)
+    }
+    function cls_of(stack, ns,    i, q) {
+        q = ""
+        for (i = 1; i <= ns; i++) if (stack[i] != "") q = (q == "" ? stack[i] : q "::" stack[i])
+        return q
+    }
+    function ns_only(stack, ns,    i) {
+        for (i = 1; i <= ns; i++) if (stack[i] != "") return 0
+        return 1
+    }
+    '
+}
+
 # Prints every .cpp under src/ that holds a class it is not named after.
 misnamed_sources() {
     find src -type f \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort | xargs env LC_ALL=C awk '
@@ -272,6 +374,8 @@ report_structure() {
 report_structure error "public data members (RackSpace):" "$(public_data_members src/engine/RackSpace.h RackSpace)"
 report_structure error "public data members (VantorWidget):" "$(public_data_members src/widgets/VantorWidget.h VantorWidget)"
 report_structure error "static std::function hooks:" "$(static_function_hooks)"
+report_structure error "process-wide hook installers the seams section of ARCHITECTURE.md does not name:" "$(static_installers unlisted)"
+printf 'process-wide hook installers: %d\n' "$(static_installers all | wc -l)"
 report_structure strict "source files not named after the class they hold:" "$(misnamed_sources)"
 
 printf 'structure errors: %d\n' "$structure_errors"

@@ -1,4 +1,5 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
+#include "internalplugins/IndexedBlockParameter.h"
 
 #include "base/DocumentNames.h"
 #include "base/XmlFileReader.h"
@@ -32,23 +33,10 @@ namespace
 //==============================================================================
 // The block's index-based parameters as parameter objects, which the widgets, OSC and
 // scripts of the rackspace address by index.
-class AudioFilePlayerAudioProcessor::Parameter : public juce::HostedAudioProcessorParameter
+class AudioFilePlayerAudioProcessor::Parameter : public IndexedBlockParameter<AudioFilePlayerAudioProcessor>
 {
 public:
-    Parameter (AudioFilePlayerAudioProcessor& o, int i) : owner (o), index (i) {}
-
-    float getValue() const override                  { return owner.getParameter (index); }
-    void setValue (float newValue) override          { owner.setParameter (index, newValue); }
-    float getDefaultValue() const override           { return 0.0f; }
-    juce::String getName (int maximumLength) const override   { return owner.getParameterName (index).substring (0, maximumLength); }
-    juce::String getLabel() const override           { return {}; }
-    juce::String getText (float, int maximumLength) const override   { return owner.getParameterText (index).substring (0, maximumLength); }
-    float getValueForText (const juce::String& text) const override  { return text.getFloatValue(); }
-    juce::String getParameterID() const override     { return juce::String (index); }
-
-private:
-    AudioFilePlayerAudioProcessor& owner;
-    const int index;
+    using IndexedBlockParameter::IndexedBlockParameter;
 };
 
 //==============================================================================

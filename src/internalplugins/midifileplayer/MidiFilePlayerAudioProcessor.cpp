@@ -1,4 +1,5 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
+#include "internalplugins/IndexedBlockParameter.h"
 
 #include "base/AudioThreadMark.h"
 #include "base/XmlFileReader.h"
@@ -51,23 +52,10 @@ namespace
 //==============================================================================
 // The block's index-based parameters as parameter objects, which widgets, OSC and
 // scripts address by index.
-class MidiFilePlayerAudioProcessor::Parameter : public juce::HostedAudioProcessorParameter
+class MidiFilePlayerAudioProcessor::Parameter : public IndexedBlockParameter<MidiFilePlayerAudioProcessor>
 {
 public:
-    Parameter (MidiFilePlayerAudioProcessor& o, int i) : owner (o), index (i) {}
-
-    float getValue() const override                  { return owner.getParameter (index); }
-    void setValue (float newValue) override          { owner.setParameter (index, newValue); }
-    float getDefaultValue() const override           { return 0.0f; }
-    juce::String getName (int maximumLength) const override   { return owner.getParameterName (index).substring (0, maximumLength); }
-    juce::String getLabel() const override           { return {}; }
-    juce::String getText (float, int maximumLength) const override   { return owner.getParameterText (index).substring (0, maximumLength); }
-    float getValueForText (const juce::String& text) const override  { return text.getFloatValue(); }
-    juce::String getParameterID() const override     { return juce::String (index); }
-
-private:
-    MidiFilePlayerAudioProcessor& owner;
-    const int index;
+    using IndexedBlockParameter::IndexedBlockParameter;
 };
 
 //==============================================================================
@@ -77,8 +65,13 @@ MidiFilePlayerSongSlot::MidiFilePlayerSongSlot (MidiFilePlayerAudioProcessor& o)
 }
 
 //==============================================================================
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "MIDI File Player", "Media Player", "424261", 424251, 0, 1, false, true };
+}
+
 MidiFilePlayerAudioProcessor::MidiFilePlayerAudioProcessor (bool createSongSlots, MidiFilePlayerEngine* gigEngine)
-    : InternalPlugin (BusesProperties().withOutput ("Output", juce::AudioChannelSet::mono(), true)),
+    : InternalBlockProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::mono(), true), description),
       engine (gigEngine)
 {
     for (auto& p : pendingInstrument)
@@ -101,24 +94,6 @@ MidiFilePlayerAudioProcessor::~MidiFilePlayerAudioProcessor()
 {
     stopTimer();
     songSlots.clear();
-}
-
-void MidiFilePlayerAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "MIDI File Player";
-    d.descriptiveName = "MIDI File Player";
-    d.pluginFormatName = formatName;
-    d.category = "Media Player";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424261";
-    d.uniqueId = d.deprecatedUid = 424251;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
 }
 
 bool MidiFilePlayerAudioProcessor::wantsUnthrottledParameterUpdates (int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/ManualMidiSequenceHelper.h"
 #include "internalplugins/MidiFileManager.h"
 #include "midi/MultiChannelMidiEventTracker.h"
@@ -73,7 +73,7 @@ public:
       track) go through a small queue under a spin lock that the audio thread only tries;
       what it cannot take waits for the next block.
 */
-class MidiFilePlayerAudioProcessor : public InternalPlugin,
+class MidiFilePlayerAudioProcessor : public InternalBlockProcessor,
                                      public MidiFileManagerChangeListener,
                                      private juce::Timer
 {
@@ -113,19 +113,12 @@ public:
     //==============================================================================
     const juce::String getName() const override                 { return "MIDI File Player"; }
     void prepareToPlay (double sampleRate, int maxBlockSize) override;
-    void releaseResources() override {}
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override                 { return 0.0; }
-    bool acceptsMidi() const override                            { return false; }
-    bool producesMidi() const override                           { return true; }
-    bool hasEditor() const override                              { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription&) const override;
-    void releaseScriptBindings() override {}
     bool supportsUserPresets() override                          { return true; }
     bool supportsSoundDesigner() override                        { return false; }
     bool wantsUnthrottledParameterUpdates (int index) override;

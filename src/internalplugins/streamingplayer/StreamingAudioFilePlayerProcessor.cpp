@@ -77,8 +77,13 @@ int findRegion (const juce::OwnedArray<Marker>& markers, double p, int limit) no
 } // namespace
 
 //==============================================================================
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "Streaming Audio Fie Player", "Media Player", "424362", 424251, 0, 1, false, false };
+}
+
 StreamingAudioFilePlayerProcessor::StreamingAudioFilePlayerProcessor()
-    : InternalPlugin (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : InternalBlockProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), description),
       juce::Thread ("StreamingReader"),
       trackList (formatManager, streamer)
 {
@@ -173,26 +178,7 @@ void StreamingAudioFilePlayerProcessor::createParameters()
 //==============================================================================
 void StreamingAudioFilePlayerProcessor::fillDescription (juce::PluginDescription& d)
 {
-    d.name = "Streaming Audio File Player";
-    d.descriptiveName = "Streaming Audio Fie Player";
-    d.pluginFormatName = formatName;
-    d.category = "Media Player";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424362";
-    d.uniqueId = 424251;
-    d.deprecatedUid = 424251;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 1;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = juce::Time (0);
-    d.lastInfoUpdateTime = juce::Time (0);
-}
-
-void StreamingAudioFilePlayerProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    fillDescription (d);
+    describe (d, "Streaming Audio File Player", description);
 }
 
 bool StreamingAudioFilePlayerProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

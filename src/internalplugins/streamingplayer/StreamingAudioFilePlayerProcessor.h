@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "internalplugins/streamingplayer/StreamingTrackList.h"
 #include "internalplugins/streamingplayer/TrackStreamer.h"
 
@@ -33,7 +33,7 @@
     list and the state on the message thread; the worker thread reads ahead, stops,
     moves to the next track and hands fired markers on.
 */
-class StreamingAudioFilePlayerProcessor : public InternalPlugin,
+class StreamingAudioFilePlayerProcessor : public InternalBlockProcessor,
                                           public juce::AudioProcessorListener,
                                           private juce::Timer,
                                           private juce::Thread
@@ -74,19 +74,12 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "Streaming Audio File Player"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override              { return false; }
-    bool producesMidi() const override             { return false; }
-    bool hasEditor() const override                { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
     static void fillDescription (juce::PluginDescription& description);
-    void releaseScriptBindings() override {}
     bool wantsUnthrottledParameterUpdates (int index) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     int getNumPrograms() override                             { return 1; }

@@ -104,7 +104,7 @@ RackView* FrontView::getGlobalRackView() const
 {
     auto* g = context.findGig();
     auto* global = g != nullptr ? g->getGlobalRackspace() : nullptr;
-    return global != nullptr ? dynamic_cast<RackView*> (global->getState().getPanelView()) : nullptr;
+    return global != nullptr ? dynamic_cast<RackView*> (global->getPanelView()) : nullptr;
 }
 
 bool FrontView::frontShowsGlobalRackspace() const

@@ -55,7 +55,7 @@ void PanelViewport::refreshShownView()
         return;
 
     auto* rackspace = wantedRackspace();
-    auto* view = rackspace != nullptr ? dynamic_cast<RackView*> (rackspace->getState().getPanelView()) : nullptr;
+    auto* view = rackspace != nullptr ? dynamic_cast<RackView*> (rackspace->getPanelView()) : nullptr;
 
     if (view != getShownView())
     {

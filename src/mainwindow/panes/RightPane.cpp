@@ -256,7 +256,7 @@ void RightPane::comparePressed (bool down)
     {
         if (auto* g = context.findGig())
             if (auto* r = g->getCurrentRackspace (false))
-                r->switchToVariation (r->getState().getActivePreset(), false, false, nullptr);
+                r->switchToVariation (r->getCurrentVariationIndex(), false, false, nullptr);
     }
     else
     {
@@ -275,8 +275,8 @@ juce::String RightPane::describeRackspace (const RackSpace* rackspace, bool isGl
         return name;
 
     juce::String text = name + " : ";
-    if (juce::isPositiveAndBelow (rackspace->getState().getActivePreset(), rackspace->getNumVariations()))
-        if (auto* variation = rackspace->getVariation (rackspace->getState().getActivePreset()))
+    if (juce::isPositiveAndBelow (rackspace->getCurrentVariationIndex(), rackspace->getNumVariations()))
+        if (auto* variation = rackspace->getVariation (rackspace->getCurrentVariationIndex()))
             text << variation->name;
 
     return text;

@@ -1,7 +1,5 @@
 #include "internalplugins/streamingplayer/editor/ComponentSmallWavForm.h"
 
-#include "base/AudioFileOpener.h"
-
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 
 namespace
@@ -18,40 +16,11 @@ namespace
 }
 
 ComponentSmallWavForm::ComponentSmallWavForm (StreamingAudioFilePlayerProcessor& p, juce::AudioThumbnailCache& cache)
-    : processor (p), thumbnail (samplesPerThumbnailPoint, p.getFormatManager(), cache),
-      maker (p.getFormatManager(), thumbnail, paintPicture, [this] { triggerAsyncUpdate(); })
+    : ThumbnailWaveform (p, cache, samplesPerThumbnailPoint, paintPicture)
 {
-    setOpaque (true);
-    thumbnail.addChangeListener (this);
 }
 
-ComponentSmallWavForm::~ComponentSmallWavForm()
-{
-    thumbnail.removeChangeListener (this);
-}
-
-void ComponentSmallWavForm::setFile (const juce::File& newFile)
-{
-    thumbnail.clear();
-    maker.reset();
-    shown = {};
-    file = newFile.existsAsFile() ? newFile : juce::File();
-    ++generation;
-
-    if (file != juce::File())
-        thumbnail.setSource (new AudioFileOpener::Source (file));
-
-    requestPicture();
-    repaint();
-}
-
-void ComponentSmallWavForm::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    requestPicture();
-
-    if (thumbnail.getNumChannels() <= 0)
-        repaint();
-}
+ComponentSmallWavForm::~ComponentSmallWavForm() = default;
 
 WaveformPictureMaker::Request ComponentSmallWavForm::currentView() const
 {
@@ -78,14 +47,6 @@ void ComponentSmallWavForm::requestPicture()
 
     if (view.channels > 0 && view.columns > 0 && view.height > 0)
         maker.request (view);
-}
-
-void ComponentSmallWavForm::takeReadyPicture()
-{
-    auto ready = maker.getReady();
-
-    if (ready.isValid() && ready.request.generation == generation && ready.request.file == file)
-        shown = std::move (ready);
 }
 
 bool ComponentSmallWavForm::isPictureCurrent()
@@ -127,10 +88,4 @@ void ComponentSmallWavForm::paint (juce::Graphics& g)
 
     WaveformPeaks::stretch (shown.image, stretched, 0.0, (made.end / made.columns) / (view.end / view.columns), background);
     g.drawImageAt (stretched, 0, 0);
-}
-
-void ComponentSmallWavForm::resized()
-{
-    requestPicture();
-    repaint();
 }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "internalplugins/streamingplayer/editor/WaveformPictureMaker.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
-
-class StreamingAudioFilePlayerProcessor;
+#include "internalplugins/streamingplayer/editor/ThumbnailWaveform.h"
 
 /**
     The overview strip's waveform: the whole current track, from its own thumbnail in
@@ -18,18 +14,13 @@ class StreamingAudioFilePlayerProcessor;
     Threads: message thread; the thumbnail is filled by JUCE's thumbnail thread, the
     pictures are made on the maker's thread.
 */
-class ComponentSmallWavForm : public juce::Component,
-                              private juce::ChangeListener,
-                              private juce::AsyncUpdater
+class ComponentSmallWavForm : public ThumbnailWaveform
 {
 public:
     ComponentSmallWavForm (StreamingAudioFilePlayerProcessor& processor, juce::AudioThumbnailCache& cache);
     ~ComponentSmallWavForm() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
-    void setFile (const juce::File& file);
-    juce::AudioThumbnail& getThumbnail() noexcept   { return thumbnail; }
 
     /** The picture shown now (the latest ready one is taken first); invalid while
         there is none. */
@@ -40,18 +31,7 @@ public:
 
 private:
     WaveformPictureMaker::Request currentView() const;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void handleAsyncUpdate() override                                  { repaint(); }
-    void requestPicture();
-    void takeReadyPicture();
-
-    StreamingAudioFilePlayerProcessor& processor;
-    juce::AudioThumbnail thumbnail;
-    juce::File file;
-    int generation = 0;
-    WaveformPictureMaker maker;
-    WaveformPictureMaker::Picture shown;
-    juce::Image stretched;    // the last picture stretched to another size or length, until the new one is there
+    void requestPicture() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentSmallWavForm)
 };

@@ -1,7 +1,5 @@
 #include "internalplugins/streamingplayer/editor/ComponentWavForm.h"
 
-#include "base/AudioFileOpener.h"
-
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 #include "internalplugins/streamingplayer/editor/StreamingLabelLookAndFeel.h"
 #include "internalplugins/streamingplayer/editor/WaveformViewRange.h"
@@ -36,43 +34,14 @@ namespace
 }
 
 ComponentWavForm::ComponentWavForm (StreamingAudioFilePlayerProcessor& p, WaveformViewRange& range, juce::AudioThumbnailCache& cache)
-    : processor (p), viewRange (range), thumbnail ((int) samplesPerThumbnailPoint, p.getFormatManager(), cache),
-      maker (p.getFormatManager(), thumbnail, paintPicture, [this] { triggerAsyncUpdate(); })
+    : ThumbnailWaveform (p, cache, (int) samplesPerThumbnailPoint, paintPicture), viewRange (range)
 {
-    setOpaque (true);
-    thumbnail.addChangeListener (this);
     viewRange.rangeBroadcaster.addChangeListener (this);
 }
 
 ComponentWavForm::~ComponentWavForm()
 {
     viewRange.rangeBroadcaster.removeChangeListener (this);
-    thumbnail.removeChangeListener (this);
-}
-
-void ComponentWavForm::setFile (const juce::File& newFile)
-{
-    thumbnail.clear();
-    maker.reset();
-    shown = {};
-    file = newFile.existsAsFile() ? newFile : juce::File();
-    ++generation;
-
-    if (file != juce::File())
-        thumbnail.setSource (new AudioFileOpener::Source (file));
-
-    requestPicture();
-    repaint();
-}
-
-void ComponentWavForm::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    // The thumbnail's progress or the span: the picture is asked for now, so that it is
-    // usually ready by the window's next repaint; its arrival repaints.
-    requestPicture();
-
-    if (thumbnail.getNumChannels() <= 0)
-        repaint();
 }
 
 WaveformPictureMaker::Request ComponentWavForm::currentView() const
@@ -139,14 +108,6 @@ void ComponentWavForm::requestPicture()
     wanted.start = view.start - margin * scale;
     wanted.end = view.end + margin * scale;
     maker.request (wanted);
-}
-
-void ComponentWavForm::takeReadyPicture()
-{
-    auto ready = maker.getReady();
-
-    if (ready.isValid() && ready.request.generation == generation && ready.request.file == file)
-        shown = std::move (ready);
 }
 
 bool ComponentWavForm::isPictureCurrent()
@@ -233,10 +194,4 @@ void ComponentWavForm::paint (juce::Graphics& g)
 
     WaveformPeaks::stretch (shown.image, stretched, (made.start - view.start) / scale, madeScale / scale, background);
     g.drawImageAt (stretched, 0, 0);
-}
-
-void ComponentWavForm::resized()
-{
-    requestPicture();
-    repaint();
 }

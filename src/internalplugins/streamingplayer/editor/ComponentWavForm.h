@@ -1,10 +1,7 @@
 #pragma once
 
-#include "internalplugins/streamingplayer/editor/WaveformPictureMaker.h"
+#include "internalplugins/streamingplayer/editor/ThumbnailWaveform.h"
 
-#include <juce_audio_utils/juce_audio_utils.h>
-
-class StreamingAudioFilePlayerProcessor;
 class WaveformViewRange;
 
 /**
@@ -25,9 +22,7 @@ class WaveformViewRange;
     Threads: message thread; the thumbnail is filled by JUCE's thumbnail thread, the
     pictures are made on the maker's thread.
 */
-class ComponentWavForm : public juce::Component,
-                         private juce::ChangeListener,
-                         private juce::AsyncUpdater
+class ComponentWavForm : public ThumbnailWaveform
 {
 public:
     ComponentWavForm (StreamingAudioFilePlayerProcessor& processor, WaveformViewRange& viewRange,
@@ -35,13 +30,6 @@ public:
     ~ComponentWavForm() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    /** Reads the file into the thumbnail (from the cache when it was read before); an
-        empty file clears it. */
-    void setFile (const juce::File& file);
-
-    juce::AudioThumbnail& getThumbnail() noexcept   { return thumbnail; }
 
     /** The part of the picture the component shows now (the latest ready picture is
         taken first); invalid while there is none. */
@@ -61,19 +49,9 @@ private:
         scale (false when it is another one). */
     static bool placeIn (const WaveformPictureMaker::Request& picture, const WaveformPictureMaker::Request& view, double& offset);
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void handleAsyncUpdate() override                                  { repaint(); }
-    void requestPicture();
-    void takeReadyPicture();
+    void requestPicture() override;
 
-    StreamingAudioFilePlayerProcessor& processor;
     WaveformViewRange& viewRange;
-    juce::AudioThumbnail thumbnail;
-    juce::File file;
-    int generation = 0;
-    WaveformPictureMaker maker;
-    WaveformPictureMaker::Picture shown;
-    juce::Image stretched;    // the last picture stretched to another zoom or size, until the new one is there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComponentWavForm)
 };
