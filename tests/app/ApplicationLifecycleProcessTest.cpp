@@ -118,15 +118,15 @@ TEST_F (ApplicationLifecycleProcess, ASecondStartWithAGigAndNosaveOpensItOrSaysW
 
     // As the shell passes `korvane "Friday set.gig" -nosave` from the gig's folder.
     ASSERT_TRUE (secondStart ({ "Friday set.gig", "-nosave" }, folder.get()));
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName(), 15000))
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName()))
         << kvtest::logOfProcess (logFile(), app);
-    EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", "10000", juce::String (app.getPid()) }).exitCode, 0)
+    EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << "the window shows the gig handed over";
 
     // A path that leads nowhere gets the box a first start gives, and changes nothing.
     const auto missing = folder / "no such show.gig";
     ASSERT_TRUE (secondStart ({ "no such show.gig", "-nosave" }, folder.get()));
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: Loading failed"); }, 15000)) << app.getStderr();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: Loading failed"); })) << app.getStderr();
     const auto log = kvtest::logOfProcess (logFile(), app);
     EXPECT_TRUE (log.contains ("Gig file not opened: " + missing.getFullPathName().quoted())) << log;
     EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", "2000", juce::String (app.getPid()) }).exitCode, 0)
@@ -167,7 +167,7 @@ TEST_F (ApplicationLifecycleProcess, ClosingOrQuittingWhileAGigLoadsEndsTheProce
 
         // The big gig comes from a second start, as from a performer's launcher.
         ASSERT_TRUE (secondStart ({ big.getFullPathName() }, folder.get()));
-        ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", "30000", juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
+        ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
 
         auto args = command;
         args.set (args.size() - 1, juce::String (app.getPid()));

@@ -92,9 +92,9 @@ TEST_F (DpfPluginsProcess, AGigOfThemLoadsPlaysSwitchesSavesAndReopensWithoutAnO
 
         EXPECT_GT (outputPeak(), 0.05) << "the effects rackspace plays its input";
         send ({ "/Korvane/SwitchToRack", "si", "Synth", "0" });
-        kvtest::waitUntil ([&] { return log().contains ("Synth"); }, 5000);
+        kvtest::waitUntil ([&] { return log().contains ("Synth"); });
         send ({ "/Korvane/SwitchToRack", "si", "Effects", "0" });
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return outputPeak() > 0.05; }, 15000)) << "back on the effects";
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return outputPeak() > 0.05; })) << "back on the effects";
         ASSERT_TRUE (save (*app));
         quit (*app);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitLimit.h"
+
 #include <juce_core/juce_core.h>
 
 #include <arpa/inet.h>
@@ -99,6 +101,53 @@ public:
         return datagrams;
     }
 
+    /** Waits (up to the one limit of the tests' waits) for a message the predicate
+        accepts and returns it ("/eq/GetParam 0 0.5"); the messages before it are passed
+        over, those after it stay for the next read. Empty when none came: the caller's
+        failure then says so with recent(). */
+    juce::String waitFor (const std::function<bool (const juce::String& message)>& accepts,
+                          int limitMs = failureLimitMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+        for (;;)
+        {
+            auto lines = newLines();
+            for (int i = 0; i < lines.size(); ++i)
+            {
+                const auto message = lines[i].fromFirstOccurrenceOf (" ", false, false).trim();
+                if (accepts (message))
+                {
+                    lines.removeRange (0, i + 1);
+                    pending = lines;
+                    return message;
+                }
+            }
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return {};
+            wait (20);
+        }
+    }
+
+    /** Waits (as waitFor) for a message to the address ("/eq/GetParam"). */
+    juce::String waitForAddress (const juce::String& address, int limitMs = failureLimitMs)
+    {
+        return waitFor ([&] (const juce::String& m) { return m == address || m.startsWith (address + " "); }, limitMs);
+    }
+
+    /** Passes over what has arrived so far, without waiting. */
+    void skipWhatCame()   { newLines(); }
+
+    /** The last messages that arrived (read or not), one a line: for a failure message. */
+    juce::String recent()
+    {
+        const auto text = out.loadFileAsString();
+        auto lines = juce::StringArray::fromLines (text);
+        lines.removeEmptyStrings (false);
+        lines.removeRange (0, lines.size() - 30);
+        return lines.isEmpty() ? juce::String ("(nothing arrived on port " + juce::String (port) + ")")
+                               : lines.joinIntoString ("\n");
+    }
+
     /** All messages of the next datagrams, in order (longestMs as for next()). */
     juce::StringArray nextMessages (int waitMs = 3000, int longestMs = 0)
     {
@@ -109,14 +158,19 @@ public:
     }
 
 private:
-    /** Waits (at most two seconds) until a UDP socket on the machine is bound to the
+    /** Waits (up to the one limit) until a UDP socket on the machine is bound to the
         port: /proc/net/udp and udp6 list each as "<n>: <address hex>:<port hex> ...". */
-    void waitUntilBound() const
+    void waitUntilBound()
     {
         const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (juce::Time::getMillisecondCounter() < deadline)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
+        while (pid > 0 && juce::Time::getMillisecondCounter() < deadline)
         {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;   // oscdump ended (its output, in recent(), says why)
+                return;
+            }
             for (auto* table : { "/proc/net/udp", "/proc/net/udp6" })
                 for (auto& line : juce::StringArray::fromLines (juce::File (table).loadFileAsString()))
                 {
@@ -146,8 +200,11 @@ private:
     {
         const auto text = out.loadFileAsString();
         const auto complete = text.substring (0, text.lastIndexOfChar ('\n') + 1);
-        auto lines = juce::StringArray::fromLines (complete.substring (consumed));
-        lines.removeEmptyStrings (false);
+        auto lines = pending;
+        pending.clear();
+        auto more = juce::StringArray::fromLines (complete.substring (consumed));
+        more.removeEmptyStrings (false);
+        lines.addArray (more);
         consumed = complete.length();
         return lines;
     }
@@ -156,6 +213,7 @@ private:
     pid_t pid = -1;
     juce::File out;
     int consumed = 0;
+    juce::StringArray pending;   // lines read past a message waitFor() returned
 };
 
 } // namespace kvtest
