@@ -174,7 +174,10 @@ private:
             for (auto* table : { "/proc/net/udp", "/proc/net/udp6" })
                 for (auto& line : juce::StringArray::fromLines (juce::File (table).loadFileAsString()))
                 {
-                    const auto fields = juce::StringArray::fromTokens (line, " ", {});
+                    // The slot number is right-aligned: the spaces before it (and runs of
+                    // them between the columns) are no fields.
+                    auto fields = juce::StringArray::fromTokens (line, " ", {});
+                    fields.removeEmptyStrings();
                     if (fields.size() > 1 && fields[1].endsWith (local))
                         return;
                 }
