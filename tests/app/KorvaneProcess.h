@@ -251,14 +251,20 @@ inline int occurrences (const juce::String& text, const juce::String& line)
 }
 
 /** Waits (up to the one limit) until the condition holds, looking every 50 ms; true
-    when it did. */
-inline bool waitUntil (const std::function<bool()>& condition)
+    when it did. A wait that runs out says where (the caller's file and line), in a
+    test that goes on to fail as in one that (wrongly) does not. */
+inline bool waitUntil (const std::function<bool()>& condition,
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            std::cerr << "kvtest: the wait at " << file << ":" << line << " ran out its limit of "
+                      << failureLimitMs / 1000 << " s" << std::endl;
             return false;
+        }
         juce::Thread::sleep (50);
     }
     return true;
