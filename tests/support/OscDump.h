@@ -159,32 +159,43 @@ public:
 
 private:
     /** Waits (up to the one limit) until a UDP socket on the machine is bound to the
-        port: /proc/net/udp and udp6 list each as "<n>: <address hex>:<port hex> ...". */
+        port, or oscdump has ended (its output, in recent(), then says why). */
     void waitUntilBound()
     {
-        const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
         while (pid > 0 && juce::Time::getMillisecondCounter() < deadline)
         {
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
-                pid = -1;   // oscdump ended (its output, in recent(), says why)
+                pid = -1;
                 return;
             }
             for (auto* table : { "/proc/net/udp", "/proc/net/udp6" })
-                for (auto& line : juce::StringArray::fromLines (juce::File (table).loadFileAsString()))
-                {
-                    // The slot number is right-aligned: the spaces before it (and runs of
-                    // them between the columns) are no fields.
-                    auto fields = juce::StringArray::fromTokens (line, " ", {});
-                    fields.removeEmptyStrings();
-                    if (fields.size() > 1 && fields[1].endsWith (local))
-                        return;
-                }
+                if (listsPort (juce::File (table).loadFileAsString(), port))
+                    return;
             juce::Thread::sleep (10);
         }
     }
 
+public:
+    /** Whether a socket table of /proc/net/udp or udp6 has a socket bound to the port:
+        each socket a line "<slot>: <address hex>:<port hex> ...", the slot number
+        right-aligned (the spaces before it, and runs of them between the columns, are
+        no fields). */
+    static bool listsPort (const juce::String& table, int port)
+    {
+        const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+        for (auto& line : juce::StringArray::fromLines (table))
+        {
+            auto fields = juce::StringArray::fromTokens (line, " ", {});
+            fields.removeEmptyStrings();
+            if (fields.size() > 1 && fields[0].endsWith (":") && fields[1].endsWith (local))
+                return true;
+        }
+        return false;
+    }
+
+private:
     /** A UDP port nobody holds at this moment. */
     static int freeUdpPort()
     {
