@@ -279,9 +279,10 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
         << storedOption ("tapTempoAlgorithm");
     EXPECT_TRUE (storedOption ("tapTempoMidi").containsIgnoreCase ("Controller 21")) << storedOption ("tapTempoMidi");
 
-    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm. Each tap's time
-    // carries the sender's sleep and a JACK period (5.3 ms): on a loaded machine two taps
-    // come up to about 20 ms closer or further apart, 8 bpm either way.
+    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm. The sender puts
+    // each tap at its own frame of the server's time and the program stamps it with that
+    // frame, so the interval holds however loaded the machine is; the tolerance is the
+    // server's clock against the system's (8 bpm is 20 ms).
     constexpr double tapTolerance = 8.0;
     const auto tapped = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "400", "b0157f", "b0157f", "b0157f", "b0157f" });
     ASSERT_EQ (tapped.exitCode, 0) << tapped.output;
