@@ -382,10 +382,13 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuAskBeforeOverwri
         // the next looked for once the answered one has gone.
         const auto answered = kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output.trim().upToFirstOccurrenceOf (" ", false, false);
         kvtest::windowTool ({ "key", "Rackspace not saved", "Return", pid });
-        kvtest::waitUntil ([&]
+        // A bounded look: the next box may come in the window of the answered one (its
+        // id stays, and nothing on the screen tells the two apart), which the next turn
+        // of the loop then answers.
+        kvtest::holdsWithin ([&]
         {
             return ! juce::StringArray::fromTokens (kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output, " \n", {}).contains (answered);
-        });
+        }, 10000);
         ++reports;
     }
     EXPECT_EQ (reports, 3) << "one box per rackspace that could not be written" << describe (*app);
