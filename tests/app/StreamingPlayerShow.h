@@ -249,11 +249,16 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     /** Plays the loaded track from its start with the transport's Play button. */
     void playFromTheStart (const KorvaneProcess& app, juce::Rectangle<int> editor)
     {
-        clickAt (inEditor (editor, 4, 150));      // the cursor to the start
-        juce::Thread::sleep (300);
-        clickAt (inEditor (editor, 1000 - 330 + 135, 265 + 70));
-        EXPECT_TRUE (waitUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }))
-            << logOfProcess (logFile(), app);
+        // The clicks go to the screen where the editor was: again, where it is now, while
+        // the player does not play (a loaded machine was seen to leave it stopped).
+        EXPECT_TRUE (retryUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }, [&]
+        {
+            const auto now = windowGeometry (editorTitle, app);
+            const auto at = now.isEmpty() ? editor : now;
+            clickAt (inEditor (at, 4, 150));      // the cursor to the start
+            juce::Thread::sleep (300);
+            clickAt (inEditor (at, 1000 - 330 + 135, 265 + 70));
+        }, 3000)) << logOfProcess (logFile(), app);
     }
 
     static constexpr int top = 48;    // the editor lies below its window's 48-pixel strip
