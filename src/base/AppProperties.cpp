@@ -279,10 +279,7 @@ void AppProperties::setCachedAudioFolder (const juce::String& path)   { storeAnd
 
 juce::String AppProperties::getRecordFolder() const
 {
-    const auto stored = getString (OptionKeys::recordFolder);
-    if (isExistingFolder (stored))
-        return stored;
-    return getDefaultRecordingsFolder();
+    return getRecordingsFolderFor (getString (OptionKeys::recordFolder));
 }
 
 void AppProperties::setRecordFolder (const juce::String& path)        { storeAndSave (OptionKeys::recordFolder, path); }

@@ -68,6 +68,14 @@ juce::String getDocumentsFolder()
 }
 
 juce::String getDefaultRecordingsFolder()  { return documentsSubFolder ("Recordings"); }
+
+juce::String getRecordingsFolderFor (const juce::String& storedRecordFolder)
+{
+    if (storedRecordFolder.isNotEmpty() && juce::File::isAbsolutePath (storedRecordFolder)
+         && juce::File (storedRecordFolder).isDirectory())
+        return storedRecordFolder;
+    return getDefaultRecordingsFolder();
+}
 juce::String getCachedAudioFilesFolder()   { return documentsSubFolder ("CachedAudioFiles"); }
 juce::String getFavoritesFolder()          { return documentsSubFolder ("Favorites"); }
 juce::String getScriptsFolder()            { return documentsSubFolder ("Scripts"); }

@@ -31,6 +31,12 @@ juce::String getDefaultCachedAudioFolder();  ///< created
 juce::String getDocumentsFolder();           ///< trailing separator
 
 juce::String getDefaultRecordingsFolder();   ///< "Recordings"; created
+
+/** Where recordings go for a stored option "recordFolder": that folder when it is an
+    absolute path to an existing folder, else getDefaultRecordingsFolder(). The options
+    store, the Recording page and the recorder all ask this one function. */
+juce::String getRecordingsFolderFor (const juce::String& storedRecordFolder);
+
 juce::String getCachedAudioFilesFolder();    ///< "CachedAudioFiles"; created
 juce::String getFavoritesFolder();           ///< "Favorites"; created
 juce::String getScriptsFolder();             ///< "Scripts"; created

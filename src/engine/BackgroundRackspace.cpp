@@ -7,6 +7,7 @@
 #include "KvResources.h"
 #include "base/LifecycleTrace.h"
 #include "base/OptionKeys.h"
+#include "base/UserFolders.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
@@ -262,10 +263,8 @@ void BackgroundRackspace::playClick (bool accent) noexcept
 juce::File BackgroundRackspace::makeRecordingFolder() const
 {
     auto& s = context;
-    juce::File base (s.getStringOption (OptionKeys::recordFolder));
-
-    if (s.getStringOption (OptionKeys::recordFolder).isEmpty() || ! juce::File::isAbsolutePath (base.getFullPathName()) || ! base.isDirectory())
-        base = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Korvane Recordings");
+    // The same folder the Recording page shows and its "Show" opens.
+    const juce::File base (getRecordingsFolderFor (s.getStringOption (OptionKeys::recordFolder)));
 
     auto* gig = s.findGig();
     const auto title = gig != nullptr ? gig->getDocumentTitle() : juce::String ("Untitled");

@@ -1834,6 +1834,36 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::createPluginInstance (con
     return instance;
 }
 
+// The VST2 format reads a plug-in's parameter description (the file beside it named
+// like it, ending ".vstxml") with the library's XML parser, which recurses once per level
+// and reads whatever the path names. The file is looked at first, as every XML from
+// outside is: a regular file of sensible size that nests no deeper than our own reader
+// allows. Its text need not be UTF-8 (older descriptions are not); the library reads it.
+bool GigManager::vst2DescriptionFileIsSafe (const juce::File& pluginFile, juce::String& error)
+{
+    const auto described = pluginFile.withFileExtension ("vstxml");
+
+    if (! described.exists() && ! described.isSymbolicLink())
+        return true;
+
+    constexpr juce::int64 maxDescriptionBytes = (juce::int64) 16 << 20;
+    juce::MemoryBlock bytes;
+    juce::String problem;
+
+    if (readRegularFile (described, maxDescriptionBytes, bytes, &problem))
+    {
+        if (xmlNestingWithin (static_cast<const char*> (bytes.getData()), bytes.getSize()))
+            return true;
+
+        problem = "its elements nest too deep";
+    }
+
+    error = "The plug-in " + pluginFile.getFullPathName() + " was not loaded: its parameter description "
+            + described.getFullPathName() + " cannot be read (" + problem + ").";
+    juce::Logger::writeToLog ("Plug-in not loaded: " + error);
+    return false;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (const juce::PluginDescription& description,
                                                                               juce::String& error)
 {
@@ -1857,6 +1887,9 @@ std::unique_ptr<juce::AudioPluginInstance> GigManager::makeNewPluginInstance (co
             error = "The plug-in path " + description.fileOrIdentifier + " is not a regular file.";
             return nullptr;
         }
+
+        if (description.pluginFormatName == "VST" && ! vst2DescriptionFileIsSafe (file, error))
+            return nullptr;
     }
 
     auto instance = (&s.getFormatManager())->createPluginInstance (description, s.getSampleRate(), s.getBlockSize(), error);

@@ -560,7 +560,13 @@ public:
         none matched or it failed to load. */
     bool loadGigFileByIndex (int index);
 
-    juce::String getDocumentTitle() override;
+    /** One line per block whose plug-in is missing (a placeholder that is not waiting
+        to be loaded), in rackspace order, the global rackspace last: the plug-in's
+        name, its file and the rackspace, e.g. Lush Pad (/usr/lib/vst/LushPad.so) in
+        rackspace "Strings". */
+    juce::StringArray describeMissingPlugins();
+
+        juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
     juce::Result saveDocument (const juce::File& file) override;
     juce::File getLastDocumentOpened() override;
@@ -673,6 +679,9 @@ public:
 private:
     friend class GigLoader;
 
+    /** Logs each missing plug-in and puts them on the status line (after a gig load). */
+    void reportMissingPlugins();
+
     /** Counts the loads in progress; the outermost one's end posts the waiting actions. */
     struct LoadScope
     {
@@ -746,6 +755,9 @@ private:
     std::unique_ptr<PredictiveLoadingTimer> predictiveTimer;
     double predictiveLoadingFraction = 1.0;
 
+    /** False, with the reason, when a VST2 plug-in's parameter description file beside
+        it is not a regular file, is too large or nests too deep for the library to read. */
+    static bool vst2DescriptionFileIsSafe (const juce::File& pluginFile, juce::String& error);
     std::unique_ptr<juce::AudioPluginInstance> makeNewPluginInstance (const juce::PluginDescription& description,
                                                                       juce::String& error);
 

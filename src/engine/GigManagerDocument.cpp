@@ -8,9 +8,11 @@
 #include "base/NotificationNames.h"
 #include "base/ProgramChangeKey.h"
 #include "base/SafeFileWriter.h"
+#include "base/StatusMessages.h"
 #include "base/UserFolders.h"
 #include "base/XmlFileReader.h"
 #include "engine/AudioCallbackHub.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
@@ -197,6 +199,7 @@ juce::Result GigManager::loadDocument (const juce::File& file)
                 script->fireGigLoaded();
 
             loadedFileVersion = readingVersion;
+            reportMissingPlugins();
         }
         else
         {
@@ -227,6 +230,45 @@ juce::Result GigManager::loadDocument (const juce::File& file)
     }
 
     return result;
+}
+
+juce::StringArray GigManager::describeMissingPlugins()
+{
+    juce::StringArray lines;
+
+    forEachRackspace ([&lines] (RackSpace* rackspace)
+    {
+        rackspace->forEachGraphNode ([&] (RackSpace::Node* node)
+        {
+            auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor());
+            if (placeholder == nullptr || placeholder->loading != 0)
+                return;
+
+            const auto& d = placeholder->getStoodForDescription();
+            const auto where = rackspace->isGlobalRackspace() ? juce::String ("the global rackspace")
+                                                              : "rackspace \"" + rackspace->getName() + "\"";
+            lines.add (d.name + " (" + d.fileOrIdentifier + ") in " + where);
+        });
+        return false;
+    });
+
+    return lines;
+}
+
+void GigManager::reportMissingPlugins()
+{
+    // A gig that opened without some of its plug-ins did not fully load: the log and
+    // the status line say which, and where, so the performer need not find the blocks
+    // marked " (MISSING)" one rackspace at a time.
+    const auto missing = describeMissingPlugins();
+    if (missing.isEmpty())
+        return;
+
+    for (auto& line : missing)
+        juce::Logger::writeToLog ("Missing plug-in: " + line);
+
+    showStatusError (missing.size() == 1 ? "Missing plug-in: " + missing[0]
+                                         : juce::String (missing.size()) + " missing plug-ins: " + missing.joinIntoString ("; "));
 }
 
 juce::Result GigManager::openGigFile (const juce::File& gigFile)

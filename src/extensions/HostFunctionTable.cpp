@@ -12,6 +12,7 @@
 #include "extensions/ExternalAPI.h"
 #include "extensions/ExtensionMidi.h"
 #include "extensions/ExtensionText.h"
+#include "extensions/KVExtensionInterface.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "pluginwindows/PluginWindow.h"
 #include "script/vm/KVScriptSystemServices.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 namespace
 {
@@ -1006,7 +1008,19 @@ bool KV_ListeningForMidi (Handle h, const char* deviceName)
 }
 } // namespace
 
-#define KV_ENTRY(name) { #name, reinterpret_cast<void*> (&name) }
+// Each entry is checked against the pointer type the interface header declares for it,
+// so that the header an extension is written against says what the host really calls.
+namespace
+{
+template <typename Declared, typename Function>
+void* checkedEntry (Function* function)
+{
+    static_assert (std::is_same_v<Function*, Declared>, "a host function differs from its declaration in KVExtensionInterface.h");
+    return reinterpret_cast<void*> (function);
+}
+} // namespace
+
+#define KV_ENTRY(name) { #name, checkedEntry<name##Function> (&name) }
 
 void HostFunctionTable::build()
 {

@@ -17,6 +17,7 @@ CommentEditor::CommentEditor (CommentProcessor& b)
     textEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     textEditor.setFont (textEditor.getFont().withHeight (16.0f));
     textEditor.setText (block.getText(), false);
+    textEditor.setTextToShowWhenEmpty (CommentProcessor::promptText, juce::Colours::white.withAlpha (0.55f));
     textEditor.applyFontToAllText (textEditor.getFont());
     textEditor.addListener (this);
     addAndMakeVisible (textEditor);
@@ -24,8 +25,9 @@ CommentEditor::CommentEditor (CommentProcessor& b)
     setResizable (true, true);
     setSize (480, 300);
 
-    // Once the window is up: the focus goes to the note, and the default note is
-    // selected so that the first key typed replaces it.
+    // Once the window is up: the focus goes to the note; a note stored as the prompt
+    // itself (by blocks made before the prompt became a hint) is selected, so that the
+    // first key typed replaces it.
     juce::Component::SafePointer<CommentEditor> self (this);
     juce::MessageManager::callAsync ([self]
     {
@@ -34,7 +36,7 @@ CommentEditor::CommentEditor (CommentProcessor& b)
 
         self->textEditor.grabKeyboardFocus();
 
-        if (self->textEditor.getText().trim() == CommentProcessor::defaultText)
+        if (self->textEditor.getText().trim() == CommentProcessor::promptText)
             self->textEditor.selectAll();
     });
 }
@@ -47,6 +49,22 @@ CommentEditor::~CommentEditor()
 void CommentEditor::textEditorTextChanged (juce::TextEditor&)
 {
     block.setText (textEditor.getText());
+}
+
+void CommentEditor::NoteField::paintOverChildren (juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren (g);
+
+    // The framework draws the hint only while the field has no focus; the note's field
+    // takes the focus as the window opens, and the performer should still see it.
+    if (hasKeyboardFocus (false) && getTotalNumChars() == 0 && getTextToShowWhenEmpty().isNotEmpty())
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.setFont (getFont());
+        const juce::Rectangle<int> area (getLeftIndent(), getTopIndent(), getWidth() - 2 * getLeftIndent(), getHeight() - getTopIndent());
+        if (! area.isEmpty())
+            g.drawFittedText (getTextToShowWhenEmpty(), area, juce::Justification::topLeft, 4);
+    }
 }
 
 void CommentEditor::paint (juce::Graphics& g)

@@ -6,8 +6,10 @@ class CommentProcessor;
 
 /**
     The editor of a Comment block: a resizable window around one multi-line text field
-    that edits the block's note as it is typed. A new block's default note is selected
-    when the editor opens, so typing replaces it.
+    that edits the block's note as it is typed. While the note is empty the field shows
+    the block's prompt, greyed, also while it has the keyboard focus (which it takes
+    when the window opens). A note stored as the prompt itself is selected when the
+    editor opens, so typing replaces it.
 
     Threads: message thread.
 */
@@ -26,8 +28,15 @@ public:
 private:
     void textEditorTextChanged (juce::TextEditor&) override;
 
+    /** The text field, which draws its hint also while it has the focus. */
+    struct NoteField : public juce::TextEditor
+    {
+        NoteField() : juce::TextEditor ("edtComment") {}
+        void paintOverChildren (juce::Graphics&) override;
+    };
+
     CommentProcessor& block;
-    juce::TextEditor textEditor { "edtComment" };
+    NoteField textEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommentEditor)
 };

@@ -5,15 +5,16 @@
 /**
     The Comment block: a text note in a rackspace's graph, typed in its editor. It has
     no audio or MIDI connections, processes nothing, cannot be bypassed and has no
-    parameters. Its state is the note's UTF-8 bytes, nothing else.
+    parameters. Its state is the note's UTF-8 bytes, nothing else (none for an empty note).
 
     Threads: message thread; the audio thread only calls the empty processBlock.
 */
 class CommentProcessor : public InternalPlugin
 {
 public:
-    /** The note of a new block. */
-    static constexpr const char* defaultText = "Write your own reminder, comment or a note here.";
+    /** What the editor shows, greyed, while the note is empty. A new block's note is
+        empty; a block stored with this very text (as blocks were once made) keeps it. */
+    static constexpr const char* promptText = "Write your own reminder, comment or a note here.";
 
     CommentProcessor();
     ~CommentProcessor() override;
@@ -43,7 +44,7 @@ public:
     bool isOutputChannelStereoPair (int) const override   { return false; }
 
 private:
-    juce::String text { defaultText };
+    juce::String text;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommentProcessor)
 };

@@ -13,8 +13,8 @@ OptionsExtensions::ExtensionsSelectorListBox::ExtensionsSelectorListBox (Options
 {
     setModel (this);
     setOutlineThickness (1);
-    // The names in the page's caption colour: readable on the list's light background.
-    setColour (juce::ListBox::textColourId, juce::Colour (0xff202020));
+    // The names in the look's list text colour, as on the other pages' lists: light on
+    // the list's dark background.
 }
 
 juce::StringArray OptionsExtensions::ExtensionsSelectorListBox::getLibraryNames()

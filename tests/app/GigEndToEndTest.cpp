@@ -2,7 +2,8 @@
 // its command line, holding two rackspaces of Debian's VST2 plug-ins, on a private JACK
 // server with the dummy backend; a JACK client of our own plays a sine into its inputs
 // and measures its outputs; Ctrl+S typed into the window saves the gig, and the saved
-// file opened again saves to the same bytes.
+// file opened again saves to the same bytes. A gig whose plug-ins were uninstalled
+// names each missing one in the log and on the status line.
 
 #include "../engine/GigFileBuilder.h"
 #include "base/DialogService.h"
@@ -174,4 +175,54 @@ TEST_F (GigEndToEnd, TwoRackspacesOfVst2PlugInsPlayAndSaveToTheSameFile)
 
     // The application writes what this process wrote for the same gig.
     EXPECT_EQ (firstSave, written);
+}
+
+// The performer's plug-ins, copied where a gig found them, then uninstalled: the gig
+// opens with their blocks as placeholders, and the log and the status line name each
+// missing plug-in, its file and its rackspace.
+TEST_F (GigEndToEnd, AGigOpenedWithMissingPlugInsNamesEachWithItsFileAndRackspace)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    const auto plugins = folder.get().getChildFile ("plugins");
+    ASSERT_TRUE (plugins.createDirectory());
+    const auto gig = folder.get().getChildFile ("Missing Show.gig");
+    juce::StringArray expected;
+    {
+        kvtest::GigFileBuilder builder;
+        builder.addRackspace ("Intro");
+        const std::pair<const char*, const char*> blocks[] = { { "Strings", "/usr/lib/vst/MVerb-vst.so" },
+                                                               { "Keys", "/usr/lib/vst/3BandEQ-vst.so" } };
+        for (auto& [rackspace, file] : blocks)
+        {
+            const juce::File original (file);
+            ASSERT_TRUE (original.existsAsFile()) << file;
+            const auto copy = plugins.getChildFile (original.getFileName());
+            ASSERT_TRUE (original.copyFileTo (copy));
+            const auto description = vstDescription (copy.getFullPathName());
+            ASSERT_FALSE (description.name.isEmpty()) << copy.getFullPathName();
+            ASSERT_GE (builder.addRackspace (rackspace)->addPlugin (description), 0) << copy.getFullPathName();
+            expected.add ("Missing plug-in: " + description.name + " (" + copy.getFullPathName() + ") in rackspace \""
+                          + rackspace + "\"");
+        }
+        builder.placeBlocksAsTheWiringViewDoes();
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+    ASSERT_TRUE (plugins.deleteRecursively());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
+    const auto started = kvtest::waitForStartup (app, logFile, "Missing Show");
+    ASSERT_TRUE (started.isEmpty()) << started;
+
+    // The status line shows them (red) as the gig comes up.
+    kvtest::rootScreenshot ("gig-missing-plugins-status-line");
+    const auto log = kvtest::logOfProcess (logFile, app);
+    for (auto& line : expected)
+        EXPECT_TRUE (log.contains (line)) << line << "\nlog:\n" << log;
+    EXPECT_EQ (log.indexOf (expected[0]) < log.indexOf (expected[1]), true) << "in rackspace order";
+
+    EXPECT_EQ (tool ("kvxwin", { "close", "Missing Show", juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
 }

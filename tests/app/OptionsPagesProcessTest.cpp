@@ -4,7 +4,8 @@
 // closes (not while it is open) and again after a restart; a global action learned from
 // a controller over JACK MIDI switches rackspaces, also after a restart; a tap tempo
 // algorithm chosen on its page measures taps sent over JACK MIDI, also after a restart;
-// the outputs chosen on the recording page are recorded, also after a restart.
+// the outputs chosen on the recording page are recorded, also after a restart; with
+// no folder chosen, a recording lands in the folder the recording page shows.
 
 #include "../engine/GigFileBuilder.h"
 #include "../osc/OSCTestPeer.h"
@@ -403,4 +404,56 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecordedAlsoAft
     }
     EXPECT_GT (all.size(), before);
     EXPECT_EQ (again, 2u);
+}
+
+TEST_F (OptionsPagesProcess, WithNoFolderChosenARecordingLandsInTheFolderTheRecordingPageShows)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeOptions (false, "<VALUE name=\"recordChannels\" val=\"0\"/><VALUE name=\"recordChannelsOut\" val=\"11\"/>");
+    ASSERT_TRUE (writeGig());
+
+    // What the page shows (and "Show" opens) on a fresh home: "Recordings" in the
+    // documents folder.
+    const auto shown = home.getDocumentsFolder().getChildFile ("Korvane").getChildFile ("Recordings");
+
+    auto app = start();
+    ASSERT_NE (app, nullptr);
+    ASSERT_TRUE (openOptions (*app));
+    showPage (*app, 5);
+    kvtest::rootScreenshot ("options-process-recording-default-folder");
+    ASSERT_TRUE (closeOptions (*app));
+    EXPECT_EQ (storedOption ("recordFolder"), "<none>") << "nothing was chosen";
+
+    const auto pid = juce::String (app->getPid());
+    auto pressRecordUntil = [&] (const juce::String& line)
+    {
+        return kvtest::waitUntil ([&]
+        {
+            if (kvtest::logOfProcess (logFile(), *app).contains (line))
+                return true;
+            const auto geometry = kvtest::windowGeometry (title, *app);
+            kvtest::windowTool ({ "click", title, "14", juce::String (geometry.getHeight() - 24 + 13), pid });
+            return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
+        }, 40000);
+    };
+    ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
+    const auto log = kvtest::logOfProcess (logFile(), *app);
+    const auto folderLine = log.fromLastOccurrenceOf ("Recording started in ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    EXPECT_TRUE (juce::File (folderLine).isAChildOf (shown.getChildFile (title))) << folderLine;
+
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        juce::Array<juce::File> written;
+        shown.findChildFiles (written, juce::File::findFiles, true, "O_*.wav");
+        return ! written.isEmpty() && written.getFirst().getSize() > 8192;
+    }, 30000)) << "nothing recorded under " << shown.getFullPathName() << "\n" << log;
+    ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
+    quit (*app);
+
+    // Nothing went anywhere else in the home.
+    juce::Array<juce::File> everywhere;
+    home.getHome().findChildFiles (everywhere, juce::File::findFiles, true, "O_*.wav");
+    for (auto& file : everywhere)
+        EXPECT_TRUE (file.isAChildOf (shown)) << file.getFullPathName();
+    EXPECT_FALSE (everywhere.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "app/TheVantorApplication.h"
 #include "base/DialogService.h"
 #include "base/PlatformFolders.h"
+#include "base/UserFolders.h"
 #include "engine/GigManager.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
@@ -52,6 +53,14 @@ struct ReadabilityCheck : public ::testing::Test
     ReadabilityCheck()
     {
         PlatformFolders::getOptionsFolder().deleteRecursively();
+
+        // Our example extension in the extensions folder, so that the Extensions page
+        // has a library's name to read (the install question is answered Yes).
+        const juce::File extensions (getExtensionsFolder());
+        extensions.deleteRecursively();
+        extensions.createDirectory();
+        juce::File (juce::String (KV_TEST_EXTENSIONS_DIR) + "/KVExampleExtension/KVExampleExtension.so")
+            .copyFileTo (extensions.getChildFile ("KVExampleExtension.so"));
         const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
         size = juce::String (screen.getWidth()) + "x" + juce::String (screen.getHeight());
     }
@@ -269,6 +278,10 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         // Nothing to save: "Open" shows its file chooser, not the save question.
         getGigManager()->setChangedFlag (false);
     }
+
+    // The Extensions page lists the example extension (its rows are read below).
+    ASSERT_TRUE (juce::File (getExtensionsFolder()).getChildFile ("KVExampleExtension.so").existsAsFile())
+        << "the example extension was not built";
 
     auto* main = app->getMainWindow();
     const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);

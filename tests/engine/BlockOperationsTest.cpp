@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace
@@ -528,4 +530,49 @@ TEST (BlockOperations, APluginTheScanListedAsFailedIsAPlaceholderUntilLoadedOnPu
     known.removeFromBlacklist (eqFile);
     r.reloadPlugin (id);
     EXPECT_EQ (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
+}
+
+TEST (BlockOperations, AVst2PlugInWhoseParameterDescriptionIsHostileIsRefusedWithItsReason)
+{
+    kvtest::EngineTestEnvironment env;
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } removeAfter { folder.getFile() };
+
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i) deep << "<g>";
+
+    struct Case { const char* name; std::function<bool (const juce::File&)> describe; const char* reason; };
+    const Case cases[] {
+        { "deep",   [&] (const juce::File& f) { return f.replaceWithText ("<VSTPluginProperties>" + deep); }, "nest too deep" },
+        { "pipe",   [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; },  "not a regular file" },
+        { "plain",  [] (const juce::File& f) { return f.replaceWithText ("<VSTPluginProperties><VSTParametersStructure/></VSTPluginProperties>"); }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto dir = folder.getFile().getChildFile (c.name);
+        ASSERT_TRUE (dir.createDirectory());
+        const auto plugin = dir.getChildFile ("3BandEQ-vst.so");
+        ASSERT_TRUE (juce::File (eqFile).copyFileTo (plugin));
+        ASSERT_TRUE (c.describe (plugin.withFileExtension ("vstxml"))) << c.name;
+
+        // Described as the scan program describes the plug-in it was copied from: the
+        // scan runs apart from the show.
+        auto description = vstDescription (eqFile);
+        description.fileOrIdentifier = plugin.getFullPathName();
+
+        juce::String error;
+        auto instance = env.gig->createPluginInstance (description, false, error);
+
+        if (c.reason == nullptr)
+        {
+            EXPECT_NE (instance, nullptr) << c.name << ": " << error;
+        }
+        else
+        {
+            EXPECT_EQ (instance, nullptr) << c.name;
+            EXPECT_TRUE (error.contains (c.reason) && error.contains (".vstxml")) << c.name << ": " << error;
+        }
+    }
 }

@@ -1,9 +1,11 @@
 // The gig's rackspace list: unique names, adding, deleting and moving with the
-// program-change assignments following, and the program-change numbering itself.
+// program-change assignments following, and the program-change numbering itself; the
+// blocks whose plug-ins are missing, listed with their files and rackspaces.
 
 #include "EngineTestEnvironment.h"
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
+#include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
 
@@ -269,4 +271,32 @@ TEST (ProgramChanges, SortingByNameAndByNumber)
     gig.assignProgramChange (2, 0, 3, 0, true);   // alpha
     gig.sortRackspacesByProgramChange();
     EXPECT_EQ (names (gig).joinIntoString (","), "alpha,Bass,Apple");
+}
+
+TEST (GigManagerMissingPlugins, ListsMissingBlocksInRackspaceOrderButNotThoseWaitingToLoad)
+{
+    kvtest::EngineTestEnvironment env;
+    Gig gig (env, { "Intro", "Strings" });
+    EXPECT_TRUE (env.gig->describeMissingPlugins().isEmpty());
+
+    auto description = [] (const char* name, const char* file)
+    {
+        juce::PluginDescription d;
+        d.name = name;
+        d.fileOrIdentifier = file;
+        d.pluginFormatName = "VST";
+        return d;
+    };
+
+    auto* strings = env.gig->getRackspace (1);
+    strings->addProcessorNode (std::make_unique<ChameleonAudioProcessor> (description ("Lush Pad", "/opt/vst/LushPad.so"), false));
+    // Waiting to be loaded (predictive loading): not missing.
+    strings->addProcessorNode (std::make_unique<ChameleonAudioProcessor> (description ("Organ", "/opt/vst/Organ.so"), true));
+    env.gig->getGlobalRackspace()->addProcessorNode (std::make_unique<ChameleonAudioProcessor> (description ("Hall", "/opt/vst/Hall.so"), false));
+    env.gig->getRackspace (0)->addProcessorNode (std::make_unique<ChameleonAudioProcessor> (description ("Piano", "/opt/vst/Piano.so"), false));
+
+    EXPECT_EQ (env.gig->describeMissingPlugins().joinIntoString ("\n"),
+               "Piano (/opt/vst/Piano.so) in rackspace \"Intro\"\n"
+               "Lush Pad (/opt/vst/LushPad.so) in rackspace \"Strings\"\n"
+               "Hall (/opt/vst/Hall.so) in the global rackspace");
 }

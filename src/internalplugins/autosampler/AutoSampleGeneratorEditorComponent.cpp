@@ -159,7 +159,7 @@ AutoSampleGeneratorEditorComponent::AutoSampleGeneratorEditorComponent (AutoSamp
     // The preset section.
     toggle (cbGenerateDecentSamplerOutput, { 10, 450, 44, 24 });
     label (labelGenerateDecentSamplerOutput, "labelGenerateDecentSamplerOutput", labelGenerateDecentSamplerOutput.getText(),
-           "Create a DS Preset (.dppreset file) for these samples", left, { 58, 450, 260, 24 });
+           "Create a DS Preset (.dspreset file) for these samples", left, { 58, 450, 260, 24 });
     toggle (cbUseTemplateForNewFiles, { 10, 514, 44, 24 });
     label (labelTemplateForNewFiles, "labelTemplateForNewFiles", labelTemplateForNewFiles.getText(),
            "Check the Decent Sampler website for example templates", left, { 58, 514, 260, 24 });

@@ -35,7 +35,11 @@ namespace
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
         {
             for (const auto m : midi)
+            {
                 level = m.getMessage().isNoteOn() ? m.getMessage().getVelocity() / 127.0f : 0.0f;
+                if (m.getMessage().isNoteOn())
+                    played.add (m.getMessage().getNoteNumber());
+            }
 
             midi.clear();
 
@@ -45,6 +49,8 @@ namespace
         }
 
         using InternalPlugin::processBlock;
+
+        juce::Array<int> played;   ///< the notes struck (the test's audio runs on the message thread)
 
     private:
         double phase = 0.0;
@@ -288,6 +294,9 @@ TEST_F (GeneratorEditorTest, StartRunsTheSamplerAndWritesThePresetUnderTheNameJu
     EXPECT_EQ (env.options.getValue (OptionKeys::decentSamplerPresetFilename), "Typed");
     const auto preset = folder.getChildFile ("Typed.dspreset");
     ASSERT_TRUE (preset.existsAsFile());
+    // The switch's caption says what it makes: the preset file with this extension.
+    EXPECT_TRUE (c.labelGenerateDecentSamplerOutput.getTooltip().contains ("(" + preset.getFileExtension() + " file)"))
+        << c.labelGenerateDecentSamplerOutput.getTooltip();
 
     for (const auto& f : c.getLastRunFiles())
     {
@@ -429,4 +438,51 @@ TEST_F (GeneratorEditorTest, RemovingTheGeneratorWhileItsEditorRunsStopsTheRunAn
     EXPECT_TRUE (folder.getChildFile ("C3_100_100_C3_C3_Tone.wav").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("C#3_100_100_C#3_C#3_Tone.wav").exists()) << "the interrupted sample is dropped";
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (GeneratorEditorTest, EitherDirectionChosenInTheEditorPlaysTheEndOfEachZoneItNames)
+{
+    const auto recorderNode = (juce::uint32) rack.addPlugin (internalDescription ("Auto Sampler Recorder"));
+    auto* toneNode = rack.addProcessorNode (std::make_unique<ToneBlock>());
+    auto* toneBlock = dynamic_cast<ToneBlock*> (toneNode->getProcessor());
+    const auto tone = toneNode->nodeID.uid;
+    const int midi = juce::AudioProcessorGraph::midiChannelIndex;
+    ASSERT_TRUE (rack.addConnection (generatorNode, midi, tone, midi));
+    ASSERT_TRUE (rack.addConnection (tone, 0, recorderNode, 0));
+    ASSERT_TRUE (rack.addConnection (tone, 1, recorderNode, 1));
+    rack.activate (true);
+
+    // 60 to 64 in zones of 2 keys: 60..61, 62..63 and 64..64. Down plays (and roots
+    // each sample on) the top of its zone, Up the bottom.
+    const struct { const char* direction; juce::Array<int> notes; const char* roots; } cases[] = {
+        { "Down", { 61, 63, 64 }, "C#3 D#3 E3" },
+        { "Up", { 60, 62, 64 }, "C3 D3 E3" },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (t.direction);
+        generator->setSamplingParameters (64, 60, 2, 100, 100, 1, 250, 20, 0, folder.getFullPathName(),
+                                          juce::String ("Dir") + t.direction, "");
+        auto& c = openEditor();
+
+        // The performer picks the direction from the list.
+        for (int i = 0; i < c.cbDirection.getNumItems(); ++i)
+            if (c.cbDirection.getItemText (i) == t.direction)
+                c.cbDirection.setSelectedItemIndex (i, juce::sendNotificationSync);
+        EXPECT_EQ (c.cbDirection.getText(), t.direction);
+
+        toneBlock->played.clear();
+        AudioClock clock (env);
+        DialogService::ScopedHandler boxes;
+        c.btnStart.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished" && c.btnStart.isEnabled(); }, 15000));
+
+        EXPECT_EQ (toneBlock->played, t.notes);
+        juce::StringArray roots;
+        for (const auto& f : c.getLastRunFiles())
+            roots.add (f.upToFirstOccurrenceOf ("_", false, false));
+        EXPECT_EQ (roots.joinIntoString (" "), t.roots) << c.getLastRunFiles().joinIntoString (" ");
+        editor.reset();
+    }
 }
