@@ -433,8 +433,8 @@ TEST_F (OptionsPagesProcess, WithNoFolderChosenARecordingLandsInTheFolderTheReco
                 return true;
             const auto geometry = kvtest::windowGeometry (title, *app);
             kvtest::windowTool ({ "click", title, "14", juce::String (geometry.getHeight() - 24 + 13), pid });
-            return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
-        }, 40000);
+            return kvtest::holdsWithin ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
+        });
     };
     ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
     const auto log = kvtest::logOfProcess (logFile(), *app);
@@ -446,7 +446,7 @@ TEST_F (OptionsPagesProcess, WithNoFolderChosenARecordingLandsInTheFolderTheReco
         juce::Array<juce::File> written;
         shown.findChildFiles (written, juce::File::findFiles, true, "O_*.wav");
         return ! written.isEmpty() && written.getFirst().getSize() > 8192;
-    }, 30000)) << "nothing recorded under " << shown.getFullPathName() << "\n" << log;
+    })) << "nothing recorded under " << shown.getFullPathName() << "\n" << log;
     ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
     quit (*app);
 
