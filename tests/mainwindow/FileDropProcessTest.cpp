@@ -203,16 +203,13 @@ TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACanc
 
     // The gig holds W, loaded before the load was stopped, as a gig of no file: neither
     // file is overwritten by a save.
-    surface.next (1500);
-    juce::StringArray lines;
-    kvtest::waitUntil ([&]
-    {
-        ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/Korvane/ListAllRackspaces" }, 10000);
-        lines = surface.nextMessages (2000, 2000);
-        return lines.joinIntoString ("|").contains ("/RackspaceListEnd");
-    });
-    EXPECT_TRUE (lines.joinIntoString ("|").contains ("/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"W\"|/RackspaceListEnd"))
-        << lines.joinIntoString ("|");
+    // One question, one list: the program listens since its start, and the loopback
+    // loses no datagram.
+    surface.skipWhatCame();
+    ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/Korvane/ListAllRackspaces" }, 10000);
+    const auto lines = surface.waitForRun ("/RackspaceListStart", "/RackspaceListEnd");
+    EXPECT_EQ (lines.joinIntoString ("|"), "/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"W\"|/RackspaceListEnd")
+        << surface.recent();
     EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Untitled") == 1; }))
         << kvtest::windowTool ({ "stack", "*", juce::String (app.getPid()) }).output;
     EXPECT_EQ (gig.loadFileAsString(), target);

@@ -134,6 +134,30 @@ public:
         return waitFor ([&] (const juce::String& m) { return m == address || m.startsWith (address + " "); }, limitMs);
     }
 
+    /** Waits (as waitFor) for a message to the first address and then for the messages
+        up to one to the last address ("/RackspaceListStart" ... "/RackspaceListEnd"), and
+        returns them, both ends included; empty when either end did not come. */
+    juce::StringArray waitForRun (const juce::String& firstAddress, const juce::String& lastAddress,
+                                  int limitMs = failureLimitMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+        auto left = [deadline] { return (int) juce::jmax ((juce::int64) 0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+        juce::StringArray run;
+        const auto first = waitForAddress (firstAddress, left());
+        if (first.isEmpty())
+            return {};
+        run.add (first);
+        for (;;)
+        {
+            const auto next = waitFor ([] (const juce::String&) { return true; }, left());
+            if (next.isEmpty())
+                return {};
+            run.add (next);
+            if (next == lastAddress || next.startsWith (lastAddress + " "))
+                return run;
+        }
+    }
+
     /** Passes over what has arrived so far, without waiting. */
     void skipWhatCame()   { newLines(); }
 
