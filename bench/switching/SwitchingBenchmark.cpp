@@ -13,7 +13,7 @@
 // a pass-through graph for the background and global rackspaces when theirs ran)
 // through the same device path (the same manual device with the same input generator,
 // opened through a juce::AudioDeviceManager, its outputs mixed as the callback hub
-// mixes), in a third of the blocks beside the host. Then the callback time at p50, p99
+// mixes), in every block beside the host, as warm as it. Then the callback time at p50, p99
 // and max against the block's duration, the number of callbacks over it, and the
 // host's mean callback time against bare JUCE graphs holding the same chains. A rackspace that is switched away from
 // keeps sounding while it fades and until its output has been quiet for half a second,
@@ -26,19 +26,28 @@
 // as the host's mean callback, which shows the stalls the machine itself causes.
 // A second control of the same length first reads one word in each of a number of
 // pages, which shows whether the machine stalls work that touches memory more often.
-// The four take turns at each place in the block (first after the thread wakes,
-// second, third, last), in an order drawn afresh for each block.
+// The host, the same-work reference and the two controls take turns at each place in the
+// block (first after the thread wakes, second, third, fourth), in an order drawn afresh
+// for each block; the bare graphs or JUCE's players (below) play last. The same-work
+// reference plays chains of its own, once a block as the host does.
+// With --other-references two more references play (each in a set of bare graphs of
+// their own, after the host and the same-work reference in the block): they run JUCE's
+// graph code too, which would otherwise find it warmer for the same-work reference than
+// the host's own code is for the host, so they are left out of the headline's run by
+// default.
 // A second reference plays the same graphs through JUCE's own device path (a
 // juce::AudioProcessorPlayer each, mixed as JUCE's device manager mixes its callbacks),
 // so that its ratio compares the host's players, hub and blocks with JUCE's like for like.
-// The two references take turns in pairs of blocks (drawn for each pair), one per block, and each ratio is
-// taken against the host's callbacks of that reference's turns.
+// Those two references take turns in pairs of blocks (drawn for each pair), one per block beside
+// the same-work reference, and each ratio is taken against the host's callbacks of that reference's turns.
 // For the cost per graph, the bare run is also timed at the point where it has played
 // only as many chains as the host ran (the playing rackspaces less those resting).
 // Its misses are counted too, beside the host's and the control's in the same blocks: the
 // plug-ins' own work, with the host's spread of lengths, run without the host around it.
-// The ratio to a single bare chain, and the figures of the gig without switching, are
-// printed too. For each late callback the kernel's counts on the audio thread tell
+// The ratio to a single bare chain is printed too, and the figures of the gig without
+// switching: the host against the same-work reference playing the graphs the host plays
+// then (one chain, and the background and global rackspaces' stand-ins when theirs play)
+// through its own device, the same device path on both sides. For each late callback the kernel's counts on the audio thread tell
 // whether it waited for a page fault or another thread, or was taken off the processor,
 // and the benchmark whether the switching thread was in a switch meanwhile.
 //
@@ -46,7 +55,8 @@
 // rackspace holds; the 3-band EQ shows the host's cost against a nearly free chain),
 // --seconds <audio seconds>,
 // --free-run (no pacing: blocks back to back, as fast as the machine allows),
-// --host-only (no reference runs, for profiling the host).
+// --host-only (no reference runs, for profiling the host),
+// --other-references (the bare graphs and JUCE's players play too, as described above).
 // --control-pages <n> (the pages the second control reads, 256 by default),
 // --control-spread (each of those pages in a 2 MB stretch of its own, not side by side),
 // --control-sets <n> (the second control holds n sets of those pages and reads the next
@@ -121,6 +131,7 @@ namespace
         double seconds = 60.0;
         bool freeRun = false;
         bool hostOnly = false;
+        bool otherReferences = false;    // the bare graphs and JUCE's players play too
         int controlPages = 256;
         bool controlSpread = false;
         bool controlCode = false;
@@ -688,6 +699,8 @@ int main (int argc, char** argv)
             settings.freeRun = true;
         else if (arg == "--host-only")
             settings.hostOnly = true;
+        else if (arg == "--other-references")
+            settings.otherReferences = true;
         else if (arg == "--control-pages" && i + 1 < argc)
             settings.controlPages = juce::jlimit (1, 65536, juce::String (argv[++i]).getIntValue());
         else if (arg == "--control-spread")
@@ -718,7 +731,7 @@ int main (int argc, char** argv)
             settings.audioCpu = juce::jlimit (0, (int) std::thread::hardware_concurrency() - 1, juce::String (argv[++i]).getIntValue());
         else
         {
-            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>] [--footprint-list <file>]\n");
+            std::printf ("Usage: kvbench_switching [--effect <VST2 file>] [--seconds <n>] [--free-run] [--host-only] [--other-references] [--control-pages <n>] [--control-spread] [--control-code] [--control-audio] [--control-write] [--control-sets <n>] [--control-follow] [--control-follow-shuffled] [--wake-spin <us>] [--stall-samples <us>] [--audio-cpu <n>] [--bare-first] [--turn-log <file>] [--footprint-list <file>]\n");
             return 2;
         }
     }
@@ -748,13 +761,16 @@ int main (int argc, char** argv)
     // The reference: one bare graph per rackspace, holding the same chain; made before
     // the gig's rackspaces with --bare-first, so that each side's memory lies where the
     // other's lies otherwise.
-    juce::OwnedArray<BareChain> bare;
+    // The same-work reference has chains of its own, so that its graphs play once in a
+    // block, as the host's do, and are no warmer for the other references' turns.
+    juce::OwnedArray<BareChain> bare, sameWorkChains;
 
     auto buildBare = [&]
     {
         if (! settings.hostOnly)
             for (int i = 0; i < numRackspaces; ++i)
-                if (! bare.add (new BareChain())->build (env, effect))
+                if ((settings.otherReferences && ! bare.add (new BareChain())->build (env, effect))
+                     || ! sameWorkChains.add (new BareChain())->build (env, effect))
                     return false;
 
         return true;
@@ -900,7 +916,7 @@ int main (int argc, char** argv)
             graphs[(size_t) n++] = &backgroundStandIn.graph;
 
         for (int k = 0; k < chains && n < SameWorkReference::maxGraphs; ++k)
-            graphs[(size_t) n++] = &bare[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph;
+            graphs[(size_t) n++] = &sameWorkChains[((newest - k) % numRackspaces + numRackspaces) % numRackspaces]->graph;
 
         if ((standIns & 2) != 0 && n < SameWorkReference::maxGraphs)
             graphs[(size_t) n++] = &globalStandIn.graph;
@@ -932,6 +948,11 @@ int main (int argc, char** argv)
                 double first = 0, ran = 0, all = 0;
                 playBare (i, 1, 1, first, ran, all);
                 playPlayers (i, 1, all);
+            }
+
+            if (! sameWorkChains.isEmpty())
+            {
+                double all = 0;
                 playSameWork (i, 1, 0, all);
             }
         }
@@ -1064,28 +1085,31 @@ int main (int argc, char** argv)
     followable.reserve ((size_t) numBlocks);
     juce::Random followDraws (20261218);
 
-    // The order of the four in each block and which reference plays in it, drawn before
-    // the run from a fixed seed: every order of the four equally likely, so that each takes
-    // every place in the block as often and the host runs before the reference as often as
-    // after it. Drawn, not walked in a cycle: the kernel's timers come round at multiples
+    // The order of the four in each block (the host, the same-work reference and the two
+    // controls) and which of the other references plays after them, drawn before the run
+    // from a fixed seed: every order of the four equally likely, so that each takes every
+    // place in the block as often and the host runs before the same-work reference as often
+    // as after it. The other reference plays last, after the host and the same-work
+    // reference, so that neither finds the code of JUCE's graphs warmer for it. Drawn, not walked in a cycle: the kernel's timers come round at multiples
     // of its tick (every third block here, and its timer wheel's 8 and 64 ticks), and a
     // cycle of orders that shares a factor with those periods hands each recurring timer to
     // the same participant for the whole run (a cycle of 8 orders, with the references in
     // alternate pairs of blocks, set the bare graphs beside every 24th block's timers and
     // JUCE's players beside none of them).
-    enum class Turn { host, reference, control, touching };
-    using Order = std::array<Turn, 4>;
+    enum class Turn { host, sameWork, reference, control, touching };
+    using Order = std::array<Turn, 5>;
     std::vector<Order> turnOrders;
     {
-        Order order { Turn::host, Turn::reference, Turn::control, Turn::touching };
+        Order order { Turn::host, Turn::sameWork, Turn::control, Turn::touching, Turn::reference };
 
         do
             turnOrders.push_back (order);
-        while (std::next_permutation (order.begin(), order.end()));
+        while (std::next_permutation (order.begin(), order.begin() + 4));
     }
 
-    // The references take turns in pairs of blocks: one reference per block, so the host
-    // meets the caches it met when there was one; each pair draws its reference.
+    // The same-work reference plays in every block, as the host does, so that both meet
+    // caches kept as warm. The two other references take turns in pairs of blocks, one
+    // of them beside it in each block; each pair draws its reference.
     std::vector<unsigned char> orderOfBlock ((size_t) numBlocks), playersInBlock ((size_t) numBlocks);
     {
         juce::Random schedule (20261217);
@@ -1093,7 +1117,7 @@ int main (int argc, char** argv)
         for (int b = 0; b < numBlocks; ++b)
         {
             orderOfBlock[(size_t) b] = (unsigned char) schedule.nextInt ((int) turnOrders.size());
-            playersInBlock[(size_t) b] = b % 2 == 1 ? playersInBlock[(size_t) b - 1] : (unsigned char) schedule.nextInt (3);
+            playersInBlock[(size_t) b] = b % 2 == 1 ? playersInBlock[(size_t) b - 1] : (unsigned char) schedule.nextInt (2);
         }
     }
 
@@ -1107,7 +1131,7 @@ int main (int argc, char** argv)
     // Each turn's place in time, for --turn-log: which of them a kernel event fell into.
     struct TurnRecord { int block, who; double begin, end; };
     std::vector<TurnRecord> turnRecords;
-    turnRecords.reserve (settings.turnLog.isNotEmpty() ? (size_t) numBlocks * 4 : 0);
+    turnRecords.reserve (settings.turnLog.isNotEmpty() ? (size_t) numBlocks * 5 : 0);
     int currentBlock = 0;
     auto monotonicSeconds = [] { return std::chrono::duration<double> (Clock::now().time_since_epoch()).count(); };
 
@@ -1135,6 +1159,36 @@ int main (int argc, char** argv)
     // among the kernel's trace events (perf record -k CLOCK_MONOTONIC).
     std::vector<double> blockStarts ((size_t) numBlocks);
 
+    // What the host plays in a block, for the references. After the host's callback, what
+    // it played in it. Before it, what it is about to play: what was registered after its
+    // last turn, and the rackspace the switch of this period registered since (the
+    // switching thread says so), less what rested after its last turn.
+    auto whatTheHostPlays = [&] (int block, int& newest, int& chains, int& count, int& standIns)
+    {
+        if (hostHasRun)
+        {
+            const auto b = (size_t) block;
+            newest = newestPlaying[b];
+            chains = chainsRun[b];
+            count = bitsIn (registeredAfter[b]);
+            standIns = standInsRun[b];
+            return;
+        }
+
+        const int period = block / switchEvery;
+        const bool switchedSince = block > 0 && period > newestPlaying[(size_t) block - 1] && switchesDone.load() >= period;
+        auto registered = block > 0 ? registeredAfter[(size_t) block - 1] : registeredBeforeRun;
+        const auto resting = block > 0 ? restingAfter[(size_t) block - 1] : restingBeforeRun;
+
+        if (switchedSince)
+            registered |= 1u << (period % numRackspaces);
+
+        newest = switchedSince ? period : block > 0 ? newestPlaying[(size_t) block - 1] : 0;
+        chains = bitsIn (registered & ~resting);
+        count = bitsIn (registered);
+        standIns = block > 0 ? standInsRun[(size_t) block - 1] : 0;
+    };
+
     runPaced (settings, numBlocks, [&] (int block)
     {
         blockStarts[(size_t) block] = monotonicSeconds();
@@ -1155,7 +1209,6 @@ int main (int argc, char** argv)
         // the reference and the control take every place in the block equally often.
         // The reference is the bare graphs as they are or the same graphs behind JUCE's players.
         const bool throughJucePlayers = playersInBlock[(size_t) block] == 1;
-        const bool sameWorkTurn = playersInBlock[(size_t) block] == 2;
         const auto& order = turnOrders[orderOfBlock[(size_t) block]];
 
         for (auto turn : order)
@@ -1235,46 +1288,29 @@ int main (int argc, char** argv)
                 endTurn();
                 touchingLate.note (touchingTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
             }
-            else if (! bare.isEmpty())
+            else if (! sameWorkChains.isEmpty())
             {
-                // After the host's callback the reference plays what the host played in it.
-                // Before it, what the host is about to play: what was registered after its
-                // last turn, and the rackspace the switch of this period registered since
-                // (the switching thread says so), less what rested after its last turn.
+                if (turn == Turn::reference && bare.isEmpty())
+                    continue;
+
                 int newest = 0, chains = 0, count = 0, standIns = 0;
+                whatTheHostPlays (block, newest, chains, count, standIns);
+                const auto countersBefore = ThreadCounters::now();
 
-                if (hostHasRun)
+                if (turn == Turn::sameWork)
                 {
-                    const auto b = (size_t) block;
-                    newest = newestPlaying[b];
-                    chains = chainsRun[b];
-                    count = bitsIn (registeredAfter[b]);
-                    standIns = standInsRun[b];
-                }
-                else
-                {
-                    const int period = block / switchEvery;
-                    const bool switchedSince = block > 0 && period > newestPlaying[(size_t) block - 1] && switchesDone.load() >= period;
-                    auto registered = block > 0 ? registeredAfter[(size_t) block - 1] : registeredBeforeRun;
-                    const auto resting = block > 0 ? restingAfter[(size_t) block - 1] : restingBeforeRun;
-
-                    if (switchedSince)
-                        registered |= 1u << (period % numRackspaces);
-
-                    newest = switchedSince ? period : block > 0 ? newestPlaying[(size_t) block - 1] : 0;
-                    chains = bitsIn (registered & ~resting);
-                    count = bitsIn (registered);
-                    standIns = block > 0 ? standInsRun[(size_t) block - 1] : 0;
+                    beginTurn (whoSameWork);
+                    playSameWork (newest, chains, standIns, sameWorkTimes[(size_t) block]);
+                    endTurn();
+                    sameWorkLate.note (sameWorkTimes[(size_t) block], deadline, ThreadCounters::now() - countersBefore);
+                    continue;
                 }
 
                 count = std::max (1, count);
                 const int ran = std::max (1, chains);
-                const auto countersBefore = ThreadCounters::now();
-                beginTurn (throughJucePlayers ? whoPlayers : sameWorkTurn ? whoSameWork : whoBare);
+                beginTurn (throughJucePlayers ? whoPlayers : whoBare);
 
-                if (sameWorkTurn)
-                    playSameWork (newest, chains, standIns, sameWorkTimes[(size_t) block]);
-                else if (throughJucePlayers)
+                if (throughJucePlayers)
                     playPlayers (newest, count, playerTimes[(size_t) block]);
                 else
                     playBare (newest, count, ran, singleTimes[(size_t) block], ranTimes[(size_t) block],
@@ -1284,9 +1320,7 @@ int main (int argc, char** argv)
 
                 const auto during = ThreadCounters::now() - countersBefore;
 
-                if (sameWorkTurn)
-                    sameWorkLate.note (sameWorkTimes[(size_t) block], deadline, during);
-                else if (throughJucePlayers)
+                if (throughJucePlayers)
                     playersLate.note (playerTimes[(size_t) block], deadline, during);
                 else
                     bareLate.note (bareTimes[(size_t) block], deadline, during);
@@ -1338,9 +1372,9 @@ int main (int argc, char** argv)
                                                   [&] { busyWork ((int) (length * iterationsPerMicrosecond)); },
                                                   [&] { runSecondControl (length, numBlocks - 1); } };
 
-        if (! bare.isEmpty())
+        if (! sameWorkChains.isEmpty())
         {
-            work.push_back ([&] { playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
+            work.push_back ([&] { if (! bare.isEmpty()) playBare (newestPlaying[last], count, ran, first, ranTime, allTime); });
             // The same-work reference with the graphs the host ran in the last block, through its device.
             work.push_back ([&] { playSameWork (newestPlaying[last], chainsRun[last], standInsRun[last], allTime); });
         }
@@ -1375,20 +1409,27 @@ int main (int argc, char** argv)
     const int steadyBlocks = numBlocks / 4;
     std::vector<double> steadyTimes ((size_t) steadyBlocks), steadySingle ((size_t) steadyBlocks);
 
+    // Its reference is the same-work reference through its own device: the graphs the
+    // host plays here (the current rackspace's chain, and the background and global
+    // rackspaces' pass-through when theirs play), through the same device path.
+    const int steadyNewest = std::max (0, gig.getCurrentRackspaceIndex());
+    const int steadyStandIns = (background != nullptr && ! background->wouldPlayOnlySilence() ? 1 : 0)
+                             | (globalRack != nullptr && ! globalRack->wouldPlayOnlySilence() ? 2 : 0);
+    const int steadyGraphs = 1 + (steadyStandIns & 1) + (steadyStandIns >> 1);
+
     runPaced (settings, steadyBlocks, [&] (int block)
     {
-        double ran = 0, all = 0;
-        const bool referenceFirst = (block % 2) == 1 && ! bare.isEmpty();
+        const bool referenceFirst = (block % 2) == 1 && ! sameWorkChains.isEmpty();
 
         if (referenceFirst)
-            playBare (0, 1, 1, steadySingle[(size_t) block], ran, all);
+            playSameWork (steadyNewest, 1, steadyStandIns, steadySingle[(size_t) block]);
 
         const auto start = Clock::now();
         env.process (blockSize);
         steadyTimes[(size_t) block] = microseconds (Clock::now() - start);
 
-        if (! referenceFirst && ! bare.isEmpty())
-            playBare (0, 1, 1, steadySingle[(size_t) block], ran, all);
+        if (! referenceFirst && ! sameWorkChains.isEmpty())
+            playSameWork (steadyNewest, 1, steadyStandIns, steadySingle[(size_t) block]);
     });
 
     const auto control = summarise (controlTimes, deadline);
@@ -1415,10 +1456,10 @@ int main (int argc, char** argv)
     const auto steadyBare = summarise (steadySingle, deadline);
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
-    if (! bare.isEmpty())
+    if (! sameWorkChains.isEmpty())
     {
-        const auto sameWorkRef = summarise (turnsOf (sameWorkTimes, 2), deadline);
-        const auto hostBesideSameWork = summarise (turnsOf (times, 2), deadline);
+        const auto sameWorkRef = summarise (sameWorkTimes, deadline);
+        const auto hostBesideSameWork = summarise (times, deadline);
         double graphsSum = 0.0;
 
         for (auto n : graphsRun)
@@ -1426,7 +1467,7 @@ int main (int argc, char** argv)
 
         std::printf ("host overhead ratio (same work) %.3f: host mean %.2f us against %.2f us for the same graphs (%.2f per callback: the rackspaces not resting and the background and global rackspaces' when theirs ran) through the same device path, in the same blocks (%d callbacks each)\n",
                      ratio (hostBesideSameWork.mean, sameWorkRef.mean), hostBesideSameWork.mean, sameWorkRef.mean,
-                     graphsSum / (double) numBlocks, (int) turnsOf (times, 2).size());
+                     graphsSum / (double) numBlocks, numBlocks);
         std::printf ("  in those blocks: host p99 %.1f us, %d over the deadline; same-work reference p99 %.1f us, %d over the deadline\n",
                      hostBesideSameWork.p99, hostBesideSameWork.over, sameWorkRef.p99, sameWorkRef.over);
 
@@ -1439,9 +1480,6 @@ int main (int argc, char** argv)
 
             for (int b = 0; b < numBlocks; ++b)
             {
-                if ((int) playersInBlock[(size_t) b] != 2)
-                    continue;
-
                 const bool isSoon = b % switchEvery < soonAfter;
                 (isSoon ? hostSoon : hostLater) += times[(size_t) b];
                 (isSoon ? refSoon : refLater) += sameWorkTimes[(size_t) b];
@@ -1523,8 +1561,9 @@ int main (int argc, char** argv)
                      toucher.numPageSets() > 1 ? (", of " + juce::String (toucher.numPageSets()) + " sets that take turns at each switch").toRawUTF8() : "",
                      toucher.meanTouchingTime(), touching.mean, touching.p50, touching.p99, touching.max, touching.over);
 
-    // Each reference plays in half of the blocks, so its misses are set beside the host's
-    // in those same blocks; the control plays in every block, as the host does.
+    // The bare graphs and JUCE's players each play in half of the blocks, so their misses
+    // are set beside the host's in those same blocks; the same-work reference and the
+    // control play in every block, as the host does.
     if (! bare.isEmpty())
         std::printf ("Over the deadline in the same blocks: host %d, bare graphs %d (the bare graphs' turns); host %d, JUCE's players %d (the players' turns); "
                      "whole run: host %d, the bare graphs either way %d, control %d, %s %d\n",
@@ -1541,7 +1580,7 @@ int main (int argc, char** argv)
         std::printf ("Memory one callback touches (counted once, beside the C library): host %s; control %s; %s %s",
                      describe (footprints[0]).toRawUTF8(), describe (footprints[1]).toRawUTF8(), secondControlName, describe (footprints[2]).toRawUTF8());
 
-        if (footprints.size() > 3)
+        if (footprints.size() > 3 && ! bare.isEmpty())
             std::printf ("; the bare graphs %s", describe (footprints[3]).toRawUTF8());
 
         if (footprints.size() > 4)
@@ -1557,9 +1596,11 @@ int main (int argc, char** argv)
                  deadline * 2.25, deadline * 3.75, deadline * 3.75);
     printLongCallbacks ("host", times, deadline);
 
+    if (! sameWorkChains.isEmpty())
+        printLongCallbacks ("same-work reference", sameWorkTimes, deadline);
+
     if (! bare.isEmpty())
     {
-        printLongCallbacks ("same-work reference", turnsOf (sameWorkTimes, 2), deadline);
         printLongCallbacks ("bare graphs", turnsOf (bareTimes, 0), deadline);
         printLongCallbacks ("JUCE's players", turnsOf (playerTimes, 1), deadline);
     }
@@ -1575,7 +1616,6 @@ int main (int argc, char** argv)
     {
         const auto& order = turnOrders[orderOfBlock[(size_t) b]];
         const bool players = playersInBlock[(size_t) b] == 1;
-        const bool same = playersInBlock[(size_t) b] == 2;
 
         for (size_t place = 0; place < order.size(); ++place)
         {
@@ -1583,9 +1623,10 @@ int main (int argc, char** argv)
             const double t = turn == Turn::host ? times[(size_t) b]
                            : turn == Turn::control ? controlTimes[(size_t) b]
                            : turn == Turn::touching ? touchingTimes[(size_t) b]
-                           : players ? playerTimes[(size_t) b] : same ? sameWorkTimes[(size_t) b] : bareTimes[(size_t) b];
+                           : turn == Turn::sameWork ? sameWorkTimes[(size_t) b]
+                           : players ? playerTimes[(size_t) b] : bareTimes[(size_t) b];
             const char* who = turn == Turn::host ? "host" : turn == Turn::control ? "control"
-                            : turn == Turn::touching ? "second" : players ? "players" : same ? "samework" : "bare";
+                            : turn == Turn::touching ? "second" : turn == Turn::sameWork ? "samework" : players ? "players" : "bare";
 
             if (t > deadline / 2)
                 std::printf (" %d %s %d %.0f %.6f;", b, who, (int) place, t, blockStarts[(size_t) b]);
@@ -1602,9 +1643,11 @@ int main (int argc, char** argv)
     std::printf ("Why callbacks were late, as the kernel counts on the audio thread:\n");
     hostLate.print ("host");
 
+    if (! sameWorkChains.isEmpty())
+        sameWorkLate.print ("same-work reference");
+
     if (! bare.isEmpty())
     {
-        sameWorkLate.print ("same-work reference");
         bareLate.print ("bare graphs");
         playersLate.print ("JUCE's players");
     }
@@ -1621,8 +1664,9 @@ int main (int argc, char** argv)
     std::printf ("Without switching (background, global and one rackspace): mean %.2f us, max %.1f us, %d over the deadline",
                  steady.mean, steady.max, steady.over);
 
-    if (! bare.isEmpty())
-        std::printf ("; one bare chain alongside: mean %.2f us; ratio %.3f", steadyBare.mean, ratio (steady.mean, steadyBare.mean));
+    if (! sameWorkChains.isEmpty())
+        std::printf ("; the same graphs (%d) through the same device path alongside: mean %.2f us, max %.1f us, %d over the deadline; ratio %.3f",
+                     steadyGraphs, steadyBare.mean, steadyBare.max, steadyBare.over, ratio (steady.mean, steadyBare.mean));
 
     std::printf ("\n");
 

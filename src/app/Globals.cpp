@@ -622,6 +622,10 @@ void Globals::shutdown()
         if (auto* background = gig->getBackgroundRackspace(); background != nullptr && background->isRecording())
             background->stopRecording();
 
+    // Then the program leaves the JACK graph, before anything that plays is taken apart:
+    // the server must not wait on a client whose blocks are going.
+    g->leaveAudioServer();
+
     KVTimers::setInstance (nullptr);
     deleteService (kvTimers);
     g->getDeviceManager().setMidiInputInterceptor (nullptr);   // waits for a message being dispatched

@@ -144,6 +144,11 @@ public:
     /** Closes every open output (the GigManager hears of each, unless shutting down). */
     void closeAllMidiOutputs();
 
+    /** Takes the program out of the JACK graph (audio device and JACK MIDI ports closed)
+        without following the change: the first step of ending the program, so that the
+        server never waits on a client that is being taken apart. */
+    void leaveAudioServer();
+
     /** Takes a port out of use, stores the excluded lists and says "Excluded: <name>". */
     void excludeMidiPort (const juce::String& name, bool isInput);
 

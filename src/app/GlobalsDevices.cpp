@@ -13,6 +13,7 @@
 #include "engine/BackgroundRackspace.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "internalplugins/TunerView.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "midicontrol/RigManager.h"
@@ -137,6 +138,12 @@ void Globals::updateMidiOutputDevices (const juce::StringArray& serviceOutputNam
 
     for (auto& name : opened)
         reportMidiOutputAvailability (name, true);
+}
+
+void Globals::leaveAudioServer()
+{
+    deviceManager.removeChangeListener (this);
+    deviceManager.leaveAudioServer();
 }
 
 void Globals::closeAllMidiOutputs()
@@ -268,7 +275,29 @@ void forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn)
         fn (*global);
 }
 
-void activatePlayingRackspaces()     { forEachPlayingRackspace ([] (RackSpace& r) { if (! r.isActive()) r.activate (true); }); }
+bool isTuning()
+{
+    auto* tuner = getTunerView();
+    return tuner != nullptr && tuner->isTunerMode();
+}
+
+// While the tuner listens, the current and the global rackspace stay off the air (the
+// tuner's end brings them back): only the background rackspace is brought back here.
+void activatePlayingRackspaces()
+{
+    const bool tuning = isTuning();
+    auto* gig = getGigManager();
+
+    forEachPlayingRackspace ([tuning, gig] (RackSpace& r)
+    {
+        if (tuning && (gig == nullptr || &r != gig->getBackgroundRackspace()))
+            return;
+
+        if (! r.isActive())
+            r.activate (true);
+    });
+}
+
 void deactivatePlayingRackspaces()   { forEachPlayingRackspace ([] (RackSpace& r) { if (r.isActive()) r.deactivate (true, false); }); }
 
 bool isDeviceSetupElement (const juce::XmlElement* xml)
@@ -494,6 +523,7 @@ void Globals::restartAudioSystem()
     activatePlayingRackspaces();
 
     audioRestartInProgress = false;
+    juce::Logger::writeToLog ("Audio system restarted");
     actionBroadcaster.sendActionMessage (NotificationNames::rackSpaceSwitched);
     if (isGlobalRackspaceSelected())
         actionBroadcaster.sendActionMessage (NotificationNames::showGlobalRackSpace);

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/NamedInstances.h"
 #include "app/SingleInstanceChannel.h"
+#include "app/QuitSignalWatch.h"
 #include "base/AppProperties.h"
 #include "base/CrashReporter.h"
 #include "base/DialogService.h"
@@ -264,6 +265,7 @@ void TheVantorApplication::initialise (const juce::String& commandLine)
     mainWindow = std::make_unique<MainWindow> (*mainWindowHost);
     mainWindow->triggerAsyncUpdate();
     xEventQueueWatch = std::make_unique<XEventQueueWatch>();
+    quitSignalWatch = std::make_unique<QuitSignalWatch> ([this] (int signalNumber) { quitAtSystemRequest (signalNumber); });
 
     // Window > Plugin Manager.
     MainWindowCommandTargets::set (MainWindowCommands::pluginManager, [this]
@@ -443,7 +445,16 @@ void TheVantorApplication::systemRequestedQuit()
     }
 
     if (isBlockingModalComponentActive())
+    {
+        // A quit the system asked for dismisses the boxes and comes back once their
+        // loops have ended: the program must not be taken apart under a box's caller.
+        if (quitWithoutQuestions)
+        {
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            juce::Timer::callAfterDelay (50, [this] { systemRequestedQuit(); });
+        }
         return;
+    }
 
     auto* globals = Globals::getInstanceIfExists();
     auto* gig = getGigManager();
@@ -476,11 +487,27 @@ void TheVantorApplication::systemRequestedQuit()
     if (gig != nullptr)
         gig->hideAllScriptEditors();
 
-    if (gig != nullptr && globals != nullptr && ! globals->isNoSave() && gig->askToSaveChanges() != 0)
+    if (gig != nullptr && globals != nullptr && ! globals->isNoSave() && ! quitWithoutQuestions && gig->askToSaveChanges() != 0)
         return;
 
     prepareForQuit();
     endMessageLoop();
+}
+
+void TheVantorApplication::quitAtSystemRequest (int signalNumber)
+{
+    juce::Logger::writeToLog ("Quitting at the system's request (signal " + juce::String (signalNumber) + ")");
+
+    // Whatever the quit still waits for (a gig loading, a box), the JACK server must not
+    // wait on this program's clients meanwhile.
+    if (auto* globals = Globals::getInstanceIfExists())
+        globals->leaveAudioServer();
+
+    if (quitPrepared)
+        return;
+
+    quitWithoutQuestions = true;
+    systemRequestedQuit();
 }
 
 void TheVantorApplication::endMessageLoop()
@@ -558,6 +585,7 @@ void TheVantorApplication::shutdown()
         }
     }
 
+    quitSignalWatch.reset();
     commandManager->setFirstCommandTarget (nullptr);
     MainWindowCommandTargets::clear();
     xEventQueueWatch.reset();

@@ -8,6 +8,7 @@
 
 class ApplicationMainWindowHost;
 class MainWindow;
+class QuitSignalWatch;
 class SingleInstanceChannel;
 class XEventQueueWatch;
 
@@ -126,6 +127,11 @@ public:
 
 private:
     bool handOverToRunningInstance (const juce::String& commandLine);
+
+    /** The system asked the program to end (SIGTERM, SIGINT): it leaves the JACK graph at
+        once, then quits as systemRequestedQuit does, without a save question (nobody is
+        there to answer it) and once open boxes have been dismissed. */
+    void quitAtSystemRequest (int signalNumber);
     void startLogging();
     void applyFirstTimeReset();
 
@@ -141,6 +147,8 @@ private:
     bool initialised = false;
     bool quitPrepared = false;
     bool quitWaitingForLoad = false;
+    bool quitWithoutQuestions = false;   // set by a quit the system asked for
+    std::unique_ptr<QuitSignalWatch> quitSignalWatch;
     CommandLineOptions options;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
     std::unique_ptr<juce::FileLogger> logger;

@@ -203,7 +203,9 @@ void MidiFilterEditor::RowList::listBoxItemClicked (int row, const juce::MouseEv
     selectRow (row);
     juce::Component::SafePointer<MidiFilterEditor> editor (&owner);
 
-    owner.createRowMenu (row).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    // The menu opens at the clicked row, not below the whole list.
+    const auto rowArea = localAreaToGlobal (getRowPosition (row, true));
+    owner.createRowMenu (row).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (rowArea),
                                              [editor, row] (int result)
     {
         if (editor != nullptr)

@@ -18,10 +18,13 @@ namespace
 {
     const juce::Colour background (0xff2a2a2a);
     const juce::Colour noSignal (0xffff0000);
-    const juce::Colour faint (0x20ffffff);
     const juce::Colour scaleText (0xff808080);
+    // The exit hint and the reference frequency's "A" and "Hz" are read from across the
+    // stage: grey as the scale's figures (white at 1/8 was lost on the background).
+    const juce::Colour hintText (scaleText);
     const juce::Colour scaleLines (0xfff5f5f5);
-    const juce::Colour a4AtConcertPitch (0xff008000);
+    // Green bright enough to read on the background (0xff008000 stood at 2.8:1).
+    const juce::Colour a4AtConcertPitch (0xff00a000);
     const juce::Colour a4Elsewhere (0xffff8c00);
     const juce::String fieldCharacters ("-1234567890.:");
 
@@ -177,7 +180,7 @@ TunerView::TunerView (EngineContext& engineContext)
     for (auto* label : { &hertzUnit, &a4Name, &exitHint })
     {
         label->setFont (regular (15.0f));
-        label->setColour (juce::Label::textColourId, faint);
+        label->setColour (juce::Label::textColourId, hintText);
         addAndMakeVisible (label);
     }
 

@@ -17,11 +17,13 @@
 #include "mainwindow/MainPanel.h"
 #include <typeinfo>
 #include "mainwindow/MainWindowMessages.h"
+#include "midi/MIDIMessageSender.h"
 #include "pluginwindows/LatencyTesterWindow.h"
 #include "pluginwindows/PluginWindow.h"
 #include "midicontrol/KVKeyboardMacroManager.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "scripthost/ScriptLogger.h"
+#include "ui/ActivityIndicatorComponent.h"
 #include "ui/KVTooltipWindow.h"
 #include "ui/WindowPlacement.h"
 
@@ -478,8 +480,12 @@ void MainWindow::timerCallback()
         }
     }
 
-    // 2. Meters.
+    // 2. Meters, and the MIDI-out lamp for what the MIDI Out blocks sent.
     updateMeters();
+
+    if (MIDIMessageSender::takeSentSinceLastLook())
+        if (auto* lamp = host->getActivityLamp (2))
+            lamp->trigger (false);
 
     // 3. MIDI devices.
     if (--midiPollCountdown <= 0)

@@ -127,6 +127,7 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
         deferredReleases.clear();
     }
 
+    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -668,6 +669,11 @@ KV_AUDIO_THREAD_CODE void MIDIMessageReceiver::processBlock (juce::AudioBuffer<f
 {
     buffer.clear();
 
+    // Bypassed, with the message thread still to suspend the block: it plays as a
+    // suspended block does, leaving the MIDI buffer as it was handed in.
+    if (bypassSilenced.load (std::memory_order_relaxed))
+        return;
+
     // The common block: nothing waits, nothing comes in and the buffer has its storage.
     // It stays empty; a buffer still short of the size is grown as it would be below
     // (here too while the graph primes).
@@ -703,27 +709,42 @@ KV_AUDIO_THREAD_RARE_CODE void MIDIMessageReceiver::processWaitingMessages (juce
     midi.ensureSize (midiBufferBytes);   // allocates only when neither grew it
     collector.processMergeInputAndFillBlock (midi, buffer.getNumSamples());
 
+    // The bypass's last block has gone out: the message thread's timer suspends the
+    // block (under its graph's lock, which the audio thread never takes here).
     if (pendingBypass.load (std::memory_order_relaxed) && pendingBypass.exchange (false))
-    {
-        suspendProcessing (true);
-        triggerAsyncUpdate();
-    }
+        bypassSilenced.store (true);
 }
 
 void MIDIMessageReceiver::handleAsyncUpdate()
 {
     if (curveRebuildPosted.exchange (false))
         rebuildVelocityCurve();
+}
 
-    if (isSuspended())
-        if (auto* context = findContext())
-            context->broadcast (NotificationNames::pluginBypassChanged);
+void MIDIMessageReceiver::timerCallback()
+{
+    // A block not played for 100 ms (its rackspace rests or stops) has nothing waiting
+    // to deliver.
+    if (! bypassSilenced.load() && ++bypassWaits < 20)
+        return;
+
+    stopTimer();
+    finishDeferredBypass();
+
+    // Suspended: processBlock is not called again until the bypass ends.
+    pendingBypass = false;
+    bypassSilenced = false;
+
+    if (auto* context = findContext())
+        context->broadcast (NotificationNames::pluginBypassChanged);
 }
 
 bool MIDIMessageReceiver::deferBypass()
 {
-    const juce::ScopedLock sl (getCallbackLock());
+    bypassSilenced = false;
     pendingBypass = true;
+    bypassWaits = 0;
+    startTimer (5);
     return true;
 }
 

@@ -42,6 +42,12 @@ class KVVisualScaleEditor;
     followers, 305 ignore global transpose, 306/307 transpose steps, 308 invert
     keyboard, 309 stop after channel change.
 
+    A bypass lets the block's next processing block deliver what waits (the releases
+    the bypass's reset queued); from then on the block gives nothing, and a timer of the
+    message thread, which runs only while a bypass is on its way, suspends it (the audio
+    thread never suspends it, posts nothing and takes no lock for it). A block that is
+    not played within 100 ms is suspended all the same.
+
     Threads: the input path on MIDI input threads, the OSC thread, the message thread
     and (merge input) the audio thread (see MyMidiMessageCollector for its locks);
     settings are atomics any thread may read; parameter changes from any thread;
@@ -53,7 +59,8 @@ class MIDIMessageReceiver : public InternalPlugin,
                             public ObjectWithMIDIProcessCapability,
                             public KVMidiEventBlockingManager,
                             public MidiDeviceBlock,
-                            private juce::AsyncUpdater
+                            private juce::AsyncUpdater,
+                            private juce::Timer
 {
 public:
     static constexpr const char* baseName = InternalPluginRegistry::midiInBaseName;
@@ -303,6 +310,7 @@ private:
     void processWaitingMessages (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     void handleAsyncUpdate() override;
+    void timerCallback() override;
     void applyParameter (int index, float value);
     void notifyParameter (int index, float value);
     void sendGenerated (const juce::MidiMessage& message);
@@ -323,11 +331,11 @@ private:
 
     juce::String deviceName;
 
-public:
-    /** Set under the processing lock; the block suspends itself after its next block. */
-    std::atomic<bool> pendingBypass { false };
+    // A bypass on its way: asked for (message thread), then the last block played
+    // (audio thread); the message thread's timer suspends the block after that block.
+    std::atomic<bool> pendingBypass { false }, bypassSilenced { false };
+    int bypassWaits = 0;   ///< timer ticks since the bypass was asked for (message thread)
 
-private:
     // Read by every block beside the start of the collector (processBlock).
     std::atomic<bool> midiMerge { false }, restoring { false }, curveRebuildPosted { false };
     juce::SpinLock timedLock;

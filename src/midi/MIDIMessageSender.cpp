@@ -43,6 +43,11 @@ private:
     const int port;
 };
 
+// Raised by every block that sends, lowered by whoever shows it (the MIDI-out lamp).
+std::atomic<bool> sentSinceLastLook { false };
+
+void pulseLamp() noexcept   { sentSinceLastLook.store (true, std::memory_order_relaxed); }
+
 int roundHalfEven (float v)   { return (int) std::nearbyint (v); }
 
 bool startsTrue (const juce::String& text)
@@ -370,6 +375,7 @@ void MIDIMessageSender::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
 
     const int channelBits = channelByte();
     bool queued = false;
+    pulseLamp();
 
     for (const auto metadata : midi)
     {
@@ -422,7 +428,15 @@ void MIDIMessageSender::sendMidiMessage (const juce::MidiMessage& message)
 {
     // Single messages go to a device; an OSC block sends them through sendToDestination.
     if (! isOSC && sendingAllowed())
+    {
         queue (message);
+        pulseLamp();
+    }
+}
+
+bool MIDIMessageSender::takeSentSinceLastLook() noexcept
+{
+    return sentSinceLastLook.load (std::memory_order_relaxed) && sentSinceLastLook.exchange (false);
 }
 
 void MIDIMessageSender::sendToDestination (const juce::MidiMessage& message)
@@ -443,9 +457,13 @@ void MIDIMessageSender::sendProgramAndBankSelect()
     {
         queue (juce::MidiMessage::controllerEvent (channel, 0, bankMSB & 0x7f));
         queue (juce::MidiMessage::controllerEvent (channel, 32, bankLSB & 0x7f));
+        pulseLamp();
     }
     if (sendPC)
+    {
         queue (juce::MidiMessage::programChange (channel, pcToSend & 0x7f));
+        pulseLamp();
+    }
 }
 
 void MIDIMessageSender::sendExtraMessages (const juce::Array<TargetedMidiMessage>& messages)

@@ -153,6 +153,11 @@ public:
     /** True when the block has an output to send to. */
     bool canSend() const noexcept   { return sendQueue.hasOutput(); }
 
+    /** True when any MIDI Out block sent since the last call, which forgets it: the main
+        window's timer looks and lights the MIDI-out lamp. A block only raises a flag
+        when it sends (on the audio thread too: no post, no lock); any thread. */
+    static bool takeSentSinceLastLook() noexcept;
+
     //==============================================================================
     // The block as the rackspace reaches it
     bool isMidiInputBlock() const override   { return false; }

@@ -96,6 +96,12 @@ void KVAudioDeviceManager::updateJackMidiPorts()
     }
 }
 
+void KVAudioDeviceManager::leaveAudioServer()
+{
+    closeAudioDevice();
+    updateJackMidiPorts();   // without a device the JACK MIDI client goes too
+}
+
 MidiDeviceBackend& KVAudioDeviceManager::backendOfInput (const juce::String& deviceName) const
 {
     if (auto jack = std::atomic_load (&jackMidi))

@@ -80,6 +80,11 @@ public:
         after the audio device changes, before the port lists are read. */
     void updateJackMidiPorts();
 
+    /** Closes the audio device and the JACK MIDI ports: the program's clients leave the
+        JACK graph at once, while everything they played still exists. Used when the
+        program ends; nothing is opened again afterwards unless asked. Message thread. */
+    void leaveAudioServer();
+
     /** Whether JACK MIDI ports are offered at all on a JACK server (they are unless
         turned off; a host that brings MIDI ports of its own, such as a test's, may
         turn them off). Takes effect at the next updateJackMidiPorts. */

@@ -1867,6 +1867,7 @@ void GraphEditorPanel::showBubbleFor (BaseGraphPanelComponent* element, int plac
     bubble.setAllowedPlacement (placement);
     bubble.setText (text);
     bubble.setPosition (element);
+    bubbleTarget = element;
     bubble.setAlwaysOnTop (true);
     bubble.setInterceptsMouseClicks (false, false);
     bubble.setVisible (true);
@@ -1876,4 +1877,11 @@ void GraphEditorPanel::showBubbleFor (BaseGraphPanelComponent* element, int plac
 void GraphEditorPanel::hideBubble()
 {
     bubble.setVisible (false);
+    bubbleTarget = nullptr;
+}
+
+void GraphEditorPanel::bubbleTargetMoved (BaseGraphPanelComponent* element)
+{
+    if (element != nullptr && bubble.isVisible() && bubbleTarget.getComponent() == element)
+        bubble.setPosition (element);
 }

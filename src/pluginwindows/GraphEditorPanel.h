@@ -200,6 +200,9 @@ public:
 
     void showBubbleFor (BaseGraphPanelComponent* element, int placement);
     void hideBubble();
+    /** Moves the bubble along with the element it points at, when it shows one (a block
+        dragged while the mouse is over it keeps its bubble beside it). */
+    void bubbleTargetMoved (BaseGraphPanelComponent* element);
     const HintBubble& getHintBubble() const noexcept   { return bubble; }
     juce::Label& getInstructionLabel() noexcept   { return instructions; }
 
@@ -211,6 +214,7 @@ private:
     juce::Label instructions;
     SelectorComponent lasso;
     HintBubble bubble;
+    juce::Component::SafePointer<juce::Component> bubbleTarget;   // what the bubble points at
     juce::Image backgroundTile;
     double pasteOffset = pasteStep;
 

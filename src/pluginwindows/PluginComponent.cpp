@@ -562,6 +562,7 @@ void PluginComponent::dragBy (juce::Point<int> offset)
     canvas->setNodePosition (nodeId, x, y);
     setCentrePosition (juce::roundToInt (x * parent->getWidth()), juce::roundToInt (y * parent->getHeight()));
     updateConnectors();
+    canvas->bubbleTargetMoved (this);
 }
 
 bool PluginComponent::isConnectedTo (const PluginComponent& other) const

@@ -1118,3 +1118,47 @@ void DefaultLookAndFeel::drawWidgetStatusMarks (juce::Graphics& g, const WidgetL
         g.drawImageWithin (padlockImage, x0 + 1, y0 + 13, 18, 18,
                            juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop);
 }
+
+void DefaultLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                             const juce::String& filename, juce::Image* icon,
+                                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                             bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
+{
+    auto* list = dynamic_cast<juce::Component*> (&dcc);
+    auto colourOf = [&] (int id) { return list != nullptr ? list->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colourOf (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    const int x = 32;
+    g.setColour (juce::Colours::black);
+    const auto iconArea = juce::Rectangle<float> (2.0f, 2.0f, (float) x - 4.0f, (float) height - 4.0f);
+    const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
+
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, x - 4, height - 4, placement, false);
+    else if (auto* d = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        d->drawWithin (g, iconArea, placement, 1.0f);
+
+    const auto text = colourOf (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                               : juce::DirectoryContentsDisplayComponent::textColourId);
+    g.setColour (text);
+    g.setFont ((float) height * 0.7f);
+
+    if (width > 450 && ! isDirectory)
+    {
+        const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+        const auto dateX = juce::roundToInt ((float) width * 0.8f);
+
+        g.drawFittedText (filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+
+        g.setFont ((float) height * 0.5f);
+        g.setColour (text.withMultipliedAlpha (0.75f));
+        g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    }
+    else
+    {
+        g.drawFittedText (filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+    }
+}

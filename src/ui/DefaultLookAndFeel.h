@@ -58,6 +58,13 @@ public:
                                           bool isMouseOver, bool isMouseDragging) override;
     void drawResizableFrame (juce::Graphics&, int w, int h, const juce::BorderSize<int>&) override;
 
+    /** A row of a file chooser's list, laid out as the toolkit lays it out, with the
+        size and date in the row's text colour a little subdued (the toolkit's fixed dark
+        grey could not be read on the dark list). */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                             bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
     //==============================================================================
     /** The knob with a rotary slider drawn the system's way, for a known look (the
         slider drawing finds the look through the slider's parent widget). */

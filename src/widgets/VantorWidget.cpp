@@ -213,7 +213,9 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     scaleEditor->onChange = [this] { model.getCurve().publish (*scaleEditor); };
 
     captionLabel.setJustificationType (juce::Justification::centred);
-    captionLabel.setMinimumHorizontalScale (1.0f);
+    // A caption a little too long for its widget is squeezed rather than cut: a fader's
+    // "-85.8dB" or a button's "PrevRackspace" must read whole.
+    captionLabel.setMinimumHorizontalScale (captionMinimumHorizontalScale);
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
     captionLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (captionLabel);

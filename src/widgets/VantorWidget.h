@@ -624,6 +624,8 @@ protected:
     // The resize frames shown while the widget is selected (constrainers first: the
     // frames refer to them).
     static constexpr int resizeBorderThickness = 5, captionMinimumHeight = 10;
+    // How far a caption may be squeezed to fit its widget before it is cut.
+    static constexpr float captionMinimumHorizontalScale = 0.6f;
     std::unique_ptr<juce::ComponentBoundsConstrainer> captionConstrainer;
     std::unique_ptr<BoundsConstrainerWithGrid> widgetConstrainer;
     std::unique_ptr<UndoableResizableBorderComponent> captionResizer, widgetResizer;

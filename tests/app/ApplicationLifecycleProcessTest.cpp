@@ -1,9 +1,11 @@
 // Starting and ending the application binary as a performer does, on a private JACK
 // server with the dummy backend, under the test's display, with a temporary home:
 // a second start with a gig and "-nosave" (the documented form) while Korvane runs,
-// and closing or quitting while a gig of real plug-ins is still loading.
+// closing or quitting while a gig of real plug-ins is still loading, and ending it as
+// the system does (SIGTERM, SIGINT), which leaves the JACK graph in order.
 
 #include "../engine/GigFileBuilder.h"
+#include "base/ProcessLauncher.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 
@@ -14,6 +16,8 @@
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace
 {
@@ -183,5 +187,65 @@ TEST_F (ApplicationLifecycleProcess, ClosingOrQuittingWhileAGigLoadsEndsTheProce
         EXPECT_TRUE (log.contains ("Korvane shut down")) << log;
         EXPECT_TRUE (bytesOf (saved) == savedBytes) << "the gig that was open was overwritten";
         EXPECT_TRUE (bytesOf (big) == bigBytes) << "the gig being loaded was overwritten";
+    }
+}
+
+TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBeforeProcessingStops)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+
+    // A rackspace of three plug-ins plays while the request comes.
+    const auto gig = folder / "Playing.gig";
+    juce::String problem;
+    ASSERT_TRUE (writePluginGig (gig, 1, problem)) << problem;
+
+    // What the server lists of the program's own ports (its clients are the only
+    // ones besides the server's "system").
+    auto programPorts = []
+    {
+        juce::StringArray ports;
+        for (auto& port : juce::StringArray::fromLines (ProcessLauncher::run ({ "jack_lsp" }, 10000).output))
+            if (port.isNotEmpty() && ! port.startsWith ("system:"))
+                ports.add (port);
+        return ports;
+    };
+
+    // The server's error lines since a point of its log.
+    auto serverErrorsSince = [this] (int from)
+    {
+        juce::StringArray errors;
+        for (auto& line : juce::StringArray::fromLines (jack.getLog().substring (from)))
+            if (line.containsIgnoreCase ("error") || line.containsIgnoreCase ("not finished") || line.containsIgnoreCase ("timed out"))
+                errors.add (line);
+        return errors;
+    };
+
+    for (const int signalNumber : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+        const auto started = kvtest::waitForStartup (app, logFile(), "Playing");
+        ASSERT_TRUE (started.isEmpty()) << started;
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return programPorts().size() > 0; })) << "the program has no JACK ports";
+
+        const int logBefore = jack.getLog().length();
+        ASSERT_EQ (::kill (app.getPid(), signalNumber), 0);
+        ASSERT_TRUE (app.waitForExit (30000)) << "the program outlived the request\n" << kvtest::logOfProcess (logFile(), app);
+
+        // The server is done with the program once its ports are gone; a client that
+        // vanished without leaving is waited for until the server's client time-out.
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return programPorts().isEmpty(); }))
+            << "still listed: " << programPorts().joinIntoString (", ");
+
+        const auto errors = serverErrorsSince (logBefore);
+        EXPECT_TRUE (errors.isEmpty()) << errors.size() << " error lines of the server, the first:\n"
+                                       << errors.joinIntoString ("\n").substring (0, 2000);
+
+        // The program ended in order: shut down and exited, not killed by the signal.
+        EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
+        EXPECT_EQ (app.getExitCode(), 0) << app.getStderr();
+        const auto log = kvtest::logOfProcess (logFile(), app);
+        EXPECT_TRUE (log.contains ("Quitting at the system's request (signal " + juce::String (signalNumber) + ")")) << log;
+        EXPECT_TRUE (log.contains ("Korvane shut down")) << log;
     }
 }

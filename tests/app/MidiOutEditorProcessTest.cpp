@@ -116,6 +116,9 @@ struct MidiOutEditorProcess : public ::testing::Test
         ASSERT_NE (n, nullptr);
         n->properties.set ("x", oscBlockX);
         n->properties.set ("y", oscBlockY);
+        // Its editor was last at the screen's bottom right corner.
+        n->properties.set ("uiLastX", 1900);
+        n->properties.set ("uiLastY", 1070);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
@@ -182,6 +185,9 @@ TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
     // the block.
     ASSERT_TRUE (waitForWindow (deviceEditor, app)) << "no editor after inserting the JACK MIDI Out block";
     settle (800);
+    const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+    const auto deviceEditorArea = kvtest::windowGeometry (deviceEditor, app);
+    EXPECT_TRUE (screen.contains (deviceEditorArea)) << "the editor lies at " << deviceEditorArea.toString();
     ASSERT_EQ (click (deviceEditor, { 40, editorTop + 70 }, app), 0);
     settle (500);
     rootScreenshot ("midi-out-process-device-editor");
@@ -204,6 +210,8 @@ TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
     xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
     ASSERT_TRUE (waitForWindow (oscEditor, app)) << "a double click did not open the OSC block's editor";
     settle (800);
+    const auto oscEditorArea = kvtest::windowGeometry (oscEditor, app);
+    EXPECT_TRUE (screen.contains (oscEditorArea)) << "the editor lies at " << oscEditorArea.toString();
     rootScreenshot ("midi-out-process-osc-editor-unknown-target");
 
     // "Set PC From Patch Name": the instrument dialog on the remembered file.
@@ -235,3 +243,4 @@ TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
     EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
+

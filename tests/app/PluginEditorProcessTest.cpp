@@ -209,6 +209,33 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
                                  { "Up", "Up", "Up", "Return" }, [&] { return count (designerTitle) == 1; }, count))
         << "the presets menu did not open the sound designer";
     rootScreenshot ("plugin-editor-process-sound-designer");
+
+    // The main window raised over the sound designer; another program takes the
+    // keyboard, and the performer comes back by the sound designer: it comes to the front.
+    {
+        const auto above = [&] (const char* upper, const char* lower) { return kvtest::windowTool ({ "above", upper, lower, pid }).exitCode == 0; };
+
+        // A click into the main window, then into the sound designer (shown while the menu
+        // still held the keyboard: so the program learns where the focus is).
+        kvtest::windowTool ({ "focus", title, pid });
+        settle (300);
+        kvtest::windowTool ({ "focus", designerTitle, pid });
+        settle (300);
+        ASSERT_TRUE (kvtest::waitUntil ([&]
+        {
+            kvtest::windowTool ({ "raise", title, pid });
+            return above (title, designerTitle);
+        }));
+
+        kvtest::windowTool ({ "focus", "-" });
+        juce::Thread::sleep (500);
+        kvtest::windowTool ({ "focus", designerTitle, pid });
+
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return above (designerTitle, title); }))
+            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output;
+        rootScreenshot ("plugin-editor-process-back-through-the-sound-designer");
+    }
+
     kvtest::windowTool ({ "close", designerTitle, pid });
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (designerTitle) == 0; }, 15000));
 

@@ -290,6 +290,19 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     kvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 1500);
     check (*main, "Main Window");
 
+    // The tuner fills the main window: its exit hint and reference frequency are read
+    // across the stage.
+    invoke (C::tunerView);
+    kvtest::pump (300);
+    check (*main, "Tuner");
+    // (The rackspace list's heading lies under the tuner, which covers it.)
+    findings.erase (std::remove_if (findings.begin(), findings.end(), [] (const kvtest::ReadabilityFinding& f)
+    {
+        return f.window == "Tuner" && f.component.startsWith ("Label \"lblRackspaces\"");
+    }), findings.end());
+    invoke (C::tunerView);
+    kvtest::pump (200);
+
     const std::pair<int, const char*> commands[] = {
         { C::generalOptions, "Options General" },     { C::displayOptions, "Options Display" },
         { C::audioSetup, "Options Audio" },           { C::globalMidiOptions, "Options Global MIDI" },
@@ -305,6 +318,14 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         { C::newGigFromTemplate, "New Gig" },         { C::rackspaceProperties, "Rackspace Properties" },
         { C::variationProperties, "Variation Properties" }, { C::openGig, "File Chooser" },
     };
+
+    // The gig chooser lists a gig of a performer's, with its size and date.
+    {
+        const auto gigs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Korvane");
+        gigs.createDirectory();
+        juce::MemoryBlock bytes (123456, true);
+        gigs.getChildFile ("Friday Night Show.gig").replaceWithData (bytes.getData(), bytes.getSize());
+    }
 
     // From here the boxes show on screen as the performer sees them (the New Gig
     // dialog and the properties dialogs are boxes too), to be read and dismissed.
@@ -340,6 +361,27 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         if (block == nullptr || ! block->hasEditor())
             continue;
         const auto name = block->getName();
+        // The mixers' faders show their widest value text, as a performer's settings
+        // may: a fader at "-85.8dB" must still read whole.
+        for (auto* parameter : block->getParameters())
+        {
+            if (! name.startsWith ("Audio Mixer"))
+                break;
+            // (A block's parameters say the text of the value they hold.)
+            float widest = parameter->getValue();
+            int widestLength = parameter->getCurrentValueAsText().length();
+            for (int step = 0; step <= 200; ++step)
+            {
+                const float v = (float) step / 200.0f;
+                parameter->setValue (v);
+                if (const int length = parameter->getCurrentValueAsText().length(); length > widestLength)
+                {
+                    widest = v;
+                    widestLength = length;
+                }
+            }
+            parameter->setValueNotifyingHost (widest);
+        }
         auto* node = rackspace->addProcessorNode (std::move (block));
         ASSERT_NE (node, nullptr) << name;
         visit ("Block " + name, [rackspace, node] { PluginWindow::openPluginWindow (rackspace, node); });

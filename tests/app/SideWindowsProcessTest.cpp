@@ -261,23 +261,59 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
         return kvtest::windowTool ({ "above", upper, lower, pid }).exitCode == 0;
     };
 
-    // Each side window opened by its key from the main window, which is then raised over
-    // it; another program takes the keyboard, and the performer comes back by the side
-    // window: it comes to the front.
-    const std::pair<const char*, const char*> windows[] = {
-        { "Rig Manager", "ctrl+r" }, { "Global MIDI Monitor", "ctrl+m" },
-        { "Plugin Manager", "ctrl+shift+p" }, { "Song Lyrics/Chords Editor", "ctrl+h" },
+    // Each side window opened from the main window, by its key or from the Window menu
+    // (a click on "File" in the menu bar opens its menu; Right along the bar to "Window",
+    // Down to the entry), and the main window raised over it; another program takes
+    // the keyboard, and the performer comes back by the side window: it comes to the
+    // front.
+    struct SideWindow { const char* title; const char* keys; int windowMenuEntry; };
+    const SideWindow windows[] = {
+        { "Rig Manager", "ctrl+r", 0 }, { "Global MIDI Monitor", "ctrl+m", 0 },
+        { "Plugin Manager", "ctrl+shift+p", 0 }, { "Song Lyrics/Chords Editor", "ctrl+h", 0 },
+        { "Latency Tool", nullptr, 7 },   // Measure Device Latency...
     };
 
-    for (auto [title, keys] : windows)
+    const auto fromTheWindowMenu = [&] (int entry)
+    {
+        if (kvtest::windowTool ({ "count", "menu", pid }).output.trim().getIntValue() > 0)
+            kvtest::windowTool ({ "type", "Escape" });
+        kvtest::windowTool ({ "click", "Side Show", "16", "10", pid });
+        if (! holdsWithin ([&] { return kvtest::windowTool ({ "count", "menu", pid }).output.trim().getIntValue() > 0; }, 2000))
+            return;
+        juce::StringArray keys { "Right", "Right", "Right", "Right" };
+        for (int i = 0; i < entry; ++i)
+            keys.add ("Down");
+        keys.add ("Return");
+        for (auto& k : keys)
+        {
+            kvtest::windowTool ({ "type", k });
+            juce::Thread::sleep (150);
+        }
+    };
+
+    for (auto [title, keys, entry] : windows)
     {
         SCOPED_TRACE (title);
         ASSERT_TRUE (waitUntil ([&]
         {
             if (! shown (title))
-                kvtest::windowTool ({ "key", "Side Show", keys, pid });
+            {
+                if (keys != nullptr)
+                    kvtest::windowTool ({ "key", "Side Show", keys, pid });
+                else
+                    fromTheWindowMenu (entry);
+            }
             return holdsWithin ([&] { return shown (title); }, 3000);
         })) << kvtest::windowTool ({ "title", "*", pid }).output;
+
+        // The performer clicks into the main window, then into the window that opened.
+        // (Without a window manager, a window shown while a menu still held the keyboard
+        // may have the focus without the program having been told: the program learns
+        // where the focus is from these two moves.)
+        kvtest::windowTool ({ "focus", "Side Show", pid });
+        juce::Thread::sleep (300);
+        kvtest::windowTool ({ "focus", title, pid });
+        juce::Thread::sleep (300);
 
         ASSERT_TRUE (waitUntil ([&]
         {
@@ -290,7 +326,9 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
         kvtest::windowTool ({ "focus", title, pid });
 
         EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }))
-            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output;
+            << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output << logOf (app);
+        // (The raised window paints once it is exposed: the picture waits a moment for it.)
+        juce::Thread::sleep (500);
         rootScreenshot ("side-windows-process-back-through-" + juce::String (title).toLowerCase().replaceCharacters (" /", "--"));
 
         kvtest::windowTool ({ "close", title, pid });

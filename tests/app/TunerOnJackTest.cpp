@@ -167,3 +167,46 @@ TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }
+
+TEST_F (TunerOnJack, AnAudioRestartWhileTuningLeavesTheRackspacesOffTheAir)
+{
+    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
+    {
+        kvtest::GigFileBuilder builder;
+        auto* through = builder.addRackspace ("Through");
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    send ("/TunerView/SetValue", { "f", "1" });
+    const auto shown = receiveUntil ("/TunerView/SetValue f 1", 10000);
+    ASSERT_TRUE (shown.joinIntoString ("|").contains ("/TunerView/SetValue f 1")) << shown.joinIntoString ("\n");
+    double peak = playAndListen (1000);
+    ASSERT_GE (peak, 0.0) << "the probe did not measure";
+    ASSERT_LT (peak, 0.01) << "a rackspace is heard while the tuner listens\n" << log();
+
+    // Panic twice within half a second restarts the audio system; the tuner still listens
+    // and neither rackspace comes back on the air.
+    const auto restarted = [&] { return log().contains ("Audio system restarted"); };
+    ASSERT_TRUE (kvtest::waitUntil ([&]
+    {
+        send ("/Panic", {});
+        send ("/Panic", {});
+        return kvtest::holdsWithin (restarted, 5000);
+    })) << log();
+
+    peak = playAndListen (2000);
+    EXPECT_GE (peak, 0.0) << "the probe did not measure";
+    EXPECT_LT (peak, 0.01) << "a rackspace is heard while the tuner listens after the restart\n" << log();
+    for (auto& line : client.nextMessages (300, 600))
+        EXPECT_FALSE (line.contains ("/TunerView/SetValue f 0")) << "tuner mode ended";
+
+    quit (*app);
+    if (HasFailure())
+        std::cerr << "log of the program:\n" << log() << "\n";
+}

@@ -178,10 +178,25 @@ struct WiringProcess : public ::testing::Test
     /** A gig of one empty rackspace, its blocks placed on the left of the view (and a
         second empty rackspace when named). */
     bool writeEmptyGig (juce::String& problem, const juce::String& secondRackspace = {},
-                        std::optional<juce::Point<int>> audioOutPlace = {})
+                        std::optional<juce::Point<int>> audioOutPlace = {},
+                        std::optional<juce::Point<int>> midiFilterPlace = {})
     {
         kvtest::GigFileBuilder builder;
         auto* r = builder.addRackspace ("Wiring");
+        if (midiFilterPlace.has_value())
+        {
+            const int filter = r->addPlugin (kvtest::internalDescription ("MIDI Filter"));
+            if (filter < 0)
+            {
+                problem = "no MIDI Filter block";
+                return false;
+            }
+            if (auto* node = r->getGraph()->getNodeForId (RackSpace::NodeID ((juce::uint32) filter)))
+            {
+                node->properties.set ("x", midiFilterPlace->x / 4096.0);
+                node->properties.set ("y", midiFilterPlace->y / 4096.0);
+            }
+        }
         if (secondRackspace.isNotEmpty())
             builder.addRackspace (secondRackspace);
         auto place = [r] (juce::uint32 id, juce::Point<int> at)
@@ -486,6 +501,20 @@ struct WiringProcess : public ::testing::Test
         for (int y = 0; y < now.getHeight(); ++y)
             for (int x = 0; x < now.getWidth(); ++x)
                 if (teal (now.getPixelAt (x, y)) && ! (before.isValid() && teal (before.getPixelAt (x, y))))
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+        return area;
+    }
+
+    /** The bounds of the pixels in which two pictures of the display differ (empty when
+        they are the same). */
+    static juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
+    {
+        juce::Rectangle<int> area;
+        if (! a.isValid() || ! b.isValid())
+            return area;
+        for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+            for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                     area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
         return area;
     }
@@ -984,6 +1013,80 @@ TEST_F (WiringProcess, HoldingAltShowsTheOverviewWhoseButtonsZoomAndFitTheBlocks
     EXPECT_NE (fitted.named ("MIDI In")->x, placed.named ("MIDI In")->x);
     EXPECT_NEAR (savedView().zoom, third + step, 1e-6) << "fitting leaves the zoom";
 
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WiringProcess, ABlocksBubbleFollowsItsDragAndTheMidiFilterMenuOpensAtTheClickedRow)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    juce::String problem;
+    const juce::Point<int> filterAt (120, 380);
+    ASSERT_TRUE (writeEmptyGig (problem, {}, {}, filterAt)) << problem;
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
+    ASSERT_TRUE (started.isEmpty()) << started;
+    const auto window = windowOf (app);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_TRUE (showWiringView (app)) << kvtest::logOfProcess (logFile(), app);
+    const auto canvas = insertKarsAndFindCanvas (app, { window.getX() + window.getWidth() * 55 / 100,
+                                                        window.getY() + window.getHeight() * 30 / 100 });
+    ASSERT_TRUE (canvas.has_value()) << bytesOf (gig).substring (0, 3000);
+    const auto origin = *canvas;
+
+    // The pointer rests on the MIDI In block: its information bubble opens beside it.
+    // The performer drags the block away with the pointer, and rests there.
+    const auto from = origin + midiInAt, to = from + juce::Point<int> (420, 160);
+    moveTo (from + juce::Point<int> (0, 200));
+    juce::Thread::sleep (300);
+    moveTo (from);
+    juce::Thread::sleep (600);
+    drag (from, to);
+    juce::Thread::sleep (600);
+    const auto withBubble = juce::ImageFileFormat::loadFrom (kvtest::rootGrab ("wiring-process-bubble-after-drag"));
+
+    // The pointer leaves the block: what goes from the picture is the bubble.
+    moveTo (to + juce::Point<int> (0, 200));
+    juce::Thread::sleep (600);
+    const auto withoutBubble = juce::ImageFileFormat::loadFrom (kvtest::rootGrab ("wiring-process-bubble-gone"));
+    const auto bubble = changedArea (withBubble, withoutBubble);
+    ASSERT_FALSE (bubble.isEmpty()) << "no bubble showed beside the dragged block";
+
+    // The block is about 150 x 60 pixels; its bubble lies beside it, at its new place.
+    const auto blockNow = juce::Rectangle<int> (150, 60).withCentre (to);
+    const auto blockBefore = juce::Rectangle<int> (150, 60).withCentre (from);
+    EXPECT_TRUE (blockNow.expanded (40).intersects (bubble)) << "bubble " << bubble.toString() << ", block now " << blockNow.toString();
+    EXPECT_FALSE (blockBefore.expanded (40).intersects (bubble)) << "the bubble stayed where the block was: " << bubble.toString();
+
+    // A double click opens the MIDI Filter's editor; a click on a row opens that row's
+    // menu at the row, not below the whole list.
+    const auto filter = origin + filterAt;
+    moveTo (filter);
+    xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
+    const juce::String editorTitle ("* : MIDI Filter*");
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
+        << "no editor window after the double-click";
+    ASSERT_TRUE (shown (editorTitle, app));
+    juce::Thread::sleep (500);
+    const auto editor = kvtest::windowGeometry (editorTitle, app);
+    ASSERT_FALSE (editor.isEmpty());
+
+    // The list lies 56 pixels into the editor, below the window's 48-pixel strip; its
+    // rows are 22 pixels high. The third row:
+    const int rowTop = editor.getY() + 48 + 56 + 1 + 2 * 22;
+    clickAt ({ editor.getX() + 120, rowTop + 11 });
+    ASSERT_TRUE (waitFor ([&] { return countWindows (app, "menu") > 0; })) << "no menu after the click on the row";
+    juce::Thread::sleep (300);
+    rootScreenshot ("wiring-process-midi-filter-row-menu");
+    const auto menu = kvtest::windowGeometry ("menu", app);
+    closeMenus (app);
+    ASSERT_FALSE (menu.isEmpty());
+    const bool belowTheRow = std::abs (menu.getY() - (rowTop + 22)) <= 12;
+    const bool aboveTheRow = std::abs (menu.getBottom() - rowTop) <= 12;
+    EXPECT_TRUE (belowTheRow || aboveTheRow) << "menu at " << menu.toString() << " for the row at y " << rowTop;
+
+    closeEditors (app);
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
 }

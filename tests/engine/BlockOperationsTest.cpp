@@ -1,4 +1,5 @@
 #include "EngineTestEnvironment.h"
+#include "MessagePump.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/IOAudioProcessor.h"
@@ -267,12 +268,18 @@ TEST (BlockOperations, BypassFollowsTheBlockKind)
     r.setPluginBypassed (g, false);
     EXPECT_FALSE (r.isPluginBypassed (g));
 
-    // A MIDI In block finishes its bypass in its own next block.
+    // A MIDI In block plays its own next block, then the message thread finishes its
+    // bypass and tells the views.
     r.activate (true);
+    env.deliverMessages();
+    env.messages.clear();
     r.setPluginBypassed (r.getState().getOmniMidiInNodeId(), true);
     EXPECT_FALSE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId()));
     env.process (512);
-    EXPECT_TRUE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId()));
+    EXPECT_FALSE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId())) << "not on the audio thread";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return r.isPluginBypassed (r.getState().getOmniMidiInNodeId()); }, 3000));
+    env.deliverMessages();
+    EXPECT_EQ (env.messages.count ("MSG_PLUGIN_BYPASS_CHANGED"), 1);
     r.deactivate (true, false);
 }
 

@@ -172,7 +172,7 @@ TEST (TunerView, TheReferenceAndAccuracyFieldsTuneAtOnceAndAreKeptInTheOptions)
     EXPECT_EQ (textColour (view.getA4Field()), juce::Colour (0xffff8c00));
 
     view.a4Entered (440.0);
-    EXPECT_EQ (textColour (view.getA4Field()), juce::Colour (0xff008000));
+    EXPECT_EQ (textColour (view.getA4Field()), juce::Colour (0xff00a000));
 
     // Accuracy 1: +2 cents is out of tune.
     view.accuracyEntered (1.0);

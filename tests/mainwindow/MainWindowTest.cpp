@@ -8,6 +8,9 @@
 
 #include "base/DialogService.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
+#include "midi/MIDIMessageReceiver.h"
+#include "midi/MIDIMessageSender.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
@@ -622,6 +625,57 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     EXPECT_TRUE (pumpUntil ([&] { return gig.getCurrentTempo() == 150.0; })) << gig.getCurrentTempo();
     EXPECT_EQ (rackspace->getSettings().bpm, 150.0f);
     EXPECT_TRUE (pumpUntil ([&] { return ! gig.playHead.isPlaying() && ! gig.playHead.isStartPending(); }));
+}
+
+TEST_F (MainWindowFixture, AMidiOutBlockThatSendsLightsTheMidiOutLamp)
+{
+    open();
+    window->restartMainTimer();   // as at the end of start-up
+
+    host.midi->setOutputDevices ({ "Synth" });
+    std::shared_ptr<KVMidiOutput> synth = host.devices.openMidiOutput (0);
+    ASSERT_NE (synth, nullptr);
+    MIDIMessageSender::setOutputLookup ([synth] (const juce::String& name) { return name == "Synth" ? synth : std::shared_ptr<KVMidiOutput>(); });
+
+    // The keyboard's notes through a MIDI Out block of "Synth".
+    auto& gig = *host.env.gig;
+    gig.switchToRackspace (gig.addNewRackspace ("Keys", true), -1, false, nullptr);
+    auto* rackspace = gig.getCurrentRackspace (false);
+    ASSERT_NE (rackspace, nullptr);
+    auto description = kvtest::internalDescription ("MIDI Out");
+    description.name = "MIDI Out (Synth)";
+    description.descriptiveName = "Synth";
+    const auto out = (juce::uint32) rackspace->addPlugin (description);
+    ASSERT_GT (out, 0u);
+    const auto omniId = rackspace->getState().getOmniMidiInNodeId();
+    ASSERT_TRUE (rackspace->addConnection (omniId, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
+    auto* sender = dynamic_cast<MIDIMessageSender*> (rackspace->getProcessorForNode (out));
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rackspace->getProcessorForNode (omniId));
+    ASSERT_NE (sender, nullptr);
+    ASSERT_NE (omni, nullptr);
+    ASSERT_TRUE (sender->canSend());
+
+    auto* lamp = host.lamps[2].get();
+    auto playBlocks = [&] { for (int i = 0; i < 8; ++i) host.env.process (256); };
+
+    // Blocks without MIDI leave the lamp dark.
+    playBlocks();
+    pump (200);
+    EXPECT_FALSE (lamp->isLit());
+
+    // A note played through the block lights it for a moment; it goes dark again.
+    omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    playBlocks();
+    EXPECT_TRUE (pumpUntil ([&] { return lamp->isLit(); }, 3000)) << "the MIDI-out lamp shows the note sent";
+    EXPECT_TRUE (sender->getSendQueue().waitUntilSent (5000));
+    EXPECT_EQ (host.midi->getSentMessages ("Synth").size(), 1u);
+    EXPECT_TRUE (pumpUntil ([&] { return ! lamp->isLit(); }, 3000)) << "and goes dark again";
+
+    // A note from the message thread (the block's editor keyboard sends so) lights it too.
+    sender->sendMidiMessage (juce::MidiMessage::noteOff (1, 60));
+    EXPECT_TRUE (pumpUntil ([&] { return lamp->isLit(); }, 3000)) << "the lamp shows the note sent from the editor";
+
+    MIDIMessageSender::setOutputLookup (nullptr);
 }
 
 TEST_F (MainWindowFixture, PicturesOfTheWindowItsViewsAndItsMenus)

@@ -1,6 +1,7 @@
 // The MIDI In block: its parameters, its state, and what its input path makes of the
 // MIDI that reaches it, on a manual clock.
 #include "MidiInBlockFixture.h"
+#include "MessagePump.h"
 #include "../engine/EngineTestEnvironment.h"
 
 #include "base/OptionKeys.h"
@@ -305,6 +306,34 @@ TEST_F (MidiIn, ResetSendsItsFiveMessagesOncePerOutputChannel)
     set (1, 0.0f);
     block->reset();
     EXPECT_TRUE (run().isEmpty()) << "every channel off: nothing";
+}
+
+TEST_F (MidiIn, ABypassDeliversWhatWaitsThenTheMessageThreadSuspendsTheBlock)
+{
+    // As the rackspace bypasses it: a reset, then the deferred bypass.
+    set (MIDIMessageReceiver::stopAfterChannelChangeParameter, 0.0f);
+    for (int i = 0; i < 16; ++i)
+        set (i, i < 1 ? 2.0f / 16.0f : 0.0f);
+    run();
+    block->reset();
+    ASSERT_TRUE (block->deferBypass());
+
+    // The next block still brings the reset's releases out; the audio thread does not
+    // suspend the block, and from then on it gives nothing, as a suspended block.
+    EXPECT_EQ (run(), juce::StringArray ({ "b17b00", "b17800", "b17900", "b14000", "e10040" }));
+    EXPECT_FALSE (block->isSuspended()) << "the audio thread never suspends the block";
+    play (on (1, 60));
+    EXPECT_TRUE (run().isEmpty());
+
+    // The message thread's timer suspends it; a later bypass starts over.
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }, 3000));
+    block->suspendProcessing (false);
+    block->reset();
+    EXPECT_FALSE (run().isEmpty()) << "playing again after the bypass ended";
+
+    // A block that is not played is suspended all the same.
+    ASSERT_TRUE (block->deferBypass());
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }, 3000));
 }
 
 TEST_F (MidiIn, ATimedMessageLeavesInTheFirstBlockAfterItsTime)

@@ -166,7 +166,7 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Sch
             }
 
     // The server's own words go to a file, so that a server that will not start says why.
-    const auto logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+    logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getChildFile ("kvtest-jackd-" + juce::Uuid().toString() + ".log");
     const std::string logPath = logFile.getFullPathName().toStdString();
 
@@ -243,8 +243,6 @@ JackServer::JackServer (int sampleRate, int blockSize, int playbackChannels, Sch
         }
     }
 
-    logFile.deleteFile();
-
     if (running)
     {
         error = {};
@@ -283,6 +281,8 @@ JackServer::~JackServer()
             waitpid ((pid_t) pid, &status, 0);
         }
     }
+
+    logFile.deleteFile();
 
     if (hadPreviousDefaultServer)
         setenv ("JACK_DEFAULT_SERVER", previousDefaultServer.toRawUTF8(), 1);

@@ -53,6 +53,10 @@ public:
         threads get it from the server). */
     bool isRealtime() const noexcept   { return realtime; }
 
+    /** What the server has written to its standard output and error so far (its
+        errors among it: a client that misses cycles shows there). */
+    juce::String getLog() const   { return logFile.loadFileAsString(); }
+
     /** Why the server could not start, when it did not. */
     const juce::String& getError() const noexcept   { return error; }
 
@@ -63,7 +67,7 @@ private:
     static constexpr int serverSlots = 16;
 
     juce::String name, error;
-    juce::File socketFolder;
+    juce::File socketFolder, logFile;
     juce::StringPairArray previousEnvironment;
     juce::String previousDefaultServer;
     bool hadPreviousDefaultServer = false;

@@ -5,6 +5,7 @@
 #include "EqualiserRack.h"
 #include "MessagePump.h"
 #include "Screenshot.h"
+#include "ReadabilityCheck.h"
 #include "WidgetLookDoubles.h"
 
 #include "widgets/KVPanelWidget.h"
@@ -384,4 +385,28 @@ TEST (WidgetImageOffset, StyleImagesAreFittedAndCentredInTheWidgetLessItsCaption
     VantorLabel label (nullptr);
     label.setSize (100, 40);
     EXPECT_EQ (getWidgetImageOffset (label), juce::Point<int> (-1, -1));
+}
+
+// A caption a little longer than its widget is squeezed to fit, not cut: a fader's value
+// and a button named after the system action it is mapped to read whole.
+TEST_F (WidgetKinds, ACaptionSlightlyTooLongForItsWidgetReadsWhole)
+{
+    struct Case { int type, style, width, height; const char* caption; };
+    const Case cases[] = {
+        { VantorWidget::slider, 3, 36, 208, "-85.8dB" },
+        { VantorWidget::button, 0, 64, 60, "PrevRackspace" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.caption);
+        auto* w = panel().addWidget (VantorWidget::createWidget (&r.rack, c.type, c.style, false));
+        ASSERT_NE (w, nullptr);
+        w->setSize (c.width, c.height);
+        w->setCaption (c.caption, false);
+        auto& label = w->getCaptionLabel();
+        ASSERT_EQ (label.getWidth(), c.width);
+        EXPECT_FALSE (kvtest::textIsCut (label.getText(), label.getFont(), label.getLocalBounds(), 1, label.getMinimumHorizontalScale()))
+            << label.getText() << " in " << label.getWidth() << " x " << label.getHeight() << " at font " << label.getFont().getHeight();
+    }
 }

@@ -1179,6 +1179,58 @@ TEST (AudioThread, TheConstrainersBypassSilencesOnTheAudioThreadAndEndsOnTheMess
         << "the message thread finishes the bypass";
 }
 
+TEST (AudioThread, TheMidiInBlocksBypassEndsOnTheMessageThreadWithoutItsLockOrAPost)
+{
+#if ! KV_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting does not work under a sanitizer";
+#endif
+
+    kvtest::EngineTestEnvironment env (48000.0, 256);
+    RackSpace rack (env.context(), "Keys In");
+    const auto monitor = (juce::uint32) rack.addPlugin (kvtest::internalDescription ("MIDI Monitor"));
+    ASSERT_GT (monitor, 0u);
+
+    const auto midi = RackSpace::midiChannelIndex;
+    const auto omniId = rack.getState().getOmniMidiInNodeId();
+    rack.addConnection (omniId, midi, monitor, midi);
+    auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (omniId));
+    ASSERT_NE (omni, nullptr);
+    rack.activate (true);
+
+    auto play = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 48 + i % 24, (juce::uint8) 100));
+            ASSERT_TRUE (env.process (256));
+        }
+    };
+    play (50);
+
+    // Every processing lock is allowed but the MIDI In block's own: nothing on the audio
+    // thread takes it, and nothing is posted from there (a post takes the message
+    // queue's lock), neither for its block nor to end the bypass.
+    allowJuceProcessingLocks (env.gig.get());
+    kvtest::allowedLocks.add (&rack.getGraphCallbackLock());
+    rack.forEachGraphNode ([omni] (RackSpace::Node* node)
+    {
+        if (node->getProcessor() != omni)
+            kvtest::allowedLocks.add (&node->getProcessor()->getCallbackLock());
+    });
+
+    rack.setPluginBypassed (omniId, true);
+    countInsideTheCallback (env);
+    play (20);
+    env.device().callbackObserver = nullptr;
+
+    EXPECT_EQ (kvtest::countedAllocations.load(), 0);
+    expectNoLockOrWaitOfOurs();
+    EXPECT_EQ (kvtest::countedWakeUps.load(), 0);
+    EXPECT_FALSE (omni->isSuspended()) << "the audio thread never suspends the block";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (omniId); }, 3000))
+        << "the message thread finishes the bypass";
+}
+
 TEST (AudioThread, TheMidiUtilityBlocksFilterConstrainMonitorAndCountBeatsWithoutAllocatingOrLocking)
 {
 #if ! KV_COUNT_ALLOCATIONS
