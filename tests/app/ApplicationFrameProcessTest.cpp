@@ -30,7 +30,7 @@ struct ApplicationFrameProcess : public ::testing::Test
     juce::File logFile() const       { return home.getLogFolder().getChildFile ("Korvane.log"); }
     juce::File optionsFile() const   { return home.getOptionsFolder().getChildFile ("Korvane.settings"); }
 
-    bool windowShows (kvtest::KorvaneProcess& app, const juce::String& title, int timeoutMs = 30000) const
+    bool windowShows (kvtest::KorvaneProcess& app, const juce::String& title, int timeoutMs = kvtest::failureLimitMs) const
     {
         return kvtest::windowTool ({ "wait", title, juce::String (timeoutMs), juce::String (app.getPid()) }).exitCode == 0;
     }
@@ -59,7 +59,7 @@ TEST_F (ApplicationFrameProcess, AGigThatFailsToLoadShowsItsErrorBox)
 
     // Boxes stay on screen: the error box is found by its title.
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    EXPECT_TRUE (windowShows (app, "Loading failed", 60000)) << app.getStderr() << logFile().loadFileAsString();
+    EXPECT_TRUE (windowShows (app, "Loading failed")) << app.getStderr() << logFile().loadFileAsString();
     EXPECT_TRUE (kvtest::logOfProcess (logFile(), app).contains ("Gig file not opened"));
 
     // Answered (with the box that says no plug-in is known yet, whichever is in front),
@@ -94,7 +94,7 @@ TEST_F (ApplicationFrameProcess, ShiftHeldAtStartShowsTheStartupOptionsAndTheOpt
     env.remove ("KV_DIALOG_ANSWER");
     std::thread shift ([] { kvtest::runTool ("kvxwin", { "hold", "shift", "60000", "Temporary Startup Options" }, 90000); });
     kvtest::KorvaneProcess app ({}, env);
-    const bool shown = windowShows (app, "Temporary Startup Options", 60000);
+    const bool shown = windowShows (app, "Temporary Startup Options");
     shift.join();
     ASSERT_TRUE (shown) << app.getStderr();
 

@@ -122,15 +122,15 @@ TEST_F (ApplicationLifecycleProcess, ASecondStartWithAGigAndNosaveOpensItOrSaysW
 
     // As the shell passes `korvane "Friday set.gig" -nosave` from the gig's folder.
     ASSERT_TRUE (secondStart ({ "Friday set.gig", "-nosave" }, folder.get()));
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName(), 15000))
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName()))
         << kvtest::logOfProcess (logFile(), app);
-    EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", "10000", juce::String (app.getPid()) }).exitCode, 0)
+    EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << "the window shows the gig handed over";
 
     // A path that leads nowhere gets the box a first start gives, and changes nothing.
     const auto missing = folder / "no such show.gig";
     ASSERT_TRUE (secondStart ({ "no such show.gig", "-nosave" }, folder.get()));
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: Loading failed"); }, 15000)) << app.getStderr();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: Loading failed"); })) << app.getStderr();
     const auto log = kvtest::logOfProcess (logFile(), app);
     EXPECT_TRUE (log.contains ("Gig file not opened: " + missing.getFullPathName().quoted())) << log;
     EXPECT_EQ (kvtest::windowTool ({ "wait", "Friday set*", "2000", juce::String (app.getPid()) }).exitCode, 0)
@@ -171,7 +171,7 @@ TEST_F (ApplicationLifecycleProcess, ClosingOrQuittingWhileAGigLoadsEndsTheProce
 
         // The big gig comes from a second start, as from a performer's launcher.
         ASSERT_TRUE (secondStart ({ big.getFullPathName() }, folder.get()));
-        ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", "30000", juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
+        ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
 
         auto args = command;
         args.set (args.size() - 1, juce::String (app.getPid()));
@@ -226,7 +226,7 @@ TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBef
         kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
         const auto started = kvtest::waitForStartup (app, logFile(), "Playing");
         ASSERT_TRUE (started.isEmpty()) << started;
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return programPorts().size() > 0; }, 15000)) << "the program has no JACK ports";
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return programPorts().size() > 0; })) << "the program has no JACK ports";
 
         const int logBefore = jack.getLog().length();
         ASSERT_EQ (::kill (app.getPid(), signalNumber), 0);
@@ -234,7 +234,7 @@ TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBef
 
         // The server is done with the program once its ports are gone; a client that
         // vanished without leaving is waited for until the server's client time-out.
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return programPorts().isEmpty(); }, 20000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return programPorts().isEmpty(); }))
             << "still listed: " << programPorts().joinIntoString (", ");
 
         const auto errors = serverErrorsSince (logBefore);

@@ -14,6 +14,7 @@
 #include "../ui/UiTestSupport.h"
 #include "JackServer.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ struct ApplicationObject : public ::testing::Test
 
     bool waitForStartup()
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             if (auto* w = app->getMainWindow(); w != nullptr && w->isStartupComplete())
@@ -235,7 +236,7 @@ TEST_F (ApplicationObject, ASecondStartsGigWaitsForACommandThatRunsTheMessageLoo
     EXPECT_TRUE (app->getCommandManager().invoke (info, false));
     EXPECT_EQ (openDuringTheCommand, first) << "the gig is not replaced under the command";
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (getGigManager()->getFile() != second && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (getGigManager()->getFile(), second) << "it opens once the command has ended";

@@ -41,7 +41,7 @@ struct ApplicationProcess : public ::testing::Test
     {
         // The log may hold earlier runs: look at what this process wrote.
         const auto marker = "(process " + juce::String (app.getPid()) + ")";
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         bool started = false;
         while (! started && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
         {
@@ -51,7 +51,7 @@ struct ApplicationProcess : public ::testing::Test
         }
         if (! started)
             return ::testing::AssertionFailure() << "no start-up; stderr:\n" << app.getStderr() << "\nstdout:\n" << app.getStdout();
-        if (windowTool ({ "wait", title, "10000", juce::String (app.getPid()) }) != 0)
+        if (windowTool ({ "wait", title, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }) != 0)
             return ::testing::AssertionFailure() << "no window";
         return ::testing::AssertionSuccess();
     }
@@ -159,7 +159,7 @@ TEST_F (ApplicationProcess, ASecondStartHandsItsGigFileToTheRunningInstance)
     EXPECT_EQ (second.getExitCode(), 0) << second.getStderr();
     EXPECT_TRUE (second.getStdout().contains ("already running")) << second.getStdout() << second.getStderr();
 
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName(), 10000))
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Gig file opened: " + gig.getFullPathName()))
         << logFile().loadFileAsString();
     EXPECT_EQ (ProcessLauncher::run ({ juce::String (kvtest::toolsDir()) + "/kvxwin", "count", "*", juce::String (second.getPid()) }, 5000)
                    .output.trim(), "0") << "the second start opened no window";
@@ -170,7 +170,7 @@ TEST_F (ApplicationProcess, ASecondStartHandsItsGigFileToTheRunningInstance)
     EXPECT_TRUE (optionsFile ("Stage").existsAsFile());
     EXPECT_TRUE (optionsFile ("Stage").loadFileAsString().contains ("name=\"autoUpdate\" val=\"0\""));
 
-    EXPECT_EQ (windowTool ({ "wait", "Friday set", "10000", juce::String (first.getPid()) }), 0) << "the window shows the gig's name";
+    EXPECT_EQ (windowTool ({ "wait", "Friday set", juce::String (kvtest::failureLimitMs), juce::String (first.getPid()) }), 0) << "the window shows the gig's name";
 
     for (auto* app : { &stage, &first })
     {

@@ -146,23 +146,23 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         // last entry) and saved: it is centred at the click, so the canvas lies there
         // minus its place.
         ASSERT_EQ (kvtest::windowTool ({ "key", title, "ctrl+t", pid }).exitCode, 0);
-        kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("View: wiring"); }, 15000);
+        kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("View: wiring"); });
         const juce::Point<int> insertAt (window.getX() + window.getWidth() * 60 / 100, window.getY() + window.getHeight() * 35 / 100);
         moveTo (insertAt);
         xdotool ({ "click", "3" });
 
         // A menu's window is named "menu"; Right opens the maker's sub-menu.
         auto menus = [&] { return kvtest::countWindows (app, "menu"); };
-        kvtest::waitUntil ([&] { return menus() > 0; }, 15000);
+        kvtest::waitUntil ([&] { return menus() > 0; });
         for (auto k : { "Up", "Right", "Return" })
         {
             const int open = menus();
             xdotool ({ "key", k });
             if (juce::String (k) == "Right")
-                kvtest::waitUntil ([&] { return menus() > open; }, 15000);
+                kvtest::waitUntil ([&] { return menus() > open; });
         }
 
-        kvtest::waitUntil ([&] { return save (app) && gig.loadFileAsString().containsIgnoreCase ("MVerb"); }, 20000);
+        kvtest::waitUntil ([&] { return save (app) && gig.loadFileAsString().containsIgnoreCase ("MVerb"); });
         ASSERT_TRUE (save (app));
         juce::Point<double> mverb { -1.0, -1.0 };
 
@@ -177,8 +177,8 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
 
         moveTo (origin + playerAt);
         xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", pid }).exitCode, 0) << "no editor window after the double-click";
-        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", editorTitle, pid }).output.trim().getIntValue() > 0; }, 15000);
+        ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, juce::String (kvtest::failureLimitMs), pid }).exitCode, 0) << "no editor window after the double-click";
+        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", editorTitle, pid }).output.trim().getIntValue() > 0; });
 
         // The editor lies below the window's 48-pixel strip; with click generation on
         // it is 800 wide and its play button sits right of the position box.
@@ -189,7 +189,7 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         xdotool ({ "click", "1" });
         // Playing, the block reports its position over OSC without a pause: the
         // recordings show that it plays.
-        kvtest::waitUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playStopParameter) == 1.0f; }, 15000);
+        kvtest::waitUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playStopParameter) == 1.0f; });
     }
 
     const juce::String editorTitle { "* : Audio File Player" };

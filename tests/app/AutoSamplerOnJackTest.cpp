@@ -104,7 +104,7 @@ TEST_F (AutoSamplerOnJack, StartRecordsEachZoneAndLayerOfAVst2SynthAndWritesTheP
     {
         ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
         return kvtest::windowTool ({ "wait", editorTitle, "2000", pid }).exitCode == 0;
-    }, 30000)) << kvtest::logOfProcess (logFile(), *app);
+    })) << kvtest::logOfProcess (logFile(), *app);
     juce::Thread::sleep (500);   // the editor sizes itself after its first timer
     kvtest::rootScreenshot ("autosampler-process-editor");
 
@@ -114,7 +114,7 @@ TEST_F (AutoSamplerOnJack, StartRecordsEachZoneAndLayerOfAVst2SynthAndWritesTheP
     EXPECT_EQ (kvtest::windowTool ({ "click", editorTitle, "474", juce::String (48 + 379), pid }).exitCode, 0);
 
     const auto preset = samples.getChildFile ("Kars.dspreset");
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return preset.existsAsFile(); }, 30000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return preset.existsAsFile(); }))
         << "no preset; files: " << samples.findChildFiles (juce::File::findFiles, false).size()
         << "\n" << kvtest::logOfProcess (logFile(), *app);
 

@@ -91,10 +91,13 @@ TEST_F (DpfPluginsProcess, AGigOfThemLoadsPlaysSwitchesSavesAndReopensWithoutAnO
         ASSERT_NE (app, nullptr);
 
         EXPECT_GT (outputPeak(), 0.05) << "the effects rackspace plays its input";
+        // The switch is told to the OSC client ("/RackspaceName s \"Synth : ...\"").
+        client.skipWhatCame();
         send ({ "/Korvane/SwitchToRack", "si", "Synth", "0" });
-        kvtest::waitUntil ([&] { return log().contains ("Synth"); }, 5000);
+        EXPECT_NE (client.waitFor ([] (const juce::String& m) { return m.startsWith ("/RackspaceName s \"Synth"); }), "")
+            << "no switch to the synth; the last messages:\n" << client.recent();
         send ({ "/Korvane/SwitchToRack", "si", "Effects", "0" });
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return outputPeak() > 0.05; }, 15000)) << "back on the effects";
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return outputPeak() > 0.05; })) << "back on the effects";
         ASSERT_TRUE (save (*app));
         quit (*app);
 

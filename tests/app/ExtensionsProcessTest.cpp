@@ -138,9 +138,9 @@ struct ExtensionsProcess : public ::testing::Test
     juce::File extensionsFolder() const   { return home.getHome().getChildFile (".local/share/Korvane/Extensions"); }
     juce::String heard() const            { return extensionLog.loadFileAsString(); }
 
-    bool hears (const juce::String& part, int times = 1, int timeoutMs = 20000) const
+    bool hears (const juce::String& part, int times = 1, int timeoutMs = kvtest::failureLimitMs) const
     {
-        return kvtest::waitUntil ([&] { return count (heard(), part) >= times; }, timeoutMs);
+        return kvtest::holdsWithin ([&] { return count (heard(), part) >= times; }, timeoutMs);
     }
 
     static ProcessLauncher::Result jackMidi (const juce::StringArray& args, int timeoutMs = 30000)
@@ -183,7 +183,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
 
     // The Extensions menu follows Options in the menu bar (File, Edit, View, Options,
     // Extensions): its library's sub-menu holds the command, which the extension runs.
-    const auto deadlineMenu = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadlineMenu = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     bool screenshotTaken = false;
     while (! heard().contains ("menu 0") && juce::Time::getMillisecondCounter() < deadlineMenu)
     {
@@ -197,7 +197,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
             screenshotTaken = true;
         }
         ProcessLauncher::run ({ "xdotool", "key", "Return" }, 10000);
-        kvtest::waitUntil ([&] { return heard().contains ("menu 0"); }, 3000);
+        kvtest::holdsWithin ([&] { return heard().contains ("menu 0"); }, 3000);
     }
     EXPECT_TRUE (heard().contains ("menu 0")) << heard();
 
@@ -218,7 +218,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     // The views, edit mode and the tuner, by their keys: each change is heard once.
     auto typeUntilHeard = [&] (const char* keys, const juce::String& part, int times = 1)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (count (heard(), part) < times && juce::Time::getMillisecondCounter() < deadline)
         {
             kvtest::windowTool ({ "key", "Extension Show", keys, pid });
@@ -244,12 +244,12 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     {
         kvtest::windowTool ({ "key", "Extension Show", "ctrl+f", pid });
         return kvtest::windowTool ({ "wait", finder, "3000", pid }).exitCode == 0;
-    }, 30000)) << heard();
+    })) << heard();
     for (auto key : { "t", "w", "o" })
         ASSERT_EQ (kvtest::windowTool ({ "key", finder, key, pid }).exitCode, 0);
     ASSERT_EQ (kvtest::windowTool ({ "key", finder, "Return", pid }).exitCode, 0);
     EXPECT_TRUE (hears ("song 0 1")) << heard();
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }));
     EXPECT_TRUE (typeUntilHeard ("ctrl+t", "mode 0")) << heard();
 
     // Options > Reload Third Party Libraries (the last entry of the fourth menu) while
@@ -259,13 +259,13 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
         notes.addArray ({ "903c40", "803c00" });
     auto streaming = std::async (std::launch::async, [notes] { return jackMidi (notes, 60000); });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (! app.getStderr().contains ("Dialog: External libraries") && juce::Time::getMillisecondCounter() < deadline)
     {
         kvtest::windowTool ({ "click", "Extension Show", "22", "11", pid });
         juce::Thread::sleep (800);
         ProcessLauncher::run ({ "xdotool", "key", "--delay", "200", "Right", "Right", "Right", "Up", "Return" }, 10000);
-        kvtest::waitUntil ([&] { return app.getStderr().contains ("Dialog: External libraries"); }, 4000);
+        kvtest::holdsWithin ([&] { return app.getStderr().contains ("Dialog: External libraries"); }, 4000);
     }
 
     ASSERT_TRUE (app.getStderr().contains ("Dialog: External libraries: Reloaded 1 libraries:")) << app.getStderr();
@@ -324,7 +324,7 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
     // The trigger, and a JACK MIDI peer on the output while the table runs.
     const auto peer = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1", "--listen", "6000", "9f6401" });
     ASSERT_EQ (peer.exitCode, 0) << peer.output;
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return table.loadFileAsString().contains ("\nend"); }, 20000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return table.loadFileAsString().contains ("\nend"); }))
         << table.loadFileAsString() << "\n" << app.getStderr();
 
     std::map<juce::String, juce::String> rows;
@@ -521,7 +521,7 @@ TEST_F (ExtensionsProcess, AnExtensionThatCrashesWhileItRegistersIsLeftOutAtTheN
     {
         SCOPED_TRACE (start == 0 ? "the start after the crash" : "the one after that");
         kvtest::KorvaneProcess app ({ "-nosave" }, env);
-        const auto started = kvtest::waitForStartup (app, logFile, "Untitled", 90000);
+        const auto started = kvtest::waitForStartup (app, logFile, "Untitled");
         ASSERT_TRUE (started.isEmpty()) << started;
 
         const auto told = "Dialog: Extension not loaded: Korvane ended while it was loading the extension 'Crash In Register' ("
@@ -531,7 +531,7 @@ TEST_F (ExtensionsProcess, AnExtensionThatCrashesWhileItRegistersIsLeftOutAtTheN
         EXPECT_TRUE (kvtest::logOfProcess (logFile, app).contains (start == 0 ? "Extension not loaded: Korvane ended while it was loading"
                                                                               : "Start-up complete"));
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
         {
             kvtest::windowTool ({ "close", "Untitled", juce::String (app.getPid()) });
@@ -569,7 +569,7 @@ TEST_F (ExtensionsProcess, HoldingShiftAtStartLetsThePerformerStartWithoutExtens
     env.remove ("KV_DIALOG_ANSWER");
     std::thread shift ([] { kvtest::runTool ("kvxwin", { "hold", "shift", "60000", "Temporary Startup Options" }, 90000); });
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const bool shown = kvtest::windowTool ({ "wait", "Temporary Startup Options", "60000", juce::String (app.getPid()) }).exitCode == 0;
+    const bool shown = kvtest::windowTool ({ "wait", "Temporary Startup Options", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode == 0;
     shift.join();
     ASSERT_TRUE (shown) << app.getStderr();
 
@@ -589,7 +589,7 @@ TEST_F (ExtensionsProcess, HoldingShiftAtStartLetsThePerformerStartWithoutExtens
     // The program starts and runs, the library never opened (opened, it would have ended
     // it); the box that says no plug-in is known yet is answered.
     const auto logFile = home.getLogFolder().getChildFile ("Korvane.log");
-    const auto started = kvtest::waitForStartup (app, logFile, "Plain", 60000);
+    const auto started = kvtest::waitForStartup (app, logFile, "Plain");
     ASSERT_TRUE (started.isEmpty()) << started;
 
     for (int attempt = 0; attempt < 20 && kvtest::windowTool ({ "count", "No plugins found", pid }).output.trim() != "0"; ++attempt)
@@ -602,7 +602,7 @@ TEST_F (ExtensionsProcess, HoldingShiftAtStartLetsThePerformerStartWithoutExtens
     EXPECT_TRUE (app.isRunning()) << "the library was loaded: " << app.getStderr();
     EXPECT_FALSE (kvtest::logOfProcess (logFile, app).contains ("Extension")) << kvtest::logOfProcess (logFile, app);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
     {
         kvtest::windowTool ({ "close", "Plain", pid });

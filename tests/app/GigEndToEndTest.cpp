@@ -122,7 +122,7 @@ struct GigEndToEnd : public ::testing::Test
         // A sine at 0.5 comes out of 3BandEQ at -12 dB: about 0.125. A straight wire
         // (no gig, or the gig without its plug-in's state) would give 0.5.
         double peak = -1.0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             peak = outputPeak();
@@ -138,7 +138,7 @@ struct GigEndToEnd : public ::testing::Test
         const auto before = gig.getLastModificationTime();
         // A key typed before the window has the keyboard focus goes nowhere (a loaded
         // machine can be slow to give it), so the key is typed again until the gig is saved.
-        const auto saveDeadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto saveDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < saveDeadline)
         {
             EXPECT_EQ (tool ("kvxwin", { "key", "Two Racks", "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);

@@ -12,6 +12,7 @@
 
 #include "JackServer.h"
 #include "TempFolder.h"
+#include "WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ struct GlobalsRun : public ::testing::Test
         getActionBroadcaster()->sendActionMessage (name);
         getActionBroadcaster()->sendActionMessage ("MSG_TEST_SETTLED");
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (settled == 0 && juce::Time::getMillisecondCounter() < deadline)
             pump (10);
 

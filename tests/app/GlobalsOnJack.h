@@ -90,7 +90,7 @@ struct GlobalsOnJack : public ::testing::Test
 
     /** Runs the message loop until the condition holds (false after the time-out). */
     template <typename Condition>
-    static bool pumpUntil (Condition condition, int timeoutMs = 10000)   { return kvtest::pumpUntil (condition, timeoutMs); }
+    static bool pumpUntil (Condition condition, int timeoutMs = kvtest::failureLimitMs)   { return kvtest::pumpUntil (condition, timeoutMs); }
 
     /** Runs the message loop until everything posted before this call has run. */
     static void settle()

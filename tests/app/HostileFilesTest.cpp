@@ -94,7 +94,7 @@ struct HostileFiles : public ::testing::Test
         if (! second.waitForExit (20000) || second.getExitCode() != 0)
             return false;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             const auto log = kvtest::logOfProcess (logFile(), app);
@@ -110,7 +110,7 @@ struct HostileFiles : public ::testing::Test
         return false;
     }
 
-    void closeAndExpectCleanExit (kvtest::KorvaneProcess& app, const juce::String& title, int timeoutMs = 60000)
+    void closeAndExpectCleanExit (kvtest::KorvaneProcess& app, const juce::String& title, int timeoutMs = kvtest::failureLimitMs)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
@@ -204,8 +204,8 @@ TEST_F (HostileFiles, ClosingWhileAGigLoadsWaitsForTheLoadAndExitsCleanly)
 
     // Close as soon as the load shows its progress window, and keep asking until the
     // program ends.
-    ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", "60000", juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
-    closeAndExpectCleanExit (app, "*", 180000);
+    ASSERT_EQ (kvtest::windowTool ({ "wait", "Opening Gig*", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
+    closeAndExpectCleanExit (app, "*", 180000);   // a large gig: the load ends before the program does
 
     const auto log = kvtest::logOfProcess (logFile(), app);
     EXPECT_TRUE (log.contains ("Closing waits until the gig has loaded")) << log;
@@ -229,7 +229,7 @@ TEST_F (HostileFiles, SavingThroughASymbolicLinkReplacesTheRealFileAndAFailedSav
 
     real.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     const auto before = real.getLastModificationTime();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (real.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
     {
         kvtest::windowTool ({ "key", "Show", "ctrl+s", juce::String (app.getPid()) });
@@ -244,7 +244,7 @@ TEST_F (HostileFiles, SavingThroughASymbolicLinkReplacesTheRealFileAndAFailedSav
     // The real file's folder goes away: the next save fails, and says why. (The
     // window's title no longer names the gig once its file is gone.)
     ASSERT_TRUE (real.getParentDirectory().moveFileTo (folder / "moved"));
-    const auto failDeadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto failDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (! kvtest::logOfProcess (logFile(), app).contains ("Gig file not saved: ") && juce::Time::getMillisecondCounter() < failDeadline)
     {
         kvtest::windowTool ({ "key", "*", "ctrl+s", juce::String (app.getPid()) });

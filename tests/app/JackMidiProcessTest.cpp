@@ -182,7 +182,7 @@ TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipbo
     const auto pid = juce::String (app.getPid());
     const juce::String monitor = "Global MIDI Monitor";
     ASSERT_EQ (kvtest::windowTool ({ "key", "Jack Midi Show", "ctrl+m", pid }).exitCode, 0);
-    ASSERT_EQ (kvtest::windowTool ({ "wait", monitor, "15000", pid }).exitCode, 0);
+    ASSERT_EQ (kvtest::windowTool ({ "wait", monitor, juce::String (kvtest::failureLimitMs), pid }).exitCode, 0);
 
     auto send = [&]
     {

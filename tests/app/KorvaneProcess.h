@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Screenshot.h"
+#include "WaitLimit.h"
 
 #include <csignal>
 #include <functional>
@@ -66,6 +67,11 @@ public:
         for (auto& key : env.getAllKeys())
             envStrings.push_back ((key + "=" + env[key]).toStdString());
 
+        // Where the program writes its log (for what a failing test saw).
+        const auto stateHome = env["XDG_STATE_HOME"].isNotEmpty() ? env["XDG_STATE_HOME"] : env["HOME"] + "/.local/state";
+        if (juce::File::isAbsolutePath (stateHome))
+            logFile = juce::File (stateHome).getChildFile ("Korvane/Korvane.log");
+
         std::vector<char*> argv, envp;
         for (auto& s : argStrings) argv.push_back (s.data());
         for (auto& s : envStrings) envp.push_back (s.data());
@@ -96,11 +102,14 @@ public:
 
     ~KorvaneProcess()
     {
+        // A failing test says what it saw of the program: its windows, its standard error
+        // and its log (a test that passed has no use for them).
+        if (::testing::Test::HasFailure())
+            std::cerr << describe() << std::endl;
         if (isRunning())
         {
             // A test that gave up waiting for the program: say where its threads were.
-            // (A test that passed and leaves the program running has no use for them, and
-            // gdb takes seconds to attach and walk every thread.)
+            // (gdb takes seconds to attach and walk every thread.)
             if (::testing::Test::HasFailure())
                 printThreadStacks();
             kill (pid, SIGKILL);
@@ -156,6 +165,40 @@ public:
     juce::String getStdout() const   { return stdoutFile.loadFileAsString(); }
     juce::String getStderr() const   { return stderrFile.loadFileAsString(); }
 
+    /** What this run of the program wrote to its log (the log may hold earlier runs, and
+        each run begins with a line naming its process). */
+    juce::String getLog() const
+    {
+        return logFile.loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String ((int) pid) + ")", false, false);
+    }
+
+    /** What a failing test saw of the program: whether it runs, its windows, the end of
+        its standard error and of its log. */
+    juce::String describe() const
+    {
+        auto tail = [] (const juce::String& text)
+        {
+            auto lines = juce::StringArray::fromLines (text);
+            if (lines.size() > 150)
+                lines.removeRange (0, lines.size() - 150);
+            return lines.joinIntoString ("\n");
+        };
+        juce::String text;
+        text << "--- The program (pid " << (int) pid << ") when the test failed: ";
+        if (isRunning())
+        {
+            juce::StringArray args { juce::String (kvtest::toolsDir()) + "/kvxwin", "title", "*", juce::String ((int) pid) };
+            text << "running; its windows:\n" << ProcessLauncher::run (args, 20000).output.trim();
+        }
+        else
+        {
+            text << (getTermSignal() != 0 ? "ended by signal " + juce::String (getTermSignal()) : "exited with " + juce::String (getExitCode()));
+        }
+        text << "\n--- its standard error (the end):\n" << tail (getStderr())
+             << "\n--- its log (the end):\n" << tail (getLog()) << "\n---";
+        return text;
+    }
+
     /** Writes the stack of every thread of the running program to the test's error
         output (through gdb, when the machine has it). */
     void printThreadStacks() const
@@ -172,13 +215,14 @@ private:
     pid_t pid = -1;
     mutable bool exited = false;
     mutable int status = 0;
-    juce::File stdoutFile, stderrFile;
+    juce::File stdoutFile, stderrFile, logFile;
 
     JUCE_DECLARE_NON_COPYABLE (KorvaneProcess)
 };
 
-/** Runs a helper program of the build (kvxwin, kvjackprobe ...) and waits for it. */
-inline ProcessLauncher::Result runTool (const juce::String& name, const juce::StringArray& args, int timeoutMs = 20000)
+/** Runs a helper program of the build (kvxwin, kvjackprobe ...) and waits for it (a
+    tool that waits on something itself is given the one limit, and this a little more). */
+inline ProcessLauncher::Result runTool (const juce::String& name, const juce::StringArray& args, int timeoutMs = failureLimitMs + 20000)
 {
     juce::StringArray all { juce::String (kvtest::toolsDir()) + "/" + name };
     all.addArray (args);
@@ -191,6 +235,12 @@ inline ProcessLauncher::Result windowTool (const juce::StringArray& args)
     return runTool ("kvxwin", args);
 }
 
+/** Waits (up to the one limit) until the process shows a window the name pattern matches. */
+inline bool waitForWindow (const KorvaneProcess& app, const juce::String& name)
+{
+    return windowTool ({ "wait", name, juce::String (failureLimitMs), juce::String (app.getPid()) }).exitCode == 0;
+}
+
 /** How often the text holds the line. */
 inline int occurrences (const juce::String& text, const juce::String& line)
 {
@@ -200,10 +250,62 @@ inline int occurrences (const juce::String& text, const juce::String& line)
     return n;
 }
 
+/** Waits (up to the one limit) until the condition holds, looking every 50 ms; true
+    when it did. A wait that runs out says where (the caller's file and line), in a
+    test that goes on to fail as in one that (wrongly) does not. */
+inline bool waitUntil (const std::function<bool()>& condition,
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            std::cerr << "kvtest: the wait at " << file << ":" << line << " ran out its limit of "
+                      << failureLimitMs / 1000 << " s" << std::endl;
+            return false;
+        }
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+/** Whether the condition comes to hold within the given time, looking every 50 ms. Not a
+    wait on something the test needs (that is waitUntil): a bounded look, for a test that
+    asserts that something does not happen in that time, or for the interval after which
+    a retry sends again what the program may not have taken (say why there). */
+inline bool holdsWithin (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+/** Does the action, and again after every intervalMs while the condition does not hold,
+    until it holds or the one limit has passed; true when it held. For keys, clicks and
+    datagrams the program may not take at the first try (the tests that use it say why). */
+inline bool retryUntil (const std::function<bool()>& condition, const std::function<void()>& action, int intervalMs)
+{
+    return waitUntil ([&]
+    {
+        if (condition())
+            return true;
+        action();
+        return holdsWithin (condition, intervalMs);
+    });
+}
+
 /** Clicks "File" in the menu bar of the window titled title and goes up
     `entriesFromTheBottom` enabled entries with the arrow keys and Return (greyed
     entries and empty submenus are passed over); tried again while the process has not
-    written the line (a chooser's or box's own line) to its standard error once more. */
+    written the line (a chooser's or box's own line) to its standard error once more:
+    the keys go to the window that has the focus, and a click that came before the
+    window took the focus, or keys that came before the menu opened, open nothing. */
 inline bool chooseFromTheFileMenu (KorvaneProcess& app, const juce::String& title, const juce::String& line, int entriesFromTheBottom)
 {
     const int before = occurrences (app.getStderr(), line);
@@ -214,18 +316,12 @@ inline bool chooseFromTheFileMenu (KorvaneProcess& app, const juce::String& titl
         keys.add ("Up");
     keys.add ("Return");
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
-    while (! asked() && juce::Time::getMillisecondCounter() < deadline)
+    return retryUntil (asked, [&]
     {
         windowTool ({ "click", title, "22", "11", juce::String (app.getPid()) });
-        juce::Thread::sleep (800);
+        juce::Thread::sleep (800);   // pacing, as a performer's hand: the menu opens
         ProcessLauncher::run (keys, 10000);
-
-        const auto wait = juce::Time::getMillisecondCounter() + 4000;
-        while (! asked() && juce::Time::getMillisecondCounter() < wait)
-            juce::Thread::sleep (25);
-    }
-    return asked();
+    }, 4000);
 }
 
 /** What the process wrote to the log so far: the log may hold earlier runs, and each
@@ -235,19 +331,17 @@ inline juce::String logOfProcess (const juce::File& log, const KorvaneProcess& a
     return log.loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String (app.getPid()) + ")", false, false);
 }
 
-/** Waits until the process has logged "Start-up complete" and shows a window titled by
-    the pattern. Empty when it did; otherwise what went wrong, with the process's
-    standard error and log. */
-inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, const juce::String& title,
-                                    int timeoutMs = 60000)
+/** Waits (up to the one limit) until the process has logged "Start-up complete" and
+    shows a window titled by the pattern. Empty when it did; otherwise what went wrong,
+    with the process's standard error and log. */
+inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, const juce::String& title)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
 
     while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
     {
         if (logOfProcess (log, app).contains ("Start-up complete"))
-            return windowTool ({ "wait", title, "15000", juce::String (app.getPid()) }).exitCode == 0
-                       ? juce::String() : "no window titled " + title;
+            return waitForWindow (app, title) ? juce::String() : "no window titled " + title;
         juce::Thread::sleep (25);
     }
 
@@ -263,30 +357,10 @@ inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, 
     return "no start-up (" + ended + "); stderr:\n" + app.getStderr() + "\nlog:\n" + log.loadFileAsString() + crashReports;
 }
 
-/** Waits until the file exists and contains the text. */
-inline bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs)
+/** Waits (up to the one limit) until the file exists and contains the text. */
+inline bool waitForFileText (const juce::File& file, const juce::String& text)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    do
-    {
-        if (file.existsAsFile() && file.loadFileAsString().contains (text))
-            return true;
-        juce::Thread::sleep (25);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-    return false;
-}
-
-/** Waits for the condition, checking every 50 ms; true when it held in time. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (50);
-    }
-    return true;
+    return waitUntil ([&] { return file.existsAsFile() && file.loadFileAsString().contains (text); });
 }
 
 /** How many windows of the process the name pattern matches. */
@@ -311,21 +385,18 @@ inline juce::Rectangle<int> windowGeometry (const juce::String& window, const Ko
     return { words[0].getIntValue(), words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue() };
 }
 
-/** Presses Ctrl+S in the window titled title until the gig file changes (five tries of
-    four seconds, or as many as given); true when it was written. The file's time is set
-    back first, so that a save within the same second is seen. Right after a box or a
-    chooser closed the program may not take the key yet: such a save tries more often. */
+/** Presses Ctrl+S in the window titled title until the gig file changes (again every
+    attemptMs, up to the one limit); true when it was written. The file's time is set
+    back first, so that a save within the same second is seen. The key goes to the window
+    that has the focus: right after a box or a chooser closed, or while the program is
+    busy starting, the main window may not have it yet and the key is lost. */
 inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, const KorvaneProcess& app,
-                             int attempts = 5, int attemptMs = 4000)
+                             int attemptMs = 4000)
 {
     gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     const auto before = gig.getLastModificationTime();
-    for (int attempt = 0; attempt < attempts && gig.getLastModificationTime() == before; ++attempt)
-    {
-        windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) });
-        waitUntil ([&] { return gig.getLastModificationTime() != before; }, attemptMs);
-    }
-    return gig.getLastModificationTime() != before;
+    return retryUntil ([&] { return gig.getLastModificationTime() != before; },
+                       [&] { windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) }); }, attemptMs);
 }
 
 /** A picture of the whole display as screenshots/<name>.png (the program's windows

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kvtest
 {
@@ -56,7 +57,7 @@ protected:
         juce::StringArray args { gig.getFullPathName() };
         args.addArray (moreArguments);
         auto app = std::make_unique<KorvaneProcess> (args, env);
-        const auto started = waitForStartup (*app, logFile(), title, 60000);
+        const auto started = waitForStartup (*app, logFile(), title);
 
         if (started.isNotEmpty())
         {
@@ -65,7 +66,7 @@ protected:
             return nullptr;
         }
 
-        client.next (1500);   // what the program sent while starting
+        client.skipWhatCame();   // what the program sent while starting
         return app;
     }
 
@@ -73,25 +74,39 @@ protected:
     void quit (KorvaneProcess& app)
     {
         EXPECT_EQ (windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
-        EXPECT_TRUE (app.waitForExit (30000));
+        EXPECT_TRUE (app.waitForExit (failureLimitMs));
     }
 
-    /** A block's parameter as the program reports it over OSC ("/<handle>/GetParam");
-        -1 when no answer came. */
+    /** A block's parameter as the program reports it over OSC ("/<handle>/GetParam"):
+        waits for the answer (up to the one limit); -1, with a failure that says what
+        came instead, when none came. */
     float parameter (const juce::String& handle, int index)
     {
-        // A block that reports while it plays never falls quiet: each read is bounded.
-        client.next (100, 100, 1000);   // what came before the question
+        // The program binds its port before it logs "Start-up complete", and the question
+        // goes over the loopback, which loses no datagram: one question, one answer.
+        const auto answer = askForParameter (handle, index, failureLimitMs);
+        if (! answer.has_value())
+        {
+            ADD_FAILURE() << "no answer to /" << handle << "/GetParam " << index << "; the last messages:\n" << client.recent();
+            return -1.0f;
+        }
+        return *answer;
+    }
+
+    /** The parameter, for a block that may rightly not answer (a placeholder of a
+        rackspace not loaded yet has no parameter): a bounded look of waitMs. */
+    std::optional<float> askForParameter (const juce::String& handle, int index, int waitMs)
+    {
+        client.skipWhatCame();   // what came before the question
         const auto address = "/" + handle + "/GetParam";
         const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address, "i", juce::String (index) };
         const auto result = ProcessLauncher::run (args, 10000);
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
 
-        for (auto& line : client.nextMessages (3000, 3000))
-            if (line.startsWith (address))
-                return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
-
-        return -1.0f;
+        const auto answer = client.waitForAddress (address, waitMs);
+        if (answer.isEmpty())
+            return std::nullopt;
+        return juce::StringArray::fromTokens (answer, " ", "\"").strings.getLast().getFloatValue();
     }
 
     /** Starts the program with real boxes on screen (no automatic answers) and answers
@@ -104,14 +119,11 @@ protected:
         if (app == nullptr)
             return nullptr;
 
+        // Return again while the notice stays: the key goes to the window with the focus,
+        // and the notice may not have it yet when the first one comes.
         const auto pid = juce::String (app->getPid());
-        const bool answered = waitUntil ([&]
-        {
-            if (countWindows (*app, "No plugins found") == 0)
-                return true;
-            windowTool ({ "key", "No plugins found", "Return", pid });
-            return false;
-        }, 20000);
+        const bool answered = retryUntil ([&] { return countWindows (*app, "No plugins found") == 0; },
+                                          [&] { windowTool ({ "key", "No plugins found", "Return", pid }); }, 1000);
 
         if (! answered)
         {
@@ -123,9 +135,18 @@ protected:
     }
 
     /** Ctrl+S until the gig file changes (see saveGigWithKeys). */
-    bool save (const KorvaneProcess& app, int attempts = 5, int attemptMs = 4000)
+    bool save (const KorvaneProcess& app, int attemptMs = 4000)
     {
-        return saveGigWithKeys (gig, title, app, attempts, attemptMs);
+        return saveGigWithKeys (gig, title, app, attemptMs);
+    }
+
+    /** A failing test says what it heard over OSC last (the program's own windows,
+        standard error and log are told by KorvaneProcess). */
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "--- the last OSC messages to the test's client (port " << client.getPort() << "):\n"
+                      << client.recent() << "\n---" << std::endl;
     }
 
     juce::File logFile() const   { return home.getLogFolder().getChildFile ("Korvane.log"); }

@@ -80,7 +80,7 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     writeGig();
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return kvtest::logOfProcess (logFile(), app).contains ("View: setlist"); }))
         << kvtest::logOfProcess (logFile(), app);
@@ -96,9 +96,9 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
 
     // The page host loads the page file.
     const auto pageURL = "file://" + page.getFullPathName();
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, pageURL, {}); }, 30000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, pageURL, {}); }))
         << kvtest::logOfProcess (logFile(), app);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("Lyrics page loaded: " + pageURL); }, 30000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), app).contains ("Lyrics page loaded: " + pageURL); }))
         << kvtest::logOfProcess (logFile(), app);
     if (kvtest::screenshotsWanted())
     {
@@ -113,8 +113,8 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     EXPECT_TRUE (kvtest::waitUntil ([&]
     {
         clickPartButton (app, window, 1);
-        return kvtest::waitUntil ([&] { return pageHostWasAboutToLoad (app, "file://", ".html" + anchor); }, 3000);
-    }, 30000)) << kvtest::logOfProcess (logFile(), app);
+        return kvtest::holdsWithin ([&] { return pageHostWasAboutToLoad (app, "file://", ".html" + anchor); }, 3000);
+    })) << kvtest::logOfProcess (logFile(), app);
     if (kvtest::screenshotsWanted())
     {
         juce::Thread::sleep (500);   // for the picture only: the page scrolled to the anchor
@@ -131,5 +131,5 @@ TEST_F (LyricsWindowProcess, TheWindowShowsTheSongsPageAndFollowsItsParts)
     const auto pageHost = kvtest::logOfProcess (logFile(), app).fromFirstOccurrenceOf ("Lyrics page: the page viewer runs as process ", false, false)
                                                                  .getIntValue();
     ASSERT_GT (pageHost, 0);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return ::kill (pageHost, 0) != 0 && errno == ESRCH; }, 5000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return ::kill (pageHost, 0) != 0 && errno == ESRCH; }));
 }

@@ -125,7 +125,7 @@ struct MidiControlEndToEnd : public ::testing::Test
     {
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
         {
             EXPECT_EQ (kvtest::windowTool ({ "key", showTitle, "ctrl+s", juce::String (app.getPid()) }).exitCode, 0);
@@ -158,7 +158,7 @@ struct MidiControlEndToEnd : public ::testing::Test
     }
 
     /** Waits until the output peak lies within the band; the last peak measured. */
-    static double waitForPeak (double low, double high, int timeoutMs = 20000)
+    static double waitForPeak (double low, double high, int timeoutMs = kvtest::failureLimitMs)
     {
         double peak = -1.0;
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -190,7 +190,7 @@ TEST_F (MidiControlEndToEnd, BankSelectProgramChangeAndAnAssignedGlobalActionSwi
     ASSERT_TRUE (started.isEmpty()) << started << "\n" << kvtest::logOfProcess (log, app);
 
     // "One" at -12 dB.
-    double peak = waitForPeak (0.09, 0.17, 30000);
+    double peak = waitForPeak (0.09, 0.17);
     EXPECT_TRUE (peak > 0.09 && peak < 0.17) << "rackspace One is not heard: peak " << peak;
 
     // Program 5 alone is bank 0's, which nothing answers: still "One".

@@ -82,7 +82,7 @@ TEST_F (MidiControlProcess, KeyboardMacrosTypedIntoTheMainWindowSwitchRackspaceA
     // the whole sequence is typed again until the save shows it took effect.
     gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     juce::String saved;
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
 
     while (juce::Time::getMillisecondCounter() < deadline)
     {

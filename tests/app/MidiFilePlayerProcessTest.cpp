@@ -207,7 +207,7 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
             output = dumped.loadFileAsString().substring (from);
             return noteOnsOf (output).size() >= 4;
         }, 15000);
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) < 0.5f; }, 15000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) < 0.5f; }))
             << "the player did not stop at the end of its bar";
 
         const auto notes = noteOnsOf (output);
@@ -257,7 +257,7 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
     {
         ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
         return kvtest::windowTool ({ "wait", editorTitle, "2000", pid }).exitCode == 0;
-    }, 30000)) << kvtest::logOfProcess (logFile(), *app);
+    })) << kvtest::logOfProcess (logFile(), *app);
     juce::Thread::sleep (500);
     constexpr int top = 48;
 
@@ -276,7 +276,7 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
     juce::Thread::sleep (300);
     kvtest::rootScreenshot ("midifileplayer-process-dropped");
     kvtest::windowTool ({ "click", editorTitle, juce::String (playAt.x), juce::String (playAt.y), pid });
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }, 5000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }))
         << "the play button did not start the player";
 
     juce::String output;

@@ -126,7 +126,7 @@ struct MidiOutEditorProcess : public ::testing::Test
 
     static bool waitForWindow (const juce::String& window, const kvtest::KorvaneProcess& app)
     {
-        return kvtest::windowTool ({ "wait", window, "15000", juce::String (app.getPid()) }).exitCode == 0;
+        return kvtest::windowTool ({ "wait", window, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode == 0;
     }
 
     static bool waitUntilClosed (const juce::String& window, const kvtest::KorvaneProcess& app)
@@ -158,7 +158,7 @@ TEST_F (MidiOutEditorProcess, APerformerOpensTheBlockWindowsFromTheWiringView)
     ASSERT_FALSE (HasFailure());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());

@@ -105,17 +105,20 @@ struct MidiUtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
     }
 
-    /** The tempo "/GetCurrentBPM" answers (-1: no answer). */
+    /** The tempo "/GetCurrentBPM" answers: waits for the answer (up to the one limit);
+        -1, with a failure that says what came instead, when none came. */
     float currentBpm()
     {
-        client.next (100, 100, 1000);
+        client.skipWhatCame();
         send ({ "/GetCurrentBPM" });
 
-        for (auto& line : client.nextMessages (3000, 3000))
-            if (line.startsWith ("/CurrentBPM"))
-                return juce::StringArray::fromTokens (line, " ", "\"").strings.getLast().getFloatValue();
-
-        return -1.0f;
+        const auto answer = client.waitForAddress ("/CurrentBPM");
+        if (answer.isEmpty())
+        {
+            ADD_FAILURE() << "no answer to /GetCurrentBPM; the last messages:\n" << client.recent();
+            return -1.0f;
+        }
+        return juce::StringArray::fromTokens (answer, " ", "\"").strings.getLast().getFloatValue();
     }
 };
 }

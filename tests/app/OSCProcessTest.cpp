@@ -776,8 +776,8 @@ TEST_F (OSCProcess, ARemovedGlobalRackspaceBlockNoLongerAnswers)
         return kvtest::waitUntil ([&]
         {
             key (keys);
-            return kvtest::waitUntil ([&] { return logged (line); }, 3000);
-        }, 20000);
+            return kvtest::holdsWithin ([&] { return logged (line); }, 3000);
+        });
     };
     ASSERT_TRUE (pressUntil ("ctrl+t", "View: wiring")) << kvtest::logOfProcess (logFile(), app);
     ASSERT_TRUE (pressUntil ("ctrl+g", "Global rackspace shown")) << kvtest::logOfProcess (logFile(), app);
@@ -795,8 +795,8 @@ TEST_F (OSCProcess, ARemovedGlobalRackspaceBlockNoLongerAnswers)
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
         key ("ctrl+s");
-        return kvtest::waitUntil ([&] { return gig.getLastModificationTime() != before && ! globalHandles().contains ("gin"); }, 4000);
-    }, 40000)) << globalHandles().joinIntoString (" ");
+        return kvtest::holdsWithin ([&] { return gig.getLastModificationTime() != before && ! globalHandles().contains ("gin"); }, 4000);
+    })) << globalHandles().joinIntoString (" ");
     kvtest::rootScreenshot ("osc-process-global-block-removed");
     ASSERT_TRUE (app.isRunning()) << app.getStderr();
     synth.next (500);   // whatever the removed blocks sent as they went

@@ -96,8 +96,8 @@ struct OptionsPagesProcess : public ::testing::Test
             if (optionsWindows (app) == 1)
                 return true;
             kvtest::windowTool ({ "key", title, "ctrl+comma", juce::String (app.getPid()) });
-            return kvtest::waitUntil ([&] { return optionsWindows (app) == 1; }, 3000);
-        }, 30000) && kvtest::windowTool ({ "wait", "Options", "5000", juce::String (app.getPid()) }).exitCode == 0;
+            return kvtest::holdsWithin ([&] { return optionsWindows (app) == 1; }, 3000);
+        }) && kvtest::windowTool ({ "wait", "Options", "5000", juce::String (app.getPid()) }).exitCode == 0;
     }
 
     /** A click at a point of the options window (its content: the button strip on top,
@@ -121,8 +121,8 @@ struct OptionsPagesProcess : public ::testing::Test
             if (optionsWindows (app) == 0)
                 return true;
             kvtest::windowTool ({ "key", "Options", "Escape", juce::String (app.getPid()) });
-            return kvtest::waitUntil ([&] { return optionsWindows (app) == 0; }, 3000);
-        }, 20000);
+            return kvtest::holdsWithin ([&] { return optionsWindows (app) == 0; }, 3000);
+        });
     }
 
     void send (const juce::StringArray& addressAndValues)
@@ -189,7 +189,7 @@ TEST_F (OptionsPagesProcess, OSCSwitchedOnInItsPageAnswersOnceTheWindowClosesAnd
         // Escape closes the window: the setting is stored and the server listens.
         ASSERT_TRUE (closeOptions (*app));
         EXPECT_EQ (askTempo(), "/CurrentBPM f 120.000000");
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("OSCEnabled") == "1"; }, 10000));
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("OSCEnabled") == "1"; }));
         quit (*app);
     }
 
@@ -228,7 +228,7 @@ TEST_F (OptionsPagesProcess, AGlobalActionLearnedFromAControllerSwitchesRackspac
             ASSERT_EQ (learned.exitCode, 0) << learned.output;
             kvtest::rootScreenshot ("options-process-global-midi-learned");
             ASSERT_TRUE (closeOptions (*app));
-            stored = kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); }, 15000);
+            stored = kvtest::waitUntil ([&] { return storedOption ("rackspaceNext").containsIgnoreCase ("Controller 20"); });
         }
         EXPECT_TRUE (stored) << storedOption ("rackspaceNext");
 
@@ -276,13 +276,14 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
     clickOptions (*app, 24 + 20, 64 + 88 + 34 + 11);
     kvtest::rootScreenshot ("options-process-tap-tempo");
     ASSERT_TRUE (closeOptions (*app));
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("tapTempoAlgorithm") == "1"; }, 10000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return storedOption ("tapTempoAlgorithm") == "1"; }))
         << storedOption ("tapTempoAlgorithm");
     EXPECT_TRUE (storedOption ("tapTempoMidi").containsIgnoreCase ("Controller 21")) << storedOption ("tapTempoMidi");
 
-    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm. Each tap's time
-    // carries the sender's sleep and a JACK period (5.3 ms): on a loaded machine two taps
-    // come up to about 20 ms closer or further apart, 8 bpm either way.
+    // Taps 400 ms apart: "Instant" takes the last interval, 150 bpm. The sender puts
+    // each tap at its own frame of the server's time and the program stamps it with that
+    // frame, so the interval holds however loaded the machine is; the tolerance is the
+    // server's clock against the system's (8 bpm is 20 ms).
     constexpr double tapTolerance = 8.0;
     const auto tapped = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--gap", "400", "b0157f", "b0157f", "b0157f", "b0157f" });
     ASSERT_EQ (tapped.exitCode, 0) << tapped.output;
@@ -306,7 +307,7 @@ TEST_F (OptionsPagesProcess, TheTapTempoAlgorithmChosenOnItsPageMeasuresTapsFrom
         restarted = askTempo();
         return restarted.startsWith ("/CurrentBPM f ")
             && std::abs (restarted.fromLastOccurrenceOf (" ", false, false).getDoubleValue() - 150.0) <= tapTolerance;
-    }, 10000)) << restarted;
+    })) << restarted;
     quit (*app);
 }
 
@@ -341,8 +342,8 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecordedAlsoAft
                 return true;
             const auto geometry = kvtest::windowGeometry (title, *app);
             kvtest::windowTool ({ "click", title, "14", juce::String (geometry.getHeight() - 24 + 13), pid });
-            return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
-        }, 40000);
+            return kvtest::holdsWithin ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
+        });
     };
     ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
     // Two seconds of both outputs written (16-bit samples at 48 kHz): the server of a busy
@@ -355,7 +356,7 @@ TEST_F (OptionsPagesProcess, OutputsSelectedOnTheRecordingPageAreRecordedAlsoAft
         for (auto& file : written)
             bytes += file.getSize();
         return bytes > 2 * 48000 * 2 * 2 + 4096;
-    }, 30000)) << "the recording did not grow to two seconds";
+    })) << "the recording did not grow to two seconds";
     ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
     quit (*app);
 
@@ -432,8 +433,8 @@ TEST_F (OptionsPagesProcess, WithNoFolderChosenARecordingLandsInTheFolderTheReco
                 return true;
             const auto geometry = kvtest::windowGeometry (title, *app);
             kvtest::windowTool ({ "click", title, "14", juce::String (geometry.getHeight() - 24 + 13), pid });
-            return kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
-        }, 40000);
+            return kvtest::holdsWithin ([&] { return kvtest::logOfProcess (logFile(), *app).contains (line); }, 5000);
+        });
     };
     ASSERT_TRUE (pressRecordUntil ("Recording started in ")) << kvtest::logOfProcess (logFile(), *app);
     const auto log = kvtest::logOfProcess (logFile(), *app);
@@ -445,7 +446,7 @@ TEST_F (OptionsPagesProcess, WithNoFolderChosenARecordingLandsInTheFolderTheReco
         juce::Array<juce::File> written;
         shown.findChildFiles (written, juce::File::findFiles, true, "O_*.wav");
         return ! written.isEmpty() && written.getFirst().getSize() > 8192;
-    }, 30000)) << "nothing recorded under " << shown.getFullPathName() << "\n" << log;
+    })) << "nothing recorded under " << shown.getFullPathName() << "\n" << log;
     ASSERT_TRUE (pressRecordUntil ("Recording stopped"));
     quit (*app);
 

@@ -82,11 +82,11 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         {
             const auto c = kvtest::displayPixel (editButton);
             return c.getRed() > c.getGreen() + 30;
-        }, 20000)) << "edit mode did not show";
+        })) << "edit mode did not show";
         EXPECT_TRUE (kvtest::waitUntil ([&]
         {
             return kvtest::windowTool ({ "shown", "Korvane", juce::String (app->getPid()) }).output.trim() == "0";
-        }, 20000)) << "the splash screen stayed";
+        })) << "the splash screen stayed";
         return app;
     }
 
@@ -120,7 +120,7 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         // A menu's window is named "menu".
         auto menus = [&] { return kvtest::countWindows (app, "menu"); };
         kvtest::clickAt (panel, 3);
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > 0; }, 15000)) << "no panel menu";
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > 0; })) << "no panel menu";
         if (picture.isNotEmpty())
             kvtest::rootScreenshot (picture);
         for (int i = 0; i < stepsUp; ++i)
@@ -129,12 +129,12 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         {
             const int open = menus();
             kvtest::typeKey ("Right");   // opens it on its first entry
-            EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > open; }, 15000)) << "no sub-menu";
+            EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() > open; })) << "no sub-menu";
             for (int i = 0; i < subMenuStepsUp; ++i)
                 kvtest::typeKey ("Up");
         }
         kvtest::typeKey ("Return");
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() == 0; }, 15000)) << "the panel menu stayed open";
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return menus() == 0; })) << "the panel menu stayed open";
     }
 
     /** Waits for a window of the program titled so; true when it showed. */
@@ -147,15 +147,14 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
     bool answer (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& keys)
     {
         kvtest::windowTool ({ "key", name, keys, juce::String (app.getPid()) });
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, name) == 0; }, 10000);
+        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, name) == 0; });
     }
 
     /** Types a file name into the chooser titled name (a click into its "file:" box,
         62 pixels above the chooser's bottom edge) and presses Return. */
     void typeIntoChooser (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& text)
     {
-        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; },
-                           15000);
+        kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; });
         const auto chooser = kvtest::windowGeometry (name, app);
         kvtest::clickAt ({ chooser.getCentreX(), chooser.getBottom() - 62 });
         kvtest::typeText (text);
@@ -255,7 +254,7 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     ASSERT_TRUE (waitForWindow (*app, "Save as panel template")) << describe (*app);
     kvtest::rootScreenshot ("panel-editing-process-save-chooser");
     typeIntoChooser (*app, "Save as panel template", panelFile.getFileName());
-    ASSERT_TRUE (kvtest::waitForFileText (panelFile, "</RACKUNIT>", 10000)) << describe (*app);
+    ASSERT_TRUE (kvtest::waitForFileText (panelFile, "</RACKUNIT>")) << describe (*app);
     {
         const auto written = juce::parseXML (panelFile);
         ASSERT_NE (written, nullptr);
@@ -270,8 +269,8 @@ TEST_F (PanelEditingProcess, PanelsConvertedSavedLoadedAndRemovedThroughThePanel
     choosePanelMenuEntry (*app, bareSpot ({ 13, 10 }, 1), 6, 1);
     ASSERT_TRUE (waitForWindow (*app, "Load panel")) << describe (*app);
     typeIntoChooser (*app, "Load panel", panelFile.getFileName());
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Load panel") == 0; }, 10000));
-    kvtest::waitUntil ([&] { return save (*app) && savedPanels().size() == 3; }, 15000);
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Load panel") == 0; }));
+    kvtest::waitUntil ([&] { return save (*app) && savedPanels().size() == 3; });
     ASSERT_TRUE (save (*app));
     panels = savedPanels();
     ASSERT_EQ (sizesOf (panels), (std::vector<int> { 13, 10, 13 })) << describe (*app);
@@ -378,7 +377,7 @@ TEST_F (PanelEditingProcess, EveryKindOfEditMakesQuittingAskAboutSaving)
               // is clicked once it shows there.
               const auto before = kvtest::displayPixel (seventhTexture);
               kvtest::clickAt (bareSpot ({ 11, 10 }, 0));
-              kvtest::waitUntil ([&] { return kvtest::displayPixel (seventhTexture) != before; }, 10000);
+              kvtest::waitUntil ([&] { return kvtest::displayPixel (seventhTexture) != before; });
               kvtest::clickAt (seventhTexture);
           },
           [] (const std::vector<SavedPanel>& p) { return p.size() == 2 && p[0].style != 0; } },

@@ -104,7 +104,7 @@ struct PluginEditorProcess : public ::testing::Test
         {
             return editorCount (app) == count
                 && kvtest::windowTool ({ "shown", editorTitle, juce::String (app.getPid()) }).output.trim().getIntValue() == count;
-        }, 15000);
+        });
     }
 
     /** Ctrl+T until the log says the wiring view shows. */
@@ -115,8 +115,8 @@ struct PluginEditorProcess : public ::testing::Test
         return kvtest::waitUntil ([&]
         {
             key (title, "ctrl+t", app);
-            return kvtest::waitUntil ([&] { return views() > before; }, 4000);
-        }, 30000);
+            return kvtest::holdsWithin ([&] { return views() > before; }, 4000);
+        });
     }
 
     /** A right click there, then the keys into the menu it opens (a Right waits for
@@ -127,13 +127,13 @@ struct PluginEditorProcess : public ::testing::Test
         xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
         settle (150);   // the pointer at rest before the click, as a hand's
         xdotool ({ "click", "3" });
-        kvtest::waitUntil ([&] { return menus() > 0; }, 15000);
+        kvtest::waitUntil ([&] { return menus() > 0; });
         for (auto& k : keys)
         {
             const int open = menus();
             xdotool ({ "key", k });
             if (k == "Right")
-                kvtest::waitUntil ([&] { return menus() > open; }, 15000);
+                kvtest::waitUntil ([&] { return menus() > open; });
         }
     }
 
@@ -187,7 +187,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     }
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
@@ -225,13 +225,13 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
         {
             kvtest::windowTool ({ "raise", title, pid });
             return above (title, designerTitle);
-        }, 10000));
+        }));
 
         kvtest::windowTool ({ "focus", "-" });
         juce::Thread::sleep (500);
         kvtest::windowTool ({ "focus", designerTitle, pid });
 
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return above (designerTitle, title); }, 10000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return above (designerTitle, title); }))
             << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output;
         rootScreenshot ("plugin-editor-process-back-through-the-sound-designer");
     }
@@ -262,11 +262,11 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     kvtest::waitUntil ([&]
     {
         EXPECT_EQ (xdotool ({ "windowmove", id, "333", "222" }), 0);
-        if (! kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == target; }, 5000))
+        if (! kvtest::holdsWithin ([&] { return kvtest::windowGeometry (editorTitle, app).getPosition() == target; }, 5000))
             return false;
         settle (800);   // the window system's move reaches the program after the screen shows it
         return kvtest::windowGeometry (editorTitle, app).getPosition() == target;
-    }, 30000);
+    });
     const auto moved = kvtest::windowGeometry (editorTitle, app);
     EXPECT_EQ (moved.getPosition(), juce::Point<int> (333, 222));
 
@@ -284,12 +284,12 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
 
     // After a restart the editor opens at the kept place.
     kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
+    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title).isEmpty());
     ASSERT_TRUE (showWiringView (again)) << kvtest::logOfProcess (logFile(), again);
     doubleClickAt (insertAt);
     ASSERT_TRUE (waitForEditorCount (again, 1)) << "a double click after the restart did not open the editor";
     // The editor comes at its kept place, which the program may give it once it shows.
-    kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, again).getPosition() == moved.getPosition(); }, 15000);
+    kvtest::waitUntil ([&] { return kvtest::windowGeometry (editorTitle, again).getPosition() == moved.getPosition(); });
     EXPECT_EQ (kvtest::windowGeometry (editorTitle, again).getPosition(), moved.getPosition());
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);

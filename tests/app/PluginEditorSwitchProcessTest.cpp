@@ -81,7 +81,7 @@ struct PluginEditorSwitchProcess : public kvtest::KorvaneShowOnJack
         {
             heard << client.nextMessages (500, 1000).joinIntoString ("|");
             return heard.contains ("/RackspaceName s \"" + rackspace + " : ");
-        }, 15000);
+        });
     }
     void pressEditorButton()                         { send ({ "/editor/SetValue", "f", "1" }); }
 
@@ -102,10 +102,10 @@ struct PluginEditorSwitchProcess : public kvtest::KorvaneShowOnJack
     void openBothEditors (kvtest::KorvaneProcess& app)
     {
         pressEditorButton();
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return shown (app, oneEditor); }, 20000)) << "the button did not open One's editor";
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return shown (app, oneEditor); })) << "the button did not open One's editor";
         ASSERT_TRUE (switchTo ("Two"));
         pressEditorButton();
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return shown (app, twoEditor); }, 20000)) << "the button did not open Two's editor";
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return shown (app, twoEditor); })) << "the button did not open Two's editor";
     }
 };
 } // namespace
@@ -127,7 +127,7 @@ TEST_F (PluginEditorSwitchProcess, ByDefaultEveryEditorStaysAndTheSwitchedToRack
         SCOPED_TRACE (rackspace);
         EXPECT_TRUE (switchTo (rackspace));
         const auto expected = juce::String (rackspace) + " : MVerb";
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return front (*app) == expected; }, 15000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return front (*app) == expected; }))
             << editorsOnScreen (*app).joinIntoString ("|");
         EXPECT_EQ (editorsOnScreen (*app).size(), 2) << editorsOnScreen (*app).joinIntoString ("|");
     }
@@ -155,14 +155,14 @@ TEST_F (PluginEditorSwitchProcess, WithAutomaticClosingOnlyTheActiveRackspacesEd
 
     openBothEditors (*app);
     ASSERT_FALSE (HasFailure());
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return ! shown (*app, oneEditor); }, 15000)) << "One's editor stayed after the switch to Two";
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return ! shown (*app, oneEditor); })) << "One's editor stayed after the switch to Two";
 
     for (auto* rackspace : { "One", "Two", "One" })
     {
         SCOPED_TRACE (rackspace);
         EXPECT_TRUE (switchTo (rackspace));
         const auto expected = juce::String (rackspace) + " : MVerb";
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return editorsOnScreen (*app) == juce::StringArray { expected }; }, 15000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return editorsOnScreen (*app) == juce::StringArray { expected }; }))
             << editorsOnScreen (*app).joinIntoString ("|");
     }
     kvtest::rootScreenshot ("plugin-editor-switch-automatic");

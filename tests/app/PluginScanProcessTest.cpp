@@ -98,7 +98,7 @@ struct PluginScanProcess : public ::testing::Test
         then, and closes it. */
     juce::String runOnce (kvtest::KorvaneProcess& app, std::function<void()> whileRunning = {})
     {
-        if (auto error = kvtest::waitForStartup (app, logFile(), "Untitled", 120000); error.isNotEmpty())
+        if (auto error = kvtest::waitForStartup (app, logFile(), "Untitled"); error.isNotEmpty())
             return error + "\nlog:\n" + kvtest::logOfProcess (logFile(), app) + "\nstderr:\n" + app.getStderr();
         if (whileRunning)
             whileRunning();
@@ -180,7 +180,7 @@ TEST_F (PluginScanProcess, FaultyPluginsFailAndDebianOnesAreListedAndARestartExa
         ASSERT_EQ (runOnce (app, [&]
         {
             EXPECT_EQ (kvtest::windowTool ({ "key", "Untitled", "ctrl+shift+p", juce::String (app.getPid()) }).exitCode, 0);
-            EXPECT_EQ (kvtest::windowTool ({ "wait", "Plugin Manager", "10000", juce::String (app.getPid()) }).exitCode, 0);
+            EXPECT_EQ (kvtest::windowTool ({ "wait", "Plugin Manager", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0);
         }), "");
         const auto log = kvtest::logOfProcess (logFile(), app);
         EXPECT_FALSE (log.contains ("examining")) << log;
@@ -198,7 +198,7 @@ TEST_F (PluginScanProcess, KilledWhileAPluginHangsTheRestartListsItFailedUnexami
 
     {
         kvtest::KorvaneProcess app ({}, env);
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! CrashedPluginsFile::read (crashFile()).contains (hanging.getFullPathName())
                && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (25);
@@ -213,7 +213,7 @@ TEST_F (PluginScanProcess, KilledWhileAPluginHangsTheRestartListsItFailedUnexami
         EXPECT_EQ ((juce::uint8) bytes[1], 0xfe);
 
         // The scan program examines the hanging plug-in ...
-        const auto programDeadline = juce::Time::getMillisecondCounter() + 10000;
+        const auto programDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         // (waits on this test's own plug-in file: other tests' scans may run beside it)
         while (processesWith (hanging.getFullPathName()).isEmpty() && juce::Time::getMillisecondCounter() < programDeadline)
             juce::Thread::sleep (25);
@@ -276,7 +276,7 @@ TEST_F (PluginScanProcess, TheWindowAnswersWhileAPluginHangsAndAGigNamingFailedP
     // window is titled "Korvane4" or "Untitled". A busy machine may take its time to
     // show the window; what counts is that the shortcut works before start-up completes.
     const juce::String mainWindow ("[KU]*[4d]");
-    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, "30000", juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
     bool managerShown = false, scanEnded = false;
     while (! managerShown && ! scanEnded && juce::Time::getMillisecondCounter() - started < 30000)
@@ -290,7 +290,7 @@ TEST_F (PluginScanProcess, TheWindowAnswersWhileAPluginHangsAndAGigNamingFailedP
 
     // The scan ends, the gig opens: neither faulty plug-in is loaded into the
     // application, each stands as a placeholder and the performer is told.
-    ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Faulty Show", 60000), "");
+    ASSERT_EQ (kvtest::waitForStartup (app, logFile(), "Faulty Show"), "");
     const auto log = kvtest::logOfProcess (logFile(), app);
     EXPECT_TRUE (log.contains ("Gig file opened: " + gig.getFullPathName())) << log;
     for (auto& file : { hanging, crashing })
@@ -350,9 +350,9 @@ TEST_F (PluginScanProcess, AFreshHomeFindsDebiansPluginsInTheStandardFolders)
         // The first scan shows its progress in front of the main window while it runs
         // ("Korvane4" or "Untitled" before a gig is shown), and ends with what it found.
         const juce::String mainWindow ("[KU]*[4d]"), pid (app.getPid());
-        ASSERT_EQ (kvtest::windowTool ({ "wait", "Plugin Scan", "60000", pid }).exitCode, 0)
+        ASSERT_EQ (kvtest::windowTool ({ "wait", "Plugin Scan", juce::String (kvtest::failureLimitMs), pid }).exitCode, 0)
             << kvtest::logOfProcess (logFile(), app) << "\nstderr:\n" << app.getStderr();
-        ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, "30000", pid }).exitCode, 0);
+        ASSERT_EQ (kvtest::windowTool ({ "wait", mainWindow, juce::String (kvtest::failureLimitMs), pid }).exitCode, 0);
         int above = -1;
         for (int attempt = 0; attempt < 100 && above != 0; ++attempt, juce::Thread::sleep (50))
             above = kvtest::windowTool ({ "above", "Plugin Scan", mainWindow, pid }).exitCode;

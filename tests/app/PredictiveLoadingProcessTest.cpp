@@ -98,20 +98,16 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
         EXPECT_TRUE (result.started && result.exitCode == 0) << result.output;
     }
 
-    /** True when the current rackspace's block answers with the rackspace's value
-        within the time (a placeholder has no parameter to answer with). */
-    bool answers (int rackspace, int timeoutMs)
+    /** True when the current rackspace's block comes to answer with the rackspace's value
+        (up to the one limit). Asked again every second: a placeholder has no parameter
+        to answer with, and a question it got is not answered once the block is loaded. */
+    bool answers (int rackspace)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        do
+        return kvtest::waitUntil ([&]
         {
-            if (std::abs (parameter ("fx", identityParameter (rackspace)) - storedValue (rackspace)) < 0.01f)
-                return true;
-        }
-        while (juce::Time::getMillisecondCounter() < deadline);
-
-        return false;
+            const auto value = askForParameter ("fx", identityParameter (rackspace), 1000);
+            return value.has_value() && std::abs (*value - storedValue (rackspace)) < 0.01f;
+        });
     }
 
     /** The peak of every block the probe heard from the program's outputs while the
@@ -135,7 +131,7 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
         });
 
         // The probe joins, connects and then listens: the action comes once it does.
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return listening.existsAsFile(); }, 20000)) << "the probe did not start listening";
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return listening.existsAsFile(); })) << "the probe did not start listening";
         action();
         probe.join();
 
@@ -225,7 +221,7 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
 
-    ASSERT_TRUE (answers (0, 10000)) << "the gig opens on its first rackspace";
+    ASSERT_TRUE (answers (0)) << "the gig opens on its first rackspace";
 
     // A neighbour is loaded before the switch; a far rackspace plays its silent
     // placeholders until the message thread has loaded it, right after the switch.
@@ -241,8 +237,7 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
     {
         if (settledBefore >= 0)
         {
-            ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled) > settledBefore; },
-                                            30000)) << "predictive loading did not settle after the switch";
+            ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::occurrences (kvtest::logOfProcess (logFile(), *app), settled) > settledBefore; })) << "predictive loading did not settle after the switch";
         }
 
         // Two and a half seconds around each switch: a far target's gap is a few blocks
@@ -275,7 +270,7 @@ TEST_F (PredictiveLoadingProcess, EverySwitchEndsOnTheTargetsOwnSoundAndAneighbo
             EXPECT_TRUE (silenceIsOneGap (peaks)) << where << ": silence after the target was loaded; silent blocks of "
                                                   << peaks.size() << ": " << silentRuns (peaks);
 
-        EXPECT_TRUE (answers (step.target, 3000)) << where;
+        EXPECT_TRUE (answers (step.target)) << where;
     }
 
     EXPECT_FALSE (log().contains ("crash")) << log();

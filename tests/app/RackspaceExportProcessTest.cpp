@@ -147,7 +147,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
     bool answer (const kvtest::KorvaneProcess& app, const juce::String& name, const juce::String& keys)
     {
         kvtest::windowTool ({ "key", name, keys, juce::String (app.getPid()) });
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, name) == 0; }, 10000);
+        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, name) == 0; });
     }
 
     int key (const juce::String& keys, const kvtest::KorvaneProcess& app)
@@ -171,8 +171,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
     /** Waits until a window of the program titled name is on the screen, not only made. */
     static bool waitUntilShown (const kvtest::KorvaneProcess& app, const juce::String& name)
     {
-        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; },
-                                  15000);
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; });
     }
 
     /** A file typed into the chooser and chosen (Return again in the file box). */
@@ -212,11 +211,11 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         Rackspace..., Export All Rackspaces...); tried again until the folder chooser shows. */
     bool exportAllThroughTheMenu (const kvtest::KorvaneProcess& app, int entriesFromTheTop, const juce::String& picture = {})
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             kvtest::windowTool ({ "click", title, "16", "10", juce::String (app.getPid()) });
-            kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > 0; }, 4000);   // a menu's window is named so
+            kvtest::holdsWithin ([&] { return kvtest::countWindows (app, "menu") > 0; }, 4000);   // a menu's window is named so
             for (int i = 0; i < entriesFromTheTop; ++i)
                 kvtest::typeKey ("Down");
             if (picture.isNotEmpty())
@@ -286,7 +285,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
         const juce::Array<juce::File> files { out.getChildFile ("Keys.rackspace"), out.getChildFile ("Tone.rackspace"),
                                               out.getChildFile ("Room.rackspace") };
         for (auto& f : files)
-            if (! kvtest::waitForFileText (f, "</RACKSPACE>", 20000))
+            if (! kvtest::waitForFileText (f, "</RACKSPACE>"))
             {
                 ADD_FAILURE() << f.getFileName() << describe (app);
                 return {};
@@ -341,7 +340,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuAskBeforeOverwri
     waitUntilShown (*app, "File exists");
     kvtest::rootScreenshot ("rackspace-export-process-file-exists");
     clickOk (*app);   // "Overwrite all" left off
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return files[0].getLastModificationTime() > before; }, 10000));
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return files[0].getLastModificationTime() > before; }));
 
     ASSERT_TRUE (waitForWindow (*app, "File exists")) << "the second file asks too" << describe (*app);
     EXPECT_EQ (files[1].getLastModificationTime(), before) << "nothing overwritten before its question";
@@ -353,7 +352,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuAskBeforeOverwri
         kvtest::rootScreenshot ("rackspace-export-process-overwrite-all");
     }
     clickOk (*app);
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return allNewerThan (files, before); }, 10000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return allNewerThan (files, before); }))
         << "every file rewritten" << describe (*app);
     // A question for the third file would have come before it was written.
     EXPECT_EQ (kvtest::countWindows (*app, "File exists"), 0) << "\"Overwrite all\" answers the third";
@@ -383,7 +382,10 @@ TEST_F (RackspaceExportProcess, RackspacesExportedThroughTheMenuAskBeforeOverwri
         // the next looked for once the answered one has gone.
         const auto answered = kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output.trim().upToFirstOccurrenceOf (" ", false, false);
         kvtest::windowTool ({ "key", "Rackspace not saved", "Return", pid });
-        kvtest::waitUntil ([&]
+        // A bounded look: the next box may come in the window of the answered one (its
+        // id stays, and nothing on the screen tells the two apart), which the next turn
+        // of the loop then answers.
+        kvtest::holdsWithin ([&]
         {
             return ! juce::StringArray::fromTokens (kvtest::windowTool ({ "ids", "Rackspace not saved", pid }).output, " \n", {}).contains (answered);
         }, 10000);
@@ -415,7 +417,7 @@ TEST_F (RackspaceExportProcess, RackspacesExportedAllOrAloneImportBackAsTheyWere
     ASSERT_EQ (key ("ctrl+shift+e", *app), 0);
     ASSERT_TRUE (waitForWindow (*app, "Please specify a file name for this rackspace")) << describe (*app);
     chooseFile (*app, "Please specify a file name for this rackspace", keysAlone);
-    ASSERT_TRUE (kvtest::waitForFileText (keysAlone, "</RACKSPACE>", 10000)) << describe (*app);
+    ASSERT_TRUE (kvtest::waitForFileText (keysAlone, "</RACKSPACE>")) << describe (*app);
     {
         const auto written = juce::parseXML (keysAlone);
         ASSERT_NE (written, nullptr);
@@ -430,11 +432,10 @@ TEST_F (RackspaceExportProcess, RackspacesExportedAllOrAloneImportBackAsTheyWere
         ASSERT_EQ (key ("ctrl+shift+i", *app), 0);
         ASSERT_TRUE (waitForWindow (*app, "Select rackspace file to import")) << describe (*app);
         chooseFile (*app, "Select rackspace file to import", f);
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Select rackspace file to import") == 0; },
-                                        10000));
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Select rackspace file to import") == 0; }));
         const auto imported = 3 + (size_t) imports.indexOf (f) + 1;
         // (The first Ctrl+S after the chooser closed is often not taken: tried every second.)
-        kvtest::waitUntil ([&] { return save (*app, 20, 1000) && savedRackspaces().size() >= imported; }, 20000);
+        kvtest::waitUntil ([&] { return save (*app, 1000) && savedRackspaces().size() >= imported; });
     }
 
     ASSERT_TRUE (save (*app));

@@ -65,7 +65,7 @@ struct ScriptEditorProcess : public ::testing::Test
     template <typename Condition>
     static bool keyUntil (kvtest::KorvaneProcess& app, const juce::String& title, const juce::String& key, Condition&& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! done() && juce::Time::getMillisecondCounter() < deadline)
         {
             window ({ "key", title, key, juce::String (app.getPid()) });
@@ -140,7 +140,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         window ({ "click", editorTitle, "200", "150", juce::String (app.getPid()) });
         ASSERT_TRUE (typeInto (app, editorTitle, "var x : Integer\nvar ) : Integer\n"));
         clickCompile (app);
-        EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled A: ", 20000)) << logOf (app);
+        EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled A: ")) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Syntax Error")) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Line 2")) << logOf (app);
         kvtest::rootScreenshot ("script-editor-process-error");
@@ -149,7 +149,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         window ({ "key", editorTitle, "ctrl+a", juce::String (app.getPid()) });
         ASSERT_TRUE (typeInto (app, editorTitle, goodScript));
         clickCompile (app);
-        EXPECT_TRUE (kvtest::waitForFileText (marker, "ran", 20000)) << logOf (app);
+        EXPECT_TRUE (kvtest::waitForFileText (marker, "ran")) << logOf (app);
         EXPECT_TRUE (logOf (app).contains ("Compilation successful")) << logOf (app);
         kvtest::rootScreenshot ("script-editor-process-compiled");
 
@@ -181,7 +181,7 @@ TEST_F (ScriptEditorProcess, TypedScriptCompilesRunsAndSurvivesTheGig)
         kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
         const auto problem = kvtest::waitForStartup (app, logFile(), "Scripted");
         ASSERT_TRUE (problem.isEmpty()) << problem;
-        EXPECT_TRUE (kvtest::waitForFileText (marker, "ran", 20000)) << logOf (app);
+        EXPECT_TRUE (kvtest::waitForFileText (marker, "ran")) << logOf (app);
 
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
@@ -314,19 +314,19 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
     window ({ "click", gigTitle, "200", "150", pid });
     ASSERT_TRUE (typeInto (app, gigTitle, "var n : Integer\nvar ) : Integer\n"));
     clickCompile (app, gigTitle);
-    ASSERT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled Gig: ", 20000)) << logOf (app);
+    ASSERT_TRUE (kvtest::waitForFileText (logFile(), "Script editor compiled Gig: ")) << logOf (app);
     EXPECT_TRUE (logOf (app).fromFirstOccurrenceOf ("Script editor compiled Gig: ", false, false).contains ("Syntax Error")) << logOf (app);
     int band = 0;
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) > 2000; }, 10000)) << band;
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) > 2000; })) << band;
     kvtest::rootScreenshot ("script-editor-process-gig-band");
     window ({ "key", gigTitle, "End", pid });
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) < 100; }, 10000)) << band;
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (band = bandPixels (grabScreen(), gigWindow)) < 100; })) << band;
 
     // Mended, the gig script runs.
     window ({ "key", gigTitle, "ctrl+a", pid });
     ASSERT_TRUE (typeInto (app, gigTitle, "var n : Integer\nInitialization\nShell(\"echo gig >> " + marker.getFullPathName() + "\")\nEnd\n"));
     clickCompile (app, gigTitle);
-    EXPECT_TRUE (kvtest::waitForFileText (marker, "gig", 20000)) << logOf (app);
+    EXPECT_TRUE (kvtest::waitForFileText (marker, "gig")) << logOf (app);
 
     // The rackspace's editor beside it, with a line of its own.
     mouseTo (1100, 640);
@@ -355,19 +355,19 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
     {
         if ((callOut = newUntitledWindow (app, earlier)).isEmpty())
             window ({ "click", rackTitle, juce::String (rackWindow.getWidth() - 201), "22", pid });
-        return kvtest::waitUntil ([&] { return ! (callOut = newUntitledWindow (app, earlier)).isEmpty(); }, 3000);
-    }, 30000)) << logOf (app);
+        return kvtest::holdsWithin ([&] { return ! (callOut = newUntitledWindow (app, earlier)).isEmpty(); }, 3000);
+    })) << logOf (app);
     kvtest::rootScreenshot ("script-editor-process-font-callout");
     // The chooser (310 x 300) sits in the middle of the call-out's border; its Bold switch at (70, 274).
     const int border = (callOut.getWidth() - 310) / 2;
     ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (callOut.getX() + border + 70), juce::String (callOut.getY() + border + 274), "click", "1" }, 10000);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return savedOption (options, OptionKeys::ScriptEditorFontStyle) == "1"; }, 15000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return savedOption (options, OptionKeys::ScriptEditorFontStyle) == "1"; }))
         << options.loadFileAsString();
     EXPECT_EQ (savedOption (options, OptionKeys::ScriptEditorFontHeight), "12");
 
     // Both editors show their text in bold.
     bringEditorsForward();
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return newUntitledWindow (app, earlier).isEmpty(); }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return newUntitledWindow (app, earlier).isEmpty(); }));
     screen = grabScreen();
     EXPECT_GT (textPixels (screen, gigWindow), gigTextBefore * 6 / 5) << gigTextBefore;
     EXPECT_GT (textPixels (screen, rackWindow), rackTextBefore * 6 / 5) << rackTextBefore;
@@ -382,7 +382,7 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
         if (kvtest::countWindows (app, "menu") > 0)
             window ({ "type", "Escape" });
         window ({ "click", "Shared", "16", "10", pid });
-        if (! kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > 0; }, 2000))
+        if (! kvtest::holdsWithin ([&] { return kvtest::countWindows (app, "menu") > 0; }, 2000))
             return false;
         // Right opens the sub-menu (another window named "menu"); the other keys go to it in order.
         for (auto* k : { "Right", "Down", "Down", "Down", "Down", "Return" })
@@ -390,18 +390,18 @@ TEST_F (ScriptEditorProcess, GigEditorBandSharedFontAndRename)
             const int open = kvtest::countWindows (app, "menu");
             window ({ "type", k });
             if (juce::String (k) == "Right")
-                kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") > open; }, 15000);
+                kvtest::holdsWithin ([&] { return kvtest::countWindows (app, "menu") > open; }, 15000);
         }
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Rackspace Properties") > 0; }, 5000);
-    }, 60000)) << logOf (app);
+        return kvtest::holdsWithin ([&] { return kvtest::countWindows (app, "Rackspace Properties") > 0; }, 5000);
+    })) << logOf (app);
     // A click in the name field (it selects all of it), then the keys of the new name.
-    kvtest::waitUntil ([&] { return window ({ "shown", "Rackspace Properties", pid }).output.trim().getIntValue() > 0; }, 15000);
+    kvtest::waitUntil ([&] { return window ({ "shown", "Rackspace Properties", pid }).output.trim().getIntValue() > 0; });
     window ({ "click", "Rackspace Properties", "300", "20", pid });
     for (auto* k : { "ctrl+a", "shift+p", "i", "a", "n", "o" })
         window ({ "type", k });
     kvtest::rootScreenshot ("script-editor-process-rename");
     window ({ "type", "Return" });
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, renamedTitle) == 1; }, 15000)) << logOf (app);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, renamedTitle) == 1; })) << logOf (app);
     EXPECT_EQ (kvtest::countWindows (app, rackTitle), 0);
     EXPECT_EQ (kvtest::countWindows (app, gigTitle), 1);
     window ({ "click", renamedTitle, "300", "300", pid });   // in front, showing its live tab's new name

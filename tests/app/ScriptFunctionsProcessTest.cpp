@@ -242,13 +242,13 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         return kvtest::waitUntil ([&]
         {
             send (address);
-            return kvtest::waitUntil ([&] { return lyricsPageWentTo (app, anchorIsWanted); }, 1500);
-        }, 30000);
+            return kvtest::holdsWithin ([&] { return lyricsPageWentTo (app, anchorIsWanted); }, 1500);
+        });
     }
 
     /** Sends the address until the script answers with the line (what it last said
         is added to a failure). */
-    bool answersWith (const juce::String& address, const juce::String& line, int timeoutMs)
+    bool answersWith (const juce::String& address, const juce::String& line)
     {
         juce::String last;
         const bool answered = kvtest::waitUntil ([&]
@@ -258,7 +258,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
                 if (m.startsWith (line.upToFirstOccurrenceOf (" ", false, false) + " "))
                     last = m;
             return last == line;
-        }, timeoutMs);
+        });
 
         if (! answered)
             ADD_FAILURE() << address << " answered: " << last << "\nexpected: " << line;
@@ -304,19 +304,19 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     EXPECT_FALSE (messages.joinIntoString ("\n").contains ("not-reached")) << "an invalid address ends the callback";
 
     const auto errors = home.getDocumentsFolder().getChildFile ("KVScriptErrors.log");
-    EXPECT_TRUE (kvtest::waitForFileText (errors, "Invalid OSC address found.", 5000)) << "the invalid address is reported";
+    EXPECT_TRUE (kvtest::waitForFileText (errors, "Invalid OSC address found.")) << "the invalid address is reported";
 
     // The script still runs after an invalid address.
     // The widget's mapping, caption and colour are posted to the message thread, and
     // its value reaches the plug-in after the mapping: asked again until they have.
-    EXPECT_TRUE (answersWith ("/after", "/r/after s \"Hall Scripted 0.75\"", 20000));
+    EXPECT_TRUE (answersWith ("/after", "/r/after s \"Hall Scripted 0.75\""));
 
     // The reverb's programs (Debian's has one): the script selects the last one and
     // reports their number, the active one and its name.
     ASSERT_GT (verbPrograms.first, 0);
     send ("/program");
     EXPECT_TRUE (answersWith ("/programs", "/r/programs s \"" + juce::String (verbPrograms.first) + " " + juce::String (verbPrograms.first - 1)
-                                               + " " + verbPrograms.second + "\"", 10000));
+                                               + " " + verbPrograms.second + "\""));
 
     // The report again, so that the preset failure is photographed while its red line
     // shows on the status line (it goes after a few seconds).
@@ -329,25 +329,25 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
 
     // A variation and a rackspace switched by the script: the saved gig shows each.
     send ("/variation");
-    EXPECT_TRUE (answersWith ("/where", "/r/where s \"Panels Loud\"", 10000));
+    EXPECT_TRUE (answersWith ("/where", "/r/where s \"Panels Loud\""));
     ASSERT_TRUE (save (*app));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "0/1");
 
     // The main window is moved and sized as the state the script gives.
     send ("/window");
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowGeometry (title, *app) == juce::Rectangle<int> (60, 40, 1400, 900); }, 10000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowGeometry (title, *app) == juce::Rectangle<int> (60, 40, 1400, 900); }))
         << kvtest::windowGeometry (title, *app).toString();
 
     send ("/rackspace");
-    EXPECT_TRUE (answersWith ("/alive", "/r/alive s \"Second\"", 10000));
+    EXPECT_TRUE (answersWith ("/alive", "/r/alive s \"Second\""));
     ASSERT_TRUE (save (*app));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
 
     // The wiring view shown by the script; with no block selected its rename is
     // refused in red on the status line.
-    EXPECT_TRUE (answersWith ("/view", "/r/view s \"true false\"", 10000));
+    EXPECT_TRUE (answersWith ("/view", "/r/view s \"true false\""));
     send ("/wiring");
-    EXPECT_TRUE (answersWith ("/view", "/r/view s \"false true\"", 10000));
+    EXPECT_TRUE (answersWith ("/view", "/r/view s \"false true\""));
     send ("/rename");
     // A question that must not come has no sign to wait for: it is given the time one takes.
     juce::Thread::sleep (1000);
@@ -357,7 +357,7 @@ TEST_F (ScriptFunctionsProcess, AScriptReportsWhatEachFamilyDid)
     // Songs outside setlist mode: the error is said and stops the script.
     send ("/songs");
     EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/songcount"));
-    EXPECT_TRUE (kvtest::waitForFileText (errors, "You must be in setlist mode for song operations", 5000));
+    EXPECT_TRUE (kvtest::waitForFileText (errors, "You must be in setlist mode for song operations"));
     send ("/alive");
     EXPECT_FALSE (client.nextMessages (1500).joinIntoString ("|").contains ("/r/alive")) << "the song error stopped the script";
 
@@ -373,24 +373,24 @@ TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAn
 
     // The script puts the program in setlist mode; the song's first part plays Keys.
     send ("/setlist");
-    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Keys true Opener Intro 0\"", 15000));
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Keys true Opener Intro 0\""));
 
     // The next part plays the other rackspace, whose script answers.
     send ("/next");
-    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 15000));
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\""));
 
     // A variation switch is refused in setlist mode (the refusal, naming the song
     // part, is in the photographed script messages): the part keeps its variation.
     send ("/variation");
     // A switch that must not happen has no sign to wait for: it is given the time one takes.
     juce::Thread::sleep (1000);
-    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\"", 5000));
+    EXPECT_TRUE (answersWith ("/song", "/r/song s \"Pads true Opener Chorus 0\""));
     kvtest::rootScreenshot ("script-functions-setlist-mode");
 
     // ChordPro navigation: the script shows the lyrics window and sends its page to the
     // song's first part, then half-way down the page (to the anchor after a middle row).
     send ("/lyrics");
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains ("Lyrics page: file://"); }, 30000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::logOfProcess (logFile(), *app).contains ("Lyrics page: file://"); }))
         << kvtest::logOfProcess (logFile(), *app);
     const auto intro = ChordProAST::makeKey ("Intro");
     EXPECT_TRUE (scriptSendsLyricsTo (*app, "/intro", [&] (const juce::String& anchor) { return anchor == intro; }))
@@ -401,10 +401,10 @@ TEST_F (ScriptFunctionsProcess, SongsFollowTheSetlistWhereVariationsAreRefusedAn
 
     // Recording started and stopped by the script writes files.
     send ("/record");
-    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"true\"", 10000));
+    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"true\""));
     juce::Thread::sleep (500);   // half a second recorded: the files have sound in them
     send ("/stop");
-    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"false\"", 10000));
+    EXPECT_TRUE (answersWith ("/recording", "/r/recording s \"false\""));
     EXPECT_FALSE (recordRoot().get().findChildFiles (juce::File::findFiles, true, "*.wav").isEmpty());
 
     quit (*app);

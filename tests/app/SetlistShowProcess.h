@@ -35,11 +35,11 @@ struct SetlistShowProcess : public ::testing::Test
     /** Types the keys into the main window, again every 3 s, until done() holds (30 s at most). */
     bool typeUntil (KorvaneProcess& app, const juce::String& keys, const std::function<bool()>& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! done() && juce::Time::getMillisecondCounter() < deadline)
         {
             windowTool ({ "key", title, keys, juce::String (app.getPid()) });
-            waitUntil (done, 3000);
+            holdsWithin (done, 3000);
         }
         return done();
     }

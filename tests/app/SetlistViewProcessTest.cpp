@@ -60,7 +60,7 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
     writeGig();
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     ASSERT_TRUE (typeUntil (app, "ctrl+shift+l", [&] { return kvtest::logOfProcess (logFile(), app).contains ("View: setlist"); }))
         << kvtest::logOfProcess (logFile(), app);
@@ -82,9 +82,9 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
         const bool switched = kvtest::waitUntil ([&]
         {
             clickPart (part);
-            return kvtest::waitUntil ([&] { return kvtest::saveGigWithKeys (gig, title, app)
+            return kvtest::holdsWithin ([&] { return kvtest::saveGigWithKeys (gig, title, app)
                                                    && kvtest::savedActiveRackspaceAndVariation (gig) == expected; }, 6000);
-        }, 30000);
+        });
         EXPECT_TRUE (switched) << "part " << part << ": " << kvtest::savedActiveRackspaceAndVariation (gig);
         if (part == 2)
             kvtest::rootScreenshot ("setlist-view-process-chorus");
@@ -103,14 +103,14 @@ TEST_F (SetlistViewProcess, APartButtonSwitchesToItsRackspace)
     {
         kvtest::windowTool ({ "key", title, "ctrl+f", pid });
         return kvtest::windowTool ({ "wait", finder, "3000", pid }).exitCode == 0;
-    }, 30000)) << kvtest::logOfProcess (logFile(), app);
+    })) << kvtest::logOfProcess (logFile(), app);
     for (auto key : { "c", "l", "o" })
         ASSERT_EQ (kvtest::windowTool ({ "key", finder, key, pid }).exitCode, 0);
     kvtest::rootScreenshot ("quick-song-finder-process");
     ASSERT_EQ (kvtest::windowTool ({ "key", finder, "Return", pid }).exitCode, 0);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, finder) == 0; }));
     EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::saveGigWithKeys (gig, title, app)
-                                                  && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; }, 20000))
+                                                  && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; }))
         << "the jump to Closer did not reach its rackspace: " << kvtest::savedActiveRackspaceAndVariation (gig);
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, pid }).exitCode, 0);

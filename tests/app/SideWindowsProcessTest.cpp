@@ -22,6 +22,7 @@ namespace
 using kvtest::readClipboard;
 using kvtest::rootScreenshot;
 using kvtest::waitUntil;
+using kvtest::holdsWithin;
 
 /** A gig of Kars in rackspaces of the names given, as the text a template holds. */
 juce::String gigOfRackspaces (const juce::StringArray& names, const juce::File& scratch, juce::String& problem)
@@ -103,7 +104,7 @@ TEST_F (SideWindowsProcess, NewGigFromATestCatalogueOpensItsTemplate)
     // No gig to open: the dialog shows at start-up (boxes stay on screen).
     kvtest::KorvaneProcess app ({}, env);
     const auto pid = juce::String (app.getPid());
-    ASSERT_EQ (kvtest::windowTool ({ "wait", "New Gig", "60000", pid }).exitCode, 0) << app.getStderr() << logFile().loadFileAsString();
+    ASSERT_EQ (kvtest::windowTool ({ "wait", "New Gig", juce::String (kvtest::failureLimitMs), pid }).exitCode, 0) << app.getStderr() << logFile().loadFileAsString();
     rootScreenshot ("new-gig-process");
 
     // The list of the first category has the focus with its first template chosen: Down
@@ -116,7 +117,7 @@ TEST_F (SideWindowsProcess, NewGigFromATestCatalogueOpensItsTemplate)
             kvtest::windowTool ({ "key", "New Gig", "Return", pid });
         }
         return logOf (app).contains ("Gig template opened");
-    }, 60000)) << app.getStderr() << logOf (app);
+    })) << app.getStderr() << logOf (app);
 
     const auto log = logOf (app);
     EXPECT_TRUE (log.contains ("Gig template chosen: Trio")) << log;
@@ -194,15 +195,15 @@ TEST_F (SideWindowsProcess, PluginsInUseCopiesTheListOfAGigWhoseVst3FileIsMissin
         if (countWindows (app, "menu") > 0)
             kvtest::windowTool ({ "type", "Escape" });
         kvtest::windowTool ({ "click", "Missing Show", "16", "10", pid });
-        if (! waitUntil ([&] { return countWindows (app, "menu") > 0; }, 2000))
+        if (! holdsWithin ([&] { return countWindows (app, "menu") > 0; }, 2000))
             return false;
         for (auto* k : { "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Return" })
         {
             kvtest::windowTool ({ "type", k });
             juce::Thread::sleep (150);
         }
-        return waitUntil ([&] { return countWindows (app, viewer) > 0; }, 5000);
-    }, 60000)) << logOf (app);
+        return holdsWithin ([&] { return countWindows (app, viewer) > 0; }, 5000);
+    })) << logOf (app);
 
     const auto window = geometry (app, viewer);
     ASSERT_FALSE (window.isEmpty());
@@ -219,7 +220,7 @@ TEST_F (SideWindowsProcess, PluginsInUseCopiesTheListOfAGigWhoseVst3FileIsMissin
         kvtest::windowTool ({ "click", viewer, "40", juce::String (window.getHeight() - 22), pid });
         lines = juce::StringArray::fromLines (readClipboard().trim());
         return lines.size() >= 4;
-    }, 30000)) << lines.joinIntoString ("\n");
+    })) << lines.joinIntoString ("\n");
 
     ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], expected[0]);
@@ -236,7 +237,7 @@ TEST_F (SideWindowsProcess, PluginsInUseCopiesTheListOfAGigWhoseVst3FileIsMissin
     // The main window ignores its close button while a dialog is up, as it does for a
     // performer: it is closed once the viewer has gone.
     EXPECT_EQ (kvtest::windowTool ({ "close", viewer, pid }).exitCode, 0);
-    EXPECT_TRUE (waitUntil ([&] { return countWindows (app, viewer) == 0; }, 10000)) << "the viewer closes";
+    EXPECT_TRUE (waitUntil ([&] { return countWindows (app, viewer) == 0; })) << "the viewer closes";
     EXPECT_EQ (kvtest::windowTool ({ "close", "Missing Show", pid }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000)) << logOf (app);
 }
@@ -277,7 +278,7 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
         if (kvtest::windowTool ({ "count", "menu", pid }).output.trim().getIntValue() > 0)
             kvtest::windowTool ({ "type", "Escape" });
         kvtest::windowTool ({ "click", "Side Show", "16", "10", pid });
-        if (! waitUntil ([&] { return kvtest::windowTool ({ "count", "menu", pid }).output.trim().getIntValue() > 0; }, 2000))
+        if (! holdsWithin ([&] { return kvtest::windowTool ({ "count", "menu", pid }).output.trim().getIntValue() > 0; }, 2000))
             return;
         juce::StringArray keys { "Right", "Right", "Right", "Right" };
         for (int i = 0; i < entry; ++i)
@@ -302,8 +303,8 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
                 else
                     fromTheWindowMenu (entry);
             }
-            return waitUntil ([&] { return shown (title); }, 3000);
-        }, 30000)) << kvtest::windowTool ({ "title", "*", pid }).output;
+            return holdsWithin ([&] { return shown (title); }, 3000);
+        })) << kvtest::windowTool ({ "title", "*", pid }).output;
 
         // The performer clicks into the main window, then into the window that opened.
         // (Without a window manager, a window shown while a menu still held the keyboard
@@ -318,20 +319,20 @@ TEST_F (SideWindowsProcess, ComingBackToTheProgramThroughASideWindowBringsThatWi
         {
             kvtest::windowTool ({ "raise", "Side Show", pid });
             return above ("Side Show", title);
-        }, 10000));
+        }));
 
         kvtest::windowTool ({ "focus", "-" });
         juce::Thread::sleep (500);
         kvtest::windowTool ({ "focus", title, pid });
 
-        EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }, 10000))
+        EXPECT_TRUE (waitUntil ([&] { return above (title, "Side Show"); }))
             << "still behind the main window:\n" << kvtest::windowTool ({ "stack", "*", pid }).output << logOf (app);
         // (The raised window paints once it is exposed: the picture waits a moment for it.)
         juce::Thread::sleep (500);
         rootScreenshot ("side-windows-process-back-through-" + juce::String (title).toLowerCase().replaceCharacters (" /", "--"));
 
         kvtest::windowTool ({ "close", title, pid });
-        waitUntil ([&] { return ! shown (title); }, 10000);
+        waitUntil ([&] { return ! shown (title); });
     }
 
     EXPECT_EQ (kvtest::windowTool ({ "close", "Side Show", pid }).exitCode, 0);

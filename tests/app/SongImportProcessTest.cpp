@@ -146,25 +146,18 @@ struct SongImportProcess : public ::testing::Test
 
     static ProcessLauncher::Result window (const juce::StringArray& args)   { return kvtest::windowTool (args); }
 
-    template <typename Condition>
-    static bool waitFor (Condition&& done, int timeoutMs)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (25);
-        return done();
-    }
+    static bool waitFor (const std::function<bool()>& done)   { return kvtest::waitUntil (done); }
 
     /** Types the keys into the window until the condition holds (a window on a loaded
         machine may take a moment to get the keyboard focus). */
     template <typename Condition>
     bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& keys, Condition&& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! done() && juce::Time::getMillisecondCounter() < deadline)
         {
             window ({ "key", "Target", keys, juce::String (app.getPid()) });
-            waitFor (done, 3000);
+            kvtest::holdsWithin (done, 3000);   // then the keys again
         }
         return done();
     }
@@ -230,7 +223,7 @@ struct SongImportProcess : public ::testing::Test
             const int before = results();
             const int imported = occurrences (logOf (app), "Song file imported: ") + occurrences (logOf (app), "Song files imported: ");
             ASSERT_TRUE (importThroughTheMenu (app, gigHasSongs || imported > 0)) << app.getStderr();
-            EXPECT_TRUE (waitFor ([&] { return results() > before; }, 30000)) << app.getStderr();
+            EXPECT_TRUE (waitFor ([&] { return results() > before; })) << app.getStderr();
         }
 
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
@@ -377,7 +370,7 @@ TEST_F (SongImportProcess, CreateGigFromSetlistWritesAGigOfItsOwnRackspaces)
     // setlist has songs.
     ASSERT_TRUE (chooseFromTheFileMenu (app, "FileChooser: New GIG file for setlist", 3)) << app.getStderr();
     const juce::String done = "Dialog: Setlist export: Setlist exported to a stand-alone gig file: 'Show.gig'";
-    EXPECT_TRUE (waitFor ([&] { return app.getStderr().contains (done); }, 30000)) << app.getStderr();
+    EXPECT_TRUE (waitFor ([&] { return app.getStderr().contains (done); })) << app.getStderr();
 
     window ({ "close", "Target", juce::String (app.getPid()) });
     ASSERT_TRUE (app.waitForExit (30000)) << "still running after its window was closed";

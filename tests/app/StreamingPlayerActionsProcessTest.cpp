@@ -134,7 +134,7 @@ TEST_F (StreamingPlayerActionsProcess, ARackspaceAndAVariationChosenFromTheLists
     client.next (300);
     playFromTheStart (*app, editor);
     juce::String all;
-    waitUntil ([&] { all << heard (500) << "\n"; return all.contains ("/RackspaceName s \"Outro : Loud\""); }, 15000);
+    waitUntil ([&] { all << heard (500) << "\n"; return all.contains ("/RackspaceName s \"Outro : Loud\""); });
     EXPECT_TRUE (all.contains ("/RackspaceName s \"Outro : Loud\"")) << all << "\nlog:\n" << logOfProcess (logFile(), *app);
     EXPECT_FALSE (logOfProcess (logFile(), *app).contains ("Marker action")) << logOfProcess (logFile(), *app);
     quit (*app);
@@ -160,7 +160,7 @@ TEST_F (StreamingPlayerActionsProcess, ANoteOnEnteredAsItsKindAndValuesLeavesThr
     const auto dumped = folder.get().getChildFile ("dump.txt");
     juce::ChildProcess dump;
     ASSERT_TRUE (dump.start (juce::StringArray { "sh", "-c", "exec stdbuf -oL jack_midi_dump -a actiondump > '" + dumped.getFullPathName() + "'" }));
-    ASSERT_TRUE (waitUntil ([] { return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "actiondump:input" }, 5000).exitCode == 0; }, 15000))
+    ASSERT_TRUE (waitUntil ([] { return ProcessLauncher::run ({ "jack_connect", "KorvaneMIDI:out_1", "actiondump:input" }, 5000).exitCode == 0; }))
         << "the application's JACK MIDI output or the dump never appeared";
 
     // "Send MIDI Message", the sixth kind: the target "toDump" (the last of the targets;
@@ -186,7 +186,7 @@ TEST_F (StreamingPlayerActionsProcess, ANoteOnEnteredAsItsKindAndValuesLeavesThr
     for (int attempt = 0; attempt < 4 && ! arrived; ++attempt)
     {
         doubleClickAt (flag, true);
-        arrived = waitUntil ([&] { return dumpedMessages (dumped.loadFileAsString()).contains ("903c64"); }, 4000);
+        arrived = holdsWithin ([&] { return dumpedMessages (dumped.loadFileAsString()).contains ("903c64"); }, 4000);
     }
     EXPECT_TRUE (arrived) << dumped.loadFileAsString() << "\nlog:\n" << logOfProcess (logFile(), *app);
     EXPECT_FALSE (logOfProcess (logFile(), *app).contains ("Marker action \"Send MIDI Message\"")) << logOfProcess (logFile(), *app);
@@ -225,7 +225,7 @@ TEST_F (StreamingPlayerActionsProcess, ANewOscActionGoesToItsDefaultsAndOneWitho
     ASSERT_TRUE (saveTool (*app, tool));
 
     // Saving warns about the second row and keeps it.
-    EXPECT_TRUE (waitForFileText (logFile(), "Dialog: Action 2 : Invalid OSC address: This action won't work until a valid OSC address is specified", 5000))
+    EXPECT_TRUE (waitForFileText (logFile(), "Dialog: Action 2 : Invalid OSC address: This action won't work until a valid OSC address is specified"))
         << logOfProcess (logFile(), *app);
     EXPECT_FALSE (logOfProcess (logFile(), *app).contains ("Dialog: Action 1 :"));
 
@@ -277,7 +277,7 @@ TEST_F (StreamingPlayerActionsProcess, AMarkerNamingARenamedRackspaceShowsItMiss
 
     // Played: when the marker fires, the log names the action and the rackspace.
     playFromTheStart (*app, editor);
-    EXPECT_TRUE (waitForFileText (logFile(), "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig", 15000))
+    EXPECT_TRUE (waitForFileText (logFile(), "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig"))
         << logOfProcess (logFile(), *app);
     quit (*app);
 }

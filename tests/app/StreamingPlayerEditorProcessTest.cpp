@@ -117,7 +117,7 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     ASSERT_FALSE (tool.isEmpty());
     insertKind (tool, 9);
     ASSERT_TRUE (cancelTool (*app, tool));
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Are you sure?: All changes will be lost.", 5000));
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Are you sure?: All changes will be lost."));
 
     // Shift+double-click on the flag runs its actions (the question before is answered
     // by the run's automatic answer): the peer hears the marker's message.
@@ -133,9 +133,9 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
             heard = heard || line.startsWith ("/marker/ran");
         }
         return heard;
-    }, 10000);
+    });
     EXPECT_TRUE (heard) << messages.joinIntoString ("\n") << "\n" << kvtest::logOfProcess (logFile(), *app);
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Are you sure you want to trigger actions manually?", 5000));
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Are you sure you want to trigger actions manually?"));
 
     // The transport's Play button starts the track and stops it again.
     using P = StreamingAudioFilePlayerProcessor;
@@ -143,11 +143,11 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     kvtest::clickAt (at (10, 150));      // from the start: the track plays for 4 seconds
     juce::Thread::sleep (300);
     kvtest::clickAt (play);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) >= 0.5f; }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) >= 0.5f; }));
     juce::Thread::sleep (600);
     kvtest::rootScreenshot ("streaming-player-process-playing");
     kvtest::clickAt (play);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) == 0.0f; }, 10000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) == 0.0f; }));
 
     // The saved gig: both tracks, the first with its trigger and its loop's two ends,
     // and the trigger's two saved actions, not the cancelled one.

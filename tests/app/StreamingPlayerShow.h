@@ -118,7 +118,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
         {
             ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
             return windowTool ({ "wait", editorTitle, "2000", juce::String (app.getPid()) }).exitCode == 0;
-        }, 30000);
+        });
     }
 
     /** Drops the two files on the track list and double-clicks the first row to load
@@ -167,7 +167,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     {
         doubleClickAt (flag);
         kindShown = 0;
-        if (! waitUntil ([&] { return countWindows (app, toolTitle) > 0; }, 10000))
+        if (! holdsWithin ([&] { return countWindows (app, toolTitle) > 0; }, 10000))
             return {};
         juce::Thread::sleep (500);
         return windowGeometry (toolTitle, app);
@@ -207,7 +207,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     static bool typeIntoField (const KorvaneProcess& app, juce::Rectangle<int> tool, juce::Point<int> field, const juce::String& number)
     {
         clickAt (tool.getPosition() + field);
-        if (! waitUntil ([&] { return countWindows (app, "Keypad") > 0; }, 5000))
+        if (! holdsWithin ([&] { return countWindows (app, "Keypad") > 0; }, 5000))
         {
             rootGrab ("streaming-player-keypad-did-not-open");
             ADD_FAILURE() << "no keypad opened on the field at " << field.toString();
@@ -218,7 +218,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
         typeKey ("Return");
         juce::Thread::sleep (300);
         clickAt (tool.getPosition() + juce::Point<int> (600, 110));    // beside the keypad: it closes
-        const bool closed = waitUntil ([&] { return countWindows (app, "Keypad") == 0; }, 5000);
+        const bool closed = waitUntil ([&] { return countWindows (app, "Keypad") == 0; });
         if (! closed)
         {
             rootGrab ("streaming-player-keypad-did-not-close");
@@ -232,7 +232,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     bool saveTool (const KorvaneProcess& app, juce::Rectangle<int> tool)
     {
         clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 45, 68));
-        const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; }, 5000);
+        const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; });
         juce::Thread::sleep (300);
         return closed;
     }
@@ -241,7 +241,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     bool cancelTool (const KorvaneProcess& app, juce::Rectangle<int> tool)
     {
         clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 124, 68));
-        const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; }, 5000);
+        const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; });
         juce::Thread::sleep (300);
         return closed;
     }
@@ -249,11 +249,16 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     /** Plays the loaded track from its start with the transport's Play button. */
     void playFromTheStart (const KorvaneProcess& app, juce::Rectangle<int> editor)
     {
-        clickAt (inEditor (editor, 4, 150));      // the cursor to the start
-        juce::Thread::sleep (300);
-        clickAt (inEditor (editor, 1000 - 330 + 135, 265 + 70));
-        EXPECT_TRUE (waitUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }, 10000))
-            << logOfProcess (logFile(), app);
+        // The clicks go to the screen where the editor was: again, where it is now, while
+        // the player does not play (a loaded machine was seen to leave it stopped).
+        EXPECT_TRUE (retryUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }, [&]
+        {
+            const auto now = windowGeometry (editorTitle, app);
+            const auto at = now.isEmpty() ? editor : now;
+            clickAt (inEditor (at, 4, 150));      // the cursor to the start
+            juce::Thread::sleep (300);
+            clickAt (inEditor (at, 1000 - 330 + 135, 265 + 70));
+        }, 3000)) << logOfProcess (logFile(), app);
     }
 
     static constexpr int top = 48;    // the editor lies below its window's 48-pixel strip

@@ -49,7 +49,7 @@ struct TunerOnJack : public kvtest::KorvaneShowOnJack
 
     /** The messages the surface receives within the time, up to the first that contains
         the text (all of them when none does). */
-    juce::StringArray receiveUntil (const juce::String& text, int timeoutMs)
+    juce::StringArray receiveUntil (const juce::String& text, int timeoutMs = kvtest::failureLimitMs)
     {
         juce::StringArray seen;
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -88,7 +88,7 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
     ASSERT_NE (app, nullptr);
 
     send ("/TunerView/SetValue", { "f", "1" });
-    const auto shown = receiveUntil ("/TunerView/SetValue f 1", 10000);
+    const auto shown = receiveUntil ("/TunerView/SetValue f 1");
     ASSERT_TRUE (shown.joinIntoString ("|").contains ("/TunerView/SetValue f 1")) << shown.joinIntoString ("\n");
 
     // Silence first: the surface hears "-" and the middle of the scale.
@@ -98,7 +98,7 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
     // The sine: A, in tune (0.5 is the middle of the scale), nothing of the rackspaces heard.
     double peakWhileTuning = -1.0;
     std::thread probe ([&peakWhileTuning] { peakWhileTuning = playAndListen (4000); });
-    const auto heard = receiveUntil ("/TunerNoteName s \"A\"", 12000);
+    const auto heard = receiveUntil ("/TunerNoteName s \"A\"");
     // The needle eases towards the note over its last readings: the surface hears the
     // middle of the scale once it has settled.
     const auto offsets = receiveUntil ("/TunerCentsOffset/SetValue f 0.5", 5000);
@@ -113,11 +113,11 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
     // Program 7 on channel 1: tuner mode ends, "Through" plays the sine.
     const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "c007" }, 30000);
     ASSERT_EQ (sent.exitCode, 0) << sent.output;
-    const auto ended = receiveUntil ("/TunerView/SetValue f 0", 10000);
+    const auto ended = receiveUntil ("/TunerView/SetValue f 0");
     EXPECT_TRUE (ended.joinIntoString ("|").contains ("/TunerView/SetValue f 0")) << ended.joinIntoString ("\n");
 
     double peak = -1.0;
-    kvtest::waitUntil ([&] { peak = playAndListen (400); return peak > 0.4 && peak < 0.6; }, 20000);
+    kvtest::waitUntil ([&] { peak = playAndListen (400); return peak > 0.4 && peak < 0.6; });
     EXPECT_TRUE (peak > 0.4 && peak < 0.6) << "the rackspace of program 7 is not heard: peak " << peak;
 
     // Off: the stream has stopped.
@@ -148,14 +148,14 @@ TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
     std::atomic<bool> shown { false };
     std::thread surface ([&]
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! shown.load() && juce::Time::getMillisecondCounter() < deadline)
         {
             ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/TunerView/SetValue", "f", "1" }, 10000);
             juce::Thread::sleep (20);
         }
     });
-    const auto seen = receiveUntil ("/TunerView/SetValue f 1", 60000);
+    const auto seen = receiveUntil ("/TunerView/SetValue f 1");
     shown = true;
     surface.join();
     ASSERT_TRUE (seen.joinIntoString ("|").contains ("/TunerView/SetValue f 1")) << seen.joinIntoString ("\n") << "\n" << log();
@@ -197,8 +197,8 @@ TEST_F (TunerOnJack, AnAudioRestartWhileTuningLeavesTheRackspacesOffTheAir)
     {
         send ("/Panic", {});
         send ("/Panic", {});
-        return kvtest::waitUntil (restarted, 5000);
-    }, 30000)) << log();
+        return kvtest::holdsWithin (restarted, 5000);
+    })) << log();
 
     peak = playAndListen (2000);
     EXPECT_GE (peak, 0.0) << "the probe did not measure";

@@ -144,7 +144,7 @@ TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAndByMouseAreHeardAtTheirLeve
     // the knob (x 0.50046 again): 0.2 x 0.25046.
     send ("/gain/SetParam", { "if", "0", "0.5" });
     send ("/fader/SetValue", { "f", "0.5" });
-    kvtest::waitUntil ([&] { return std::abs (parameter ("gain", 0) - 0.5f) < 1.0e-4f; }, 10000);
+    kvtest::waitUntil ([&] { return std::abs (parameter ("gain", 0) - 0.5f) < 1.0e-4f; });
     EXPECT_NEAR (recordedPeak(), 0.2f * 0.50046f * 0.50046f, 0.003f);
     EXPECT_NEAR (parameter ("gain", 0), 0.5f, 1.0e-4f);
 
@@ -170,7 +170,7 @@ TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAndByMouseAreHeardAtTheirLeve
     kvtest::xdotool ({ "mouseup", "1" });
 
     float dragged = 1.0f;
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return (dragged = parameter ("gain", 0)) < 0.9f; }, 10000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return (dragged = parameter ("gain", 0)) < 0.9f; }))
         << "dragging the knob down lowers the gain";
     juce::Thread::sleep (300);   // the drag's last steps
     dragged = parameter ("gain", 0);
@@ -179,7 +179,7 @@ TEST_F (UtilityBlocksOnJack, GainAndMixerSetOverOscAndByMouseAreHeardAtTheirLeve
 
     // Muted over OSC: silence after the ramp.
     send ("/gain/SetParam", { "if", "1", "1" });
-    kvtest::waitUntil ([&] { return parameter ("gain", 1) > 0.5f; }, 10000);
+    kvtest::waitUntil ([&] { return parameter ("gain", 1) > 0.5f; });
     EXPECT_LT (recordedPeak(), 1.0e-4f);
 
     sine.kill();

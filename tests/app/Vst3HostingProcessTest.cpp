@@ -210,7 +210,7 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
 
         // The first scan of this home found the bundle in ~/.vst3.
         std::unique_ptr<juce::XmlElement> list;
-        kvtest::waitUntil ([&] { list = savedPluginList(); return list != nullptr && list->getChildByAttribute ("name", pluginName) != nullptr; }, 60000);
+        kvtest::waitUntil ([&] { list = savedPluginList(); return list != nullptr && list->getChildByAttribute ("name", pluginName) != nullptr; });
         ASSERT_NE (list, nullptr) << log();
         auto* known = list->getChildByAttribute ("name", pluginName);
         ASSERT_NE (known, nullptr) << list->toString();
@@ -248,7 +248,7 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         kvtest::pump (500);
         kvtest::rootScreenshot ("vst3-hosting-knob-selected");
         click (*app, inspectorRight - 54, inspectorY + 250 - 13);
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) > 0; }, 20000)) << "Learn Parameter did not open the plug-in's editor";
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) > 0; })) << "Learn Parameter did not open the plug-in's editor";
         const auto editorTitle = kvtest::windowTool ({ "title", juce::String ("*") + pluginName + "*", pid (*app) }).output.trim();
         EXPECT_EQ (editorTitle, juce::String ("Gain : ") + pluginName);
         kvtest::rootScreenshot ("vst3-hosting-learn-parameter-editor");
@@ -264,11 +264,11 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
             const int from = editor.getY() + 48 + 200 - (drag++ % 2) * 30;
             dragVertically (editor.getX() + 150, from, from - 60);
             return save (*app) && savedBinding().endsWith ("/0") && ! savedBinding().startsWith ("0/");
-        }, 40000);
+        });
         ASSERT_TRUE (savedBinding().endsWith ("/0") && ! savedBinding().startsWith ("0/")) << savedBinding();
         kvtest::rootScreenshot ("vst3-hosting-learned");
         kvtest::windowTool ({ "close", editorTitle, pid (*app) });
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) == 0; }, 15000));
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) == 0; }));
 
         // Outside edit mode the knob drives the gain: down to silence, then up.
         ASSERT_TRUE (key (*app, "ctrl+e", [&] { return log().contains ("Panel edit mode off"); })) << log();
@@ -277,18 +277,18 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         {
             dragVertically (knobOnScreenX, knobOnScreenY, knobOnScreenY + 200);
             return (gain = parameter ("gain", 0)) >= 0.0f && gain < 0.02f;
-        }, 20000);
+        });
         EXPECT_LT (gain, 0.02f) << "dragging the knob down turns the gain down";
         EXPECT_LT (outputPeak(), 0.02);
         kvtest::waitUntil ([&]
         {
             dragVertically (knobOnScreenX, knobOnScreenY, knobOnScreenY - 60);
             return (gain = parameter ("gain", 0)) > 0.2f;
-        }, 20000);
+        });
         kvtest::pump (500);   // the drag's last steps
         learnedGain = parameter ("gain", 0);
         EXPECT_GT (learnedGain, 0.2) << "dragging the knob up turns the gain up";
-        kvtest::waitUntil ([&] { return std::abs ((heardBefore = outputPeak()) - 0.5 * learnedGain) < 0.05; }, 15000);
+        kvtest::waitUntil ([&] { return std::abs ((heardBefore = outputPeak()) - 0.5 * learnedGain) < 0.05; });
         EXPECT_NEAR (heardBefore, 0.5 * learnedGain, 0.05) << "the output follows the gain";
 
         // A second instance from the wiring view's menu (its maker is the last entry):
@@ -298,15 +298,15 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         xdotool ({ "mousemove", juce::String (insertAt.x), juce::String (insertAt.y) });
         juce::Thread::sleep (150);   // the pointer at rest before the click, as a hand's
         xdotool ({ "click", "3" });
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "menu") > 0; }, 15000));
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "menu") > 0; }));
         xdotool ({ "key", "Up" });
         xdotool ({ "key", "Right" });
-        kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "menu") > 1; }, 15000);
+        kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "menu") > 1; });
         xdotool ({ "key", "Return" });
-        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) == 1; }, 20000)) << "inserting did not open the editor";
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) == 1; })) << "inserting did not open the editor";
         const auto insertedTitle = kvtest::windowTool ({ "title", juce::String ("*") + pluginName + "*", pid (*app) }).output.trim();
         EXPECT_TRUE (insertedTitle.startsWith ("Gain : ")) << insertedTitle;
-        kvtest::waitUntil ([&] { return ! kvtest::windowGeometry (insertedTitle, *app).isEmpty(); }, 10000);
+        kvtest::waitUntil ([&] { return ! kvtest::windowGeometry (insertedTitle, *app).isEmpty(); });
         juce::Thread::sleep (800);   // the window takes its place once it shows
         const auto inserted = kvtest::windowGeometry (insertedTitle, *app);
         xdotool ({ "mousemove", juce::String (inserted.getX() + 150), juce::String (inserted.getY() + 48 + 70), "click", "1" });
@@ -333,7 +333,7 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         // runs on a busy machine the first probe heard the input unchanged): the level
         // is read once the output has settled, as after the drag above.
         double heardAfter = -1.0;
-        kvtest::waitUntil ([&] { return std::abs ((heardAfter = outputPeak()) - heardBefore) < 0.03; }, 15000);
+        kvtest::waitUntil ([&] { return std::abs ((heardAfter = outputPeak()) - heardBefore) < 0.03; });
         EXPECT_NEAR (heardAfter, heardBefore, 0.03);
         ASSERT_TRUE (save (*app));
         quit (*app);

@@ -130,7 +130,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         {
             const int menus = kvtest::countWindows (app, "menu");
             return shown ? menus > 0 : menus == 0;
-        }, 15000);
+        });
     }
 
     /** Saves until the saved gig shows what the last step should have left (the program
@@ -138,7 +138,7 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
     bool saveWhen (const kvtest::KorvaneProcess& app, const std::function<bool()>& edited)
     {
         bool saved = false;
-        kvtest::waitUntil ([&] { saved = save (app); return ! saved || edited(); }, 15000);
+        kvtest::waitUntil ([&] { saved = save (app); return ! saved || edited(); });
         return saved;
     }
 
@@ -235,11 +235,11 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
             {
                 const auto c = displayPixel (editButton);
                 return c.getRed() > c.getGreen() + 30;
-            }, 20000)) << "edit mode did not show";
+            })) << "edit mode did not show";
             EXPECT_TRUE (kvtest::waitUntil ([&]
             {
                 return kvtest::windowTool ({ "shown", "Korvane", juce::String (app->getPid()) }).output.trim() == "0";
-            }, 20000)) << "the splash screen stayed";
+            })) << "the splash screen stayed";
         }
         return app;
     }
@@ -677,10 +677,10 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
     const auto s = screen (*app, false);
     const auto pid = juce::String (app->getPid());
     const auto boundLabel = s.in (2, 0.3, 0.5), freeLabel = s.in (2, 0.7, 0.5);
-    auto shows = [&] (const char* window) { return kvtest::windowTool ({ "wait", window, "15000", pid }).exitCode == 0; };
+    auto shows = [&] (const char* window) { return kvtest::windowTool ({ "wait", window, juce::String (kvtest::failureLimitMs), pid }).exitCode == 0; };
     auto onScreen = [&] (const char* window)
     {
-        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, pid }).output.trim().getIntValue() > 0; }, 15000);
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, pid }).output.trim().getIntValue() > 0; });
     };
     auto closeWith = [&] (const char* window, const char* keys)
     {
@@ -689,8 +689,8 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
             if (kvtest::countWindows (*app, window) == 0)
                 return true;
             kvtest::windowTool ({ "key", window, keys, pid });
-            return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, window) == 0; }, 1000);
-        }, 10000);
+            return kvtest::holdsWithin ([&] { return kvtest::countWindows (*app, window) == 0; }, 1000);
+        });
         return kvtest::countWindows (*app, window) == 0;
     };
     EXPECT_NEAR (parameter ("eq", midParameter), 0.5f, 0.01f);
@@ -716,7 +716,7 @@ TEST_F (WidgetEditingProcess, AClickOnALabelSetsItsParameterOrWarnsThatItIsNotMa
     EXPECT_TRUE (onScreen ("Keypad")) << "the keypad is not on the screen to take the keys";
     for (auto* k : { "8", "0", "Return" })
         kvtest::windowTool ({ "key", "Keypad", k, pid });
-    kvtest::waitUntil ([&] { return std::abs (parameter ("eq", midParameter) - 0.8f) < 0.01f; }, 10000);
+    kvtest::waitUntil ([&] { return std::abs (parameter ("eq", midParameter) - 0.8f) < 0.01f; });
     kvtest::rootScreenshot ("widget-editing-process-label-keypad");
     EXPECT_NEAR (parameter ("eq", midParameter), 0.8f, 0.01f) << "the entered 80 reached the mid band";
 

@@ -253,7 +253,7 @@ TEST_F (WidgetPanelProcess, WidgetsCopiedPastedAndDuplicatedWithTheKeysInEditMod
         copied = kvtest::readClipboard();
         const auto copy = juce::parseXML (copied);
         return copied.contains ("ROZIDAVEDAR") && copy != nullptr && copy->getNumChildElements() == 2;
-    }, 20000);
+    });
     ASSERT_TRUE (copied.contains ("ROZIDAVEDAR")) << "clipboard: " << copied;
     const auto root = juce::parseXML (copied);
     ASSERT_NE (root, nullptr);
@@ -262,7 +262,7 @@ TEST_F (WidgetPanelProcess, WidgetsCopiedPastedAndDuplicatedWithTheKeysInEditMod
 
     ASSERT_EQ (key ("ctrl+v", *app), 0);
     ASSERT_EQ (key ("ctrl+d", *app), 0);
-    kvtest::waitUntil ([&] { return kvtest::readClipboard() == copied; }, 5000);
+    kvtest::waitUntil ([&] { return kvtest::readClipboard() == copied; });
     juce::Thread::sleep (500);
     EXPECT_EQ (kvtest::readClipboard(), copied) << "Duplicate puts the clipboard's text back";
     kvtest::rootScreenshot ("panel-process-pasted-in-edit-mode");

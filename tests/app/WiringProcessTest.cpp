@@ -226,16 +226,16 @@ struct WiringProcess : public ::testing::Test
     /** Waits until a window of that title is on the screen, not only made. */
     static bool shown (const juce::String& window, const kvtest::KorvaneProcess& app)
     {
-        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; }, 15000);
+        return kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", window, juce::String (app.getPid()) }).output.trim().getIntValue() > 0; });
     }
-    static bool waitFor (const std::function<bool()>& condition, int timeoutMs)                { return kvtest::waitUntil (condition, timeoutMs); }
+    static bool waitFor (const std::function<bool()>& condition)   { return kvtest::waitUntil (condition); }
 
     /** Waits for a dialog of the program and types the text into it letter by letter:
         each key gives the dialog the focus first, which its filter field takes. */
     static bool typeIntoDialog (const juce::String& dialog, const juce::String& text, const kvtest::KorvaneProcess& app,
                                 const juce::String& picture = {})
     {
-        if (kvtest::windowTool ({ "wait", dialog, "30000", juce::String (app.getPid()) }).exitCode != 0)
+        if (kvtest::windowTool ({ "wait", dialog, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode != 0)
             return false;
         if (picture.isNotEmpty())
             rootScreenshot (picture);
@@ -252,7 +252,7 @@ struct WiringProcess : public ::testing::Test
             rootScreenshot (picture);
         if (key ("Return", app, dialog) != 0)
             return false;
-        return waitFor ([&] { return countWindows (app, dialog) == 0; }, 15000);
+        return waitFor ([&] { return countWindows (app, dialog) == 0; });
     }
 
     /** Closes whatever menus are open (Escape to the one in front). */
@@ -261,7 +261,7 @@ struct WiringProcess : public ::testing::Test
         for (int i = 0; i < 5 && countWindows (app, "menu") > 0; ++i)
         {
             xdotool ({ "key", "Escape" });
-            waitFor ([&] { return countWindows (app, "menu") == 0; }, 1000);
+            kvtest::holdsWithin ([&] { return countWindows (app, "menu") == 0; }, 1000);
         }
     }
 
@@ -271,7 +271,7 @@ struct WiringProcess : public ::testing::Test
         if (countWindows (app, "* : *") == 0)
             return;
         kvtest::windowTool ({ "close", "* : *", juce::String (app.getPid()) });
-        waitFor ([&] { return countWindows (app, "* : *") == 0; }, 5000);
+        waitFor ([&] { return countWindows (app, "* : *") == 0; });
     }
 
     /** A right click at the point, then the keys into the menu it opens (each Right
@@ -290,14 +290,14 @@ struct WiringProcess : public ::testing::Test
         {
             const int open = countWindows (app, "menu");
             xdotool ({ "key", k });
-            if (k == "Right" && ! waitFor ([&] { return countWindows (app, "menu") > open; }, 15000))
+            if (k == "Right" && ! waitFor ([&] { return countWindows (app, "menu") > open; }))
             {
                 closeMenus (app);
                 return false;
             }
         }
 
-        if (! waitFor ([&] { return countWindows (app, "menu") == 0; }, 15000))
+        if (! waitFor ([&] { return countWindows (app, "menu") == 0; }))
         {
             closeMenus (app);
             return false;
@@ -319,7 +319,7 @@ struct WiringProcess : public ::testing::Test
                 return true;
             const auto before = kvtest::logOfProcess (logFile(), app).length();
             key ("ctrl+t", app);
-            waitFor ([&] { return kvtest::logOfProcess (logFile(), app).length() > before && lastView().isNotEmpty(); }, 5000);
+            kvtest::holdsWithin ([&] { return kvtest::logOfProcess (logFile(), app).length() > before && lastView().isNotEmpty(); }, 5000);
         }
         return lastView() == "View: wiring";
     }
@@ -336,8 +336,8 @@ struct WiringProcess : public ::testing::Test
             if (countWindows (app, box) == 0)
                 key ("ctrl+s", app, "Untitled");
             return kvtest::windowTool ({ "wait", box, "3000", pid }).exitCode == 0;
-        }, 30000);
-        if (! opened || ! waitFor ([&] { return kvtest::windowTool ({ "shown", box, pid }).output.trim().getIntValue() > 0; }, 15000))
+        });
+        if (! opened || ! waitFor ([&] { return kvtest::windowTool ({ "shown", box, pid }).output.trim().getIntValue() > 0; }))
             return false;
 
         // The file name field sits across the box, just above its buttons.
@@ -350,8 +350,8 @@ struct WiringProcess : public ::testing::Test
         xdotool ({ "type", "--delay", "20", gig.getFullPathName() });
         rootScreenshot ("wiring-process-save-box");
         clickAt ({ area.getRight() - 51, area.getBottom() - 23 });   // "Save", bottom right
-        return waitFor ([&] { return gig.existsAsFile(); }, 15000)
-            && kvtest::windowTool ({ "wait", title, "15000", pid }).exitCode == 0;
+        return waitFor ([&] { return gig.existsAsFile(); })
+            && kvtest::windowTool ({ "wait", title, juce::String (kvtest::failureLimitMs), pid }).exitCode == 0;
     }
 
     /** Types Ctrl+S until the gig file changes (a key typed before the window has the
@@ -360,11 +360,11 @@ struct WiringProcess : public ::testing::Test
     {
         gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
         const auto before = gig.getLastModificationTime();
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
         {
             key ("ctrl+s", app);
-            waitFor ([&] { return gig.getLastModificationTime() != before; }, 4000);
+            kvtest::holdsWithin ([&] { return gig.getLastModificationTime() != before; }, 4000);
         }
         return gig.getLastModificationTime() != before;
     }
@@ -375,7 +375,7 @@ struct WiringProcess : public ::testing::Test
     bool saveWhen (const kvtest::KorvaneProcess& app, const std::function<bool()>& done)
     {
         bool saved = false;
-        waitFor ([&] { saved = save (app); return ! saved || done(); }, 20000);
+        waitFor ([&] { saved = save (app); return ! saved || done(); });
         return saved;
     }
 
@@ -405,7 +405,7 @@ struct WiringProcess : public ::testing::Test
     {
         moveTo (p);
         xdotool ({ "click", "3" });
-        return waitFor ([&] { return countWindows (app, "menu") > 0; }, 15000);
+        return waitFor ([&] { return countWindows (app, "menu") > 0; });
     }
 
     /** A left click there (the X server hands the program its clicks and keys in the
@@ -534,7 +534,7 @@ struct WiringProcess : public ::testing::Test
     /** Waits until the program shows the given number of windows of that title. */
     static bool waitForWindowCount (const kvtest::KorvaneProcess& app, const juce::String& windowTitle, int count)
     {
-        return waitFor ([&] { return countWindows (app, windowTitle) == count; }, 10000);
+        return waitFor ([&] { return countWindows (app, windowTitle) == count; });
     }
 
     /** The loudest sample of the application's outputs while notes play into its JACK
@@ -571,7 +571,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     // A new gig: started without one, the program asks what the first gig is to be and
     // the first answer takes the empty gig; the first save names it.
     kvtest::KorvaneProcess app ({ "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), "Untitled", 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), "Untitled");
     ASSERT_TRUE (started.isEmpty()) << started;
     EXPECT_TRUE (kvtest::logOfProcess (logFile(), app).contains ("Dialog: New Gig:"));
 
@@ -637,7 +637,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     // Copy MVerb: the clipboard holds its blocks text, one block and its four wires.
     clickAt (mverb.centre);
     ASSERT_EQ (key ("ctrl+c", app), 0);
-    kvtest::waitUntil ([] { return readClipboard().contains ("<ROZIDAVEDAR"); }, 10000);
+    kvtest::waitUntil ([] { return readClipboard().contains ("<ROZIDAVEDAR"); });
     const auto copied = readClipboard();
     EXPECT_TRUE (copied.contains ("<ROZIDAVEDAR")) << copied.substring (0, 300);
     auto copiedXml = juce::parseXML (copied);
@@ -744,7 +744,7 @@ TEST_F (WiringProcess, APerformerWiresARackspaceWithTheMouseHearsItAndSavesIt)
     // Opened again: the same blocks, wires, positions and zoom, saved to the same bytes,
     // also once the wiring view has shown the rackspace with its zoom and scroll position.
     kvtest::KorvaneProcess again ({ gig.getFullPathName(), "-nosave" }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title, 60000).isEmpty());
+    ASSERT_TRUE (kvtest::waitForStartup (again, logFile(), title).isEmpty());
     ASSERT_TRUE (save (again));
     EXPECT_EQ (firstDifference (bytesOf (gig), firstSave), "");
     ASSERT_TRUE (showWiringView (again));
@@ -763,7 +763,7 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     ASSERT_TRUE (writeEmptyGig (problem)) << problem;
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = windowOf (app);
     ASSERT_FALSE (window.isEmpty());
@@ -780,7 +780,7 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
     // The editor's window is titled "<rackspace> : <block>".
     const juce::String editorTitle ("* : MIDI In (OMNI)");
-    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window after the double-click";
     ASSERT_TRUE (shown (editorTitle, app));
 
@@ -797,7 +797,7 @@ TEST_F (WiringProcess, ADoubleClickOrTheBlockMenuOpensTheMidiInEditorWhoseClicks
     ASSERT_EQ (kvtest::windowTool ({ "close", editorTitle, juce::String (app.getPid()) }).exitCode, 0);
     ASSERT_TRUE (waitForWindowCount (app, editorTitle, 0)) << "the editor window did not close";
     ASSERT_TRUE (chooseFromMenuAt (origin + midiInAt, { "Down", "Down", "Down", "Return" }, app));
-    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window from the block menu";
     ASSERT_TRUE (shown (editorTitle, app));
 
@@ -817,7 +817,7 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     ASSERT_TRUE (writeEmptyGig (problem, "Bravo")) << problem;
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
 
     const auto window = windowOf (app);
@@ -832,7 +832,7 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     for (int attempt = 0; attempt < 5 && saved.named ("MVerb") == nullptr; ++attempt)
     {
         if (chooseFromMenuAt (mverbAt, { "Up", "Right", "Return" }, app))
-            waitFor ([&] { return save (app) && (saved = SavedRackspace::read (gig)).named ("MVerb") != nullptr; }, 10000);
+            waitFor ([&] { return save (app) && (saved = SavedRackspace::read (gig)).named ("MVerb") != nullptr; });
     }
     const auto* mverbNode = saved.named ("MVerb");
     ASSERT_NE (mverbNode, nullptr) << bytesOf (gig).substring (0, 3000);
@@ -862,7 +862,7 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     ASSERT_TRUE (typeIntoDialog (finder, "", app, "quick-plugin-finder-process"));
     ASSERT_TRUE (typeIntoDialog (finder, "kar", app));
     ASSERT_TRUE (confirmDialog (finder, app, "quick-plugin-finder-process-filtered"));
-    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 1; }, 20000))
+    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 1; }))
         << bytesOf (gig).substring (0, 3000);
     closeEditors (app);
 
@@ -873,15 +873,15 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     {
         clickAt (mverb.centre);
         key ("ctrl+c", app);
-        return waitFor ([&] { return (copied = readClipboard()).contains ("<ROZIDAVEDAR"); }, 3000);
-    }, 30000)) << copied.substring (0, 300);
+        return kvtest::holdsWithin ([&] { return (copied = readClipboard()).contains ("<ROZIDAVEDAR"); }, 3000);
+    })) << copied.substring (0, 300);
     auto favourites = home.getDocumentsFolder().getChildFile ("Korvane/Favorites");
     ASSERT_TRUE (favourites.createDirectory());
     ASSERT_TRUE (favourites.getChildFile ("Big_Verb.kvfav").replaceWithText (copied));
     ASSERT_EQ (key ("ctrl+p", app), 0);
     ASSERT_TRUE (typeIntoDialog (finder, "verb big", app));
     ASSERT_TRUE (confirmDialog (finder, app));
-    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("MVerb") == 2; }, 20000))
+    EXPECT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("MVerb") == 2; }))
         << bytesOf (gig).substring (0, 3000);
     closeEditors (app);
 
@@ -896,11 +896,11 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     {
         return chooseFromMenuAt (mverb.centre, toQuickReplace, app)
                && kvtest::windowTool ({ "wait", replace, "5000", juce::String (app.getPid()) }).exitCode == 0;
-    }, 60000));
+    }));
     ASSERT_TRUE (typeIntoDialog (replace, "kars", app, "quick-replace-process"));
     ASSERT_TRUE (confirmDialog (replace, app));
     ASSERT_TRUE (app.isRunning()) << app.getStderr();
-    ASSERT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 2; }, 20000))
+    ASSERT_TRUE (waitFor ([&] { return save (app) && SavedRackspace::read (gig).count ("Kars") == 2; }))
         << bytesOf (gig).substring (0, 3000);
     saved = SavedRackspace::read (gig);
     EXPECT_EQ (saved.count ("MVerb"), 1);
@@ -917,7 +917,7 @@ TEST_F (WiringProcess, QuickSelectorsInsertReplaceAndJump)
     ASSERT_EQ (key ("ctrl+j", app), 0);
     ASSERT_TRUE (typeIntoDialog (jump, "brav", app));
     ASSERT_TRUE (confirmDialog (jump, app, "quick-jump-process-filtered"));
-    ASSERT_TRUE (waitFor ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 20000));
+    ASSERT_TRUE (waitFor ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }));
     EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "1/0");
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
@@ -934,7 +934,7 @@ TEST_F (WiringProcess, HoldingAltShowsTheOverviewWhoseButtonsZoomAndFitTheBlocks
     ASSERT_TRUE (writeEmptyGig (problem, {}, juce::Point<int> (3500, 3500))) << problem;
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = windowOf (app);
     ASSERT_FALSE (window.isEmpty());
@@ -961,7 +961,7 @@ TEST_F (WiringProcess, HoldingAltShowsTheOverviewWhoseButtonsZoomAndFitTheBlocks
             last = strip;
             strip = zoomButtonsIn (before, juce::ImageFileFormat::loadFrom (kvtest::rootGrab (picture)));
             return ! strip.isEmpty() && strip == last;
-        }, 15000);
+        });
         return strip;
     };
 
@@ -975,7 +975,7 @@ TEST_F (WiringProcess, HoldingAltShowsTheOverviewWhoseButtonsZoomAndFitTheBlocks
         return waitFor ([&]
         {
             return ! zoomButtonsIn (before, juce::ImageFileFormat::loadFrom (kvtest::rootGrab (picture))).intersects (strip);
-        }, 10000);
+        });
     };
     EXPECT_TRUE (window.contains (strip)) << strip.toString() << " in " << window.toString();
     EXPECT_NEAR (strip.getWidth(), 212, 4) << "four buttons side by side, 212 pixels from the first's left to the last's right";
@@ -1025,7 +1025,7 @@ TEST_F (WiringProcess, ABlocksBubbleFollowsItsDragAndTheMidiFilterMenuOpensAtThe
     ASSERT_TRUE (writeEmptyGig (problem, {}, {}, filterAt)) << problem;
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName(), "-nosave" }, env);
-    const auto started = kvtest::waitForStartup (app, logFile(), title, 60000);
+    const auto started = kvtest::waitForStartup (app, logFile(), title);
     ASSERT_TRUE (started.isEmpty()) << started;
     const auto window = windowOf (app);
     ASSERT_FALSE (window.isEmpty());
@@ -1065,7 +1065,7 @@ TEST_F (WiringProcess, ABlocksBubbleFollowsItsDragAndTheMidiFilterMenuOpensAtThe
     moveTo (filter);
     xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
     const juce::String editorTitle ("* : MIDI Filter*");
-    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, "10000", juce::String (app.getPid()) }).exitCode, 0)
+    ASSERT_EQ (kvtest::windowTool ({ "wait", editorTitle, juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0)
         << "no editor window after the double-click";
     ASSERT_TRUE (shown (editorTitle, app));
     juce::Thread::sleep (500);
@@ -1076,7 +1076,7 @@ TEST_F (WiringProcess, ABlocksBubbleFollowsItsDragAndTheMidiFilterMenuOpensAtThe
     // rows are 22 pixels high. The third row:
     const int rowTop = editor.getY() + 48 + 56 + 1 + 2 * 22;
     clickAt ({ editor.getX() + 120, rowTop + 11 });
-    ASSERT_TRUE (waitFor ([&] { return countWindows (app, "menu") > 0; }, 10000)) << "no menu after the click on the row";
+    ASSERT_TRUE (waitFor ([&] { return countWindows (app, "menu") > 0; })) << "no menu after the click on the row";
     juce::Thread::sleep (300);
     rootScreenshot ("wiring-process-midi-filter-row-menu");
     const auto menu = kvtest::windowGeometry ("menu", app);

@@ -4,6 +4,7 @@
 #include "RackspaceListFixture.h"
 #include "engine/RackSpaceState.h"
 #include "Screenshot.h"
+#include "WaitLimit.h"
 #include "WidgetLookDoubles.h"
 
 #include "base/DialogService.h"
@@ -19,10 +20,38 @@ namespace
 using kvtest::pump;
 using kvtest::pumpUntil;
 
+/** Types the text into the filter field and, once the field has told its listeners of
+    the change (by a message of its own, after the selector's listener, which filters the
+    list), runs then() on the message thread. A fixed delay is no such sign: on a loaded
+    machine a timer due meanwhile runs first. */
+class AfterTheFilter : private juce::TextEditor::Listener
+{
+public:
+    static void type (QuickRackspaceSelector& selector, const juce::String& text, std::function<void()> then)
+    {
+        new AfterTheFilter (selector.getFilterField(), std::move (then));   // deletes itself once told
+        selector.getFilterField().setText (text, true);
+    }
+
+private:
+    AfterTheFilter (juce::TextEditor& f, std::function<void()> t) : field (f), then (std::move (t))   { field.addListener (this); }
+
+    void textEditorTextChanged (juce::TextEditor&) override
+    {
+        field.removeListener (this);
+        juce::MessageManager::callAsync ([then = then] { then(); });
+        delete this;
+    }
+
+    juce::TextEditor& field;
+    std::function<void()> then;
+};
+
 void setFilter (QuickRackspaceSelector& selector, const juce::String& text)
 {
-    selector.getFilterField().setText (text, true);
-    pump (30);
+    bool filtered = false;
+    AfterTheFilter::type (selector, text, [&filtered] { filtered = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return filtered; }, kvtest::failureLimitMs)) << "the filter field never told of \"" << text << "\"";
 }
 
 /** What the performer does in the selector's dialog once it is on screen: a timer
@@ -177,8 +206,7 @@ TEST_F (RackspaceListFixture, QuickSelectorDialogReturnsTheChoiceOrNothing)
     {
         WhenTheSelectorShows typing ([] (QuickRackspaceSelector& s)
         {
-            s.getFilterField().setText ("str", true);
-            juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
+            AfterTheFilter::type (s, "str", [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
         });
         EXPECT_TRUE (QuickRackspaceSelector::show (context, r, v));
     }
@@ -213,8 +241,7 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
     {
         WhenTheSelectorShows typing ([] (QuickRackspaceSelector& s)
         {
-            s.getFilterField().setText ("sec", true);
-            juce::Timer::callAfterDelay (50, [&s]
+            AfterTheFilter::type (s, "sec", [&s]
             {
                 s.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &s.getFilterField());
                 pressInFilter (s, juce::KeyPress::returnKey);
@@ -273,8 +300,7 @@ TEST_F (RackspaceListFixture, BulkResetMovesThePartsOfTheCurrentPairAfterAskingO
 
     WhenTheSelectorShows organ ([] (QuickRackspaceSelector& s)
     {
-        s.getFilterField().setText ("organ", true);
-        juce::Timer::callAfterDelay (50, [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
+        AfterTheFilter::type (s, "organ", [&s] { pressInFilter (s, juce::KeyPress::returnKey); });
     });
     RackspaceListCommands::bulkResetSongParts (context);
     ASSERT_EQ (answers.getRequests().size(), 1u);

@@ -48,8 +48,8 @@ TEST_F (RackspaceListProcess, APermanentNumberTypedInTheVariationDialogIsSavedOn
     ASSERT_TRUE (kvtest::waitUntil ([&]
     {
         window ({ "key", title, "ctrl+n", pid });
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Variation Properties") > 0; }, 4000);
-    }, 30000)) << "windows: " << ProcessLauncher::run ({ "sh", "-c", "for w in $(xdotool search --pid " + pid + "); do xdotool getwindowname $w; done" }, 10000).output << "\n" << app->getStderr() << log();
+        return kvtest::holdsWithin ([&] { return kvtest::countWindows (*app, "Variation Properties") > 0; }, 4000);
+    })) << "windows: " << ProcessLauncher::run ({ "sh", "-c", "for w in $(xdotool search --pid " + pid + "); do xdotool getwindowname $w; done" }, 10000).output << "\n" << app->getStderr() << log();
     juce::Thread::sleep (500);
     const auto dialog = kvtest::windowGeometry ("Variation Properties", *app);
     ASSERT_FALSE (dialog.isEmpty());
@@ -70,7 +70,7 @@ TEST_F (RackspaceListProcess, APermanentNumberTypedInTheVariationDialogIsSavedOn
 
     // OK (80 x 24, 16 pixels from the right, 16 above the bottom).
     window ({ "click", "Variation Properties", juce::String (dialog.getWidth() - 56), juce::String (dialog.getHeight() - 28), pid });
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Variation Properties") == 0; }, 10000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Variation Properties") == 0; }))
         << "the dialog stayed open";
 
     ASSERT_TRUE (save (*app));

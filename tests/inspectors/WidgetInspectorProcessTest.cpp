@@ -109,7 +109,7 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
     ASSERT_FALSE (HasFailure());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000);
+    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title);
     ASSERT_TRUE (started.isEmpty()) << started << "\nwindows: " << kvtest::windowTool ({ "title", "*", juce::String (app.getPid()) }).output
                                     << "\nlog: " << log();
     client.next (1500);
@@ -172,7 +172,7 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
     const auto saved = gig.loadFileAsString();
     {
         kvtest::KorvaneProcess again ({ gig.getFullPathName() }, env);
-        ASSERT_TRUE (kvtest::waitForStartup (again, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty());
+        ASSERT_TRUE (kvtest::waitForStartup (again, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty());
         ASSERT_TRUE (save (again));
         EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (again.getPid()) }).exitCode, 0);
         EXPECT_TRUE (again.waitForExit (30000));
@@ -201,7 +201,7 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
     }
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000);
+    const auto started = kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title);
     ASSERT_TRUE (started.isEmpty()) << started << "\nlog: " << log();
 
     const auto window = kvtest::windowGeometry (title, app);
@@ -270,7 +270,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     ASSERT_FALSE (HasFailure());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty()) << log();
 
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
@@ -290,7 +290,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
 
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
     const auto pid = juce::String (app.getPid());
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "*3BandEQ*", pid }).output.trim().getIntValue() > 0; }, 20000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "*3BandEQ*", pid }).output.trim().getIntValue() > 0; }))
         << "Learn Parameter did not open the equaliser's editor";
 
     // The editor's window exists before it shows at its place: its geometry is read
@@ -315,7 +315,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
             ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (sliderX), juce::String (from - step * 8) }, 10000);
         ProcessLauncher::run ({ "xdotool", "mouseup", "1" }, 10000);
         return save (app) && savedBinding().endsWith ("/1");
-    }, 40000);
+    });
     kvtest::rootScreenshot ("inspector-process-learn-parameter-learned");
 
     // Should the drags not be learned: where the editor was, what windows were open and
@@ -338,7 +338,7 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     ASSERT_FALSE (HasFailure());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty()) << log();
     const auto pid = juce::String (app.getPid());
 
     const auto window = kvtest::windowGeometry (title, app);
@@ -361,13 +361,13 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     const auto openDesigner = [&]
     {
         click (app, viewX + 158 + 52, inspectorY + 56 + 29);
-        if (kvtest::windowTool ({ "wait", "Scale curve", "15000", pid }).exitCode != 0)
+        if (kvtest::windowTool ({ "wait", "Scale curve", juce::String (kvtest::failureLimitMs), pid }).exitCode != 0)
             return false;
         kvtest::pump (300);
         const auto box = kvtest::windowGeometry ("Scale curve", app);
         const int left = (box.getWidth() - 480) / 2, top = (box.getHeight() - 300) / 2;
         kvtest::windowTool ({ "click", "Scale curve", juce::String (left + 284), juce::String (top + 288), pid });
-        return kvtest::windowTool ({ "wait", "Curve Designer", "15000", pid }).exitCode == 0;
+        return kvtest::windowTool ({ "wait", "Curve Designer", juce::String (kvtest::failureLimitMs), pid }).exitCode == 0;
     };
     const auto clickDesigner = [&] (int x, int y)
     {
@@ -425,7 +425,7 @@ TEST_F (WidgetInspectorProcess, AShiftClickOnAKnobOpensWidgetActionsAndInvertCur
     ASSERT_FALSE (HasFailure());
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty()) << log();
 
     const auto window = kvtest::windowGeometry (title, app);
     ASSERT_FALSE (window.isEmpty());
@@ -496,7 +496,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
     }
 
     kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
-    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title, 60000).isEmpty()) << log();
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty()) << log();
     client.next (1500);
     const auto pid = juce::String (app.getPid());
 
@@ -529,7 +529,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
     // "Learn Parameter" opens the player's editor; while it listens, nobody touches the
     // player, which plays on: the knob stays as it was.
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", "* : Audio File Player", pid }).output.trim().getIntValue() > 0; }, 20000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", "* : Audio File Player", pid }).output.trim().getIntValue() > 0; }))
         << "Learn Parameter did not open the player's editor";
     kvtest::pump (2000);
     kvtest::rootScreenshot ("inspector-process-learn-parameter-with-a-playing-player");

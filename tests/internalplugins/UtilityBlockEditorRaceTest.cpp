@@ -2,6 +2,7 @@
 // thread opens and closes their editors: the other threads never touch the editor
 // pointer, so nothing races and a closed editor is never written to. The sanitized
 // build (sanitized/) runs this with the two blocks under ThreadSanitizer.
+#include "WaitLimit.h"
 #include "internalplugins/AudioMixerProcessor.h"
 #include "internalplugins/GainControlAudioProcessor.h"
 #include "MessagePump.h"
@@ -35,10 +36,12 @@ void setWhileTheEditorComesAndGoes (Block& block, int numParameters)
         }
     });
 
-    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    // Until the editor has opened and closed often, and the other thread has set the
+    // block often, while it did (a loaded machine, or a sanitizer, takes its time).
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     int opened = 0;
 
-    while (juce::Time::getMillisecondCounter() < until)
+    while ((opened <= 10 || changes.load() <= 100) && juce::Time::getMillisecondCounter() < until)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (block.createEditor());
         kvtest::pump (2);

@@ -97,16 +97,16 @@ TEST_F (FileDropProcess, SongAndRackspaceFilesDroppedOnTheWindowAreImportedAndSa
     // A song file: setlist mode comes on and the song is imported.
     auto dropped = drop (app, { songFile.getFullPathName() });
     EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Song files imported: 1 chosen, 0 with issues"); }, 30000)) << logOf (app);
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Song files imported: 1 chosen, 0 with issues"); })) << logOf (app);
     EXPECT_TRUE (logOf (app).contains ("View: setlist"));
 
     // A rackspace file (a name with spaces, as a file manager encodes it): setlist mode
     // ends and the rackspace is imported under the progress window.
     dropped = drop (app, { rackspaceFile.getFullPathName() });
     EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Rackspace file imported: " + rackspaceFile.getFullPathName()); }, 30000))
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Rackspace file imported: " + rackspaceFile.getFullPathName()); }))
         << logOf (app);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("View: setlist closed"); }, 5000));
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("View: setlist closed"); }));
 
     // A text file is refused: the window takes it, nothing happens.
     const auto notes = folder / "notes.txt";
@@ -116,11 +116,11 @@ TEST_F (FileDropProcess, SongAndRackspaceFilesDroppedOnTheWindowAreImportedAndSa
     // Saved with the key, the gig holds the song on the gig's own B and C and the new rackspace.
     gig.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
     const auto before = gig.getLastModificationTime();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (gig.getLastModificationTime() == before && juce::Time::getMillisecondCounter() < deadline)
     {
         kvtest::windowTool ({ "key", "Target", "ctrl+s", juce::String (app.getPid()) });
-        kvtest::waitUntil ([&] { return gig.getLastModificationTime() != before; }, 3000);
+        kvtest::holdsWithin ([&] { return gig.getLastModificationTime() != before; }, 3000);
     }
     ASSERT_NE (gig.getLastModificationTime(), before) << "Ctrl+S did not save the gig";
 
@@ -194,7 +194,7 @@ TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACanc
         const ShiftHeld shift;
         const auto dropped = drop (app, { four.getFullPathName() });
         EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Gig file not opened: Gigfile loading was canceled by the user"); }, 30000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Gig file not opened: Gigfile loading was canceled by the user"); }))
             << logOf (app);
     }
 
@@ -203,17 +203,14 @@ TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACanc
 
     // The gig holds W, loaded before the load was stopped, as a gig of no file: neither
     // file is overwritten by a save.
-    surface.next (1500);
-    juce::StringArray lines;
-    kvtest::waitUntil ([&]
-    {
-        ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/Korvane/ListAllRackspaces" }, 10000);
-        lines = surface.nextMessages (2000, 2000);
-        return lines.joinIntoString ("|").contains ("/RackspaceListEnd");
-    }, 20000);
-    EXPECT_TRUE (lines.joinIntoString ("|").contains ("/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"W\"|/RackspaceListEnd"))
-        << lines.joinIntoString ("|");
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Untitled") == 1; }, 10000))
+    // One question, one list: the program listens since its start, and the loopback
+    // loses no datagram.
+    surface.skipWhatCame();
+    ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/Korvane/ListAllRackspaces" }, 10000);
+    const auto lines = surface.waitForRun ("/RackspaceListStart", "/RackspaceListEnd");
+    EXPECT_EQ (lines.joinIntoString ("|"), "/RackspaceListStart|/RackspaceCount i 1|/Rackspace is 0 \"W\"|/RackspaceListEnd")
+        << surface.recent();
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, "Untitled") == 1; }))
         << kvtest::windowTool ({ "stack", "*", juce::String (app.getPid()) }).output;
     EXPECT_EQ (gig.loadFileAsString(), target);
 

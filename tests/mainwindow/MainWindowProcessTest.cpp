@@ -115,7 +115,7 @@ struct MainWindowProcess : public ::testing::Test
     template <typename Condition>
     bool typeUntil (kvtest::KorvaneProcess& app, const juce::String& title, const juce::String& keys, Condition&& done)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! done() && juce::Time::getMillisecondCounter() < deadline)
         {
             window ({ "key", title, keys, juce::String (app.getPid()) });
@@ -175,7 +175,7 @@ struct MainWindowProcess : public ::testing::Test
     static ::testing::AssertionResult playsThroughTheEQ()
     {
         double peak = -1.0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline && ! (peak > 0.05 && peak < 0.25))
             peak = outputPeak();
         if (peak <= 0.05)
@@ -210,7 +210,7 @@ TEST_F (MainWindowProcess, AGigOnTheCommandLineOpensUnderItsNamePlaysAndSavesWit
         ASSERT_TRUE (waitUntilRunning (app, "Three Racks"));
 
         // The load's progress window is gone once loading ends.
-        EXPECT_TRUE (kvtest::waitUntil ([&] { return window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim() == "0"; }, 10000))
+        EXPECT_TRUE (kvtest::waitUntil ([&] { return window ({ "count", "Opening Gig...", juce::String (app.getPid()) }).output.trim() == "0"; }))
             << "the progress window stayed";
 
         // It plays: a sine at 0.5 comes out of 3BandEQ at -12 dB at about 0.125.
@@ -265,7 +265,7 @@ TEST_F (MainWindowProcess, OpenThroughTheChooserBecomesTheRecentGigAndTheViewsCy
         EXPECT_TRUE (typeUntil (app, "Untitled", "ctrl+o", [&] { return logOf (app).contains ("Gig file opened: " + gig.getFullPathName()); }))
             << logOf (app);
         EXPECT_TRUE (app.getStderr().contains ("FileChooser: Open Gig")) << app.getStderr();
-        EXPECT_EQ (window ({ "wait", "Three Racks", "15000", juce::String (app.getPid()) }).exitCode, 0) << "the title follows the gig";
+        EXPECT_EQ (window ({ "wait", "Three Racks", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0) << "the title follows the gig";
 
         // Ctrl+T cycles panels and wiring; the setlist view (Ctrl+Shift+L) cycles back
         // to the panels.
@@ -303,13 +303,13 @@ TEST_F (MainWindowProcess, AnOpenBoxHoldsTheKeysAndTheCloseButton)
 
     // A first start asks what the first gig is to be ("Empty Gig" answers Return).
     kvtest::KorvaneProcess app ({}, env);
-    ASSERT_EQ (window ({ "wait", "New Gig", "60000", juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
+    ASSERT_EQ (window ({ "wait", "New Gig", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0) << app.getStderr();
     EXPECT_TRUE (typeUntil (app, "New Gig", "Return",
                             [&] { return window ({ "count", "New Gig", juce::String (app.getPid()) }).output.trim() == "0"; }));
 
     // No plug-in is known yet: start-up says so in a box that stays until answered.
     ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
-    ASSERT_EQ (window ({ "wait", "No plugins found", "15000", juce::String (app.getPid()) }).exitCode, 0);
+    ASSERT_EQ (window ({ "wait", "No plugins found", juce::String (kvtest::failureLimitMs), juce::String (app.getPid()) }).exitCode, 0);
 
     window ({ "key", "Untitled", "ctrl+t", juce::String (app.getPid()) });
     window ({ "close", "Untitled", juce::String (app.getPid()) });
@@ -335,7 +335,7 @@ TEST_F (MainWindowProcess, AFirstStartOfANamedInstanceGreetsIt)
 
     kvtest::KorvaneProcess app ({ "-in=Stage", "-firstTime" }, env);
     ASSERT_TRUE (waitUntilRunning (app, "Untitled (Stage)", "Korvane.Stage.log"));
-    EXPECT_TRUE (kvtest::waitForFileText (logFile ("Korvane.Stage.log"), "Dialog: New instance created: You just created a new instance of Korvane.", 10000))
+    EXPECT_TRUE (kvtest::waitForFileText (logFile ("Korvane.Stage.log"), "Dialog: New instance created: You just created a new instance of Korvane."))
         << app.getStderr();
     EXPECT_TRUE (closeAndWait (app, "Untitled (Stage)"));
     EXPECT_TRUE (optionsFile ("Stage").existsAsFile());
@@ -350,7 +350,7 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
     // while (a window on a loaded machine may miss the first click).
     auto pressRecordUntil = [&] (kvtest::KorvaneProcess& app, const juce::String& logLine)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! logOf (app).contains (logLine) && juce::Time::getMillisecondCounter() < deadline)
         {
             const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", juce::String (app.getPid()) }).output, true);
@@ -373,13 +373,13 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
 
         // A fresh home's first questions, answered as a performer would: an empty gig,
         // and the notice that no plug-in is known yet.
-        ASSERT_EQ (window ({ "wait", "New Gig", "60000", pid }).exitCode, 0) << app.getStderr();
+        ASSERT_EQ (window ({ "wait", "New Gig", juce::String (kvtest::failureLimitMs), pid }).exitCode, 0) << app.getStderr();
         EXPECT_TRUE (typeUntil (app, "New Gig", "Return", [&] { return window ({ "count", "New Gig", pid }).output.trim() == "0"; }));
         ASSERT_TRUE (waitUntilRunning (app, "Untitled"));
-        ASSERT_EQ (window ({ "wait", "No plugins found", "15000", pid }).exitCode, 0);
+        ASSERT_EQ (window ({ "wait", "No plugins found", juce::String (kvtest::failureLimitMs), pid }).exitCode, 0);
         EXPECT_TRUE (typeUntil (app, "No plugins found", "Return", [&] { return window ({ "count", "No plugins found", pid }).output.trim() == "0"; }));
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (window ({ "shown", "Recording Options", pid }).output.trim() == "0" && juce::Time::getMillisecondCounter() < deadline)
         {
             const auto geometry = juce::StringArray::fromTokens (window ({ "geometry", "Untitled", pid }).output, true);
@@ -392,7 +392,7 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
         // The start mode box (352, 504, 150 x 24 on the page), its second item, then "Start"
         // (the page is 680 wide: the button at its right, 570 down).
         const auto scheduled = [&] { return logOf (app).contains ("Recording scheduled for "); };
-        const auto until = juce::Time::getMillisecondCounter() + 30000;
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (! scheduled() && window ({ "shown", "Recording Options", pid }).output.trim() != "0"
                && juce::Time::getMillisecondCounter() < until)
         {
@@ -404,7 +404,7 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
             juce::Thread::sleep (600);
             rootScreenshot ("recording-options-delayed-start");
             window ({ "click", "Recording Options", "622", "584", pid });
-            kvtest::waitUntil (scheduled, 3000);
+            kvtest::holdsWithin (scheduled, 3000);
         }
         EXPECT_TRUE (scheduled()) << logOf (app);
         EXPECT_TRUE (closeAndWait (app, "Untitled"));
@@ -432,7 +432,7 @@ TEST_F (MainWindowProcess, TheRecorderIsArmedAndRecords)
             folder.findChildFiles (found, juce::File::findFiles, true, "I_*.wav");
             return found;
         };
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while ((recordings().isEmpty() || recordings()[0].getSize() <= 44) && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (50);
         EXPECT_FALSE (recordings().isEmpty()) << "audio is written into " << folder.getFullPathName();
@@ -459,7 +459,7 @@ TEST_F (MainWindowProcess, ARackspaceScriptNestedFiftyThousandDeepIsAnErrorAndTh
     ASSERT_TRUE (waitUntilRunning (app, "Deep Script"));
 
     // The script error shows in its box as any other (answered here), naming the fault.
-    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Script error in rackspace: A", 30000)) << app.getStderr();
+    EXPECT_TRUE (kvtest::waitForFileText (logFile(), "Dialog: Script error in rackspace: A")) << app.getStderr();
     EXPECT_TRUE (app.getStderr().contains ("nested too deeply")) << app.getStderr();
 
     // The gig plays through the rackspace whose script failed.
@@ -487,7 +487,7 @@ TEST_F (MainWindowProcess, CancellingTheSaveQuestionOfTheCloseButtonKeepsTheGigO
     // then the close button asks whether to save it. Typed again until the question
     // comes (a key typed before the window has the focus goes nowhere).
     const juce::String question = "Dialog: Closing...: Save changes to \"Three Racks\"?";
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (! app.getStderr().contains (question) && app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
     {
         // The close request reaches the program after the keys, in their order.
@@ -538,11 +538,11 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
         ASSERT_TRUE (waitUntilRunning (app, "Rack List"));
 
         // Rows: A (open), its variation, B, C. A click on B switches to it.
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             clickRow (app, 2);
-            kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 3000);
+            kvtest::holdsWithin ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "1/0"; }, 3000);
             ASSERT_TRUE (save (app));
 
             if (kvtest::savedActiveRackspaceAndVariation (gig) == "1/0")
@@ -552,14 +552,14 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
 
         // Now A, B (open), its variation, C: a click on C.
         clickRow (app, 3);
-        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; }, 15000);
+        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "2/0"; });
         ASSERT_TRUE (save (app));
         EXPECT_EQ (kvtest::savedActiveRackspaceAndVariation (gig), "2/0");
 
         // Ctrl+Shift+N: a new rackspace with its properties (answered OK), made current.
         EXPECT_TRUE (typeUntil (app, "Rack List", "ctrl+shift+n",
                                 [&] { return app.getStderr().contains ("Dialog: Rackspace Properties"); }));
-        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "3/0"; }, 15000);
+        kvtest::waitUntil ([&] { return save (app) && kvtest::savedActiveRackspaceAndVariation (gig) == "3/0"; });
         ASSERT_TRUE (save (app));
         auto xml = juce::parseXML (gig);
         ASSERT_NE (xml, nullptr);
@@ -580,7 +580,7 @@ TEST_F (MainWindowProcess, TheRackspaceListSwitchesAddsAndRemovesRackspaces)
                 for (auto* r : saved->getChildWithTagNameIterator ("RACKSPACE"))
                     rackspaces += r != nullptr ? 1 : 0;
             return rackspaces == 3;
-        }, 15000);
+        });
         ASSERT_TRUE (save (app));
         xml = juce::parseXML (gig);
         names = {};
@@ -626,7 +626,7 @@ TEST_F (MainWindowProcess, DraggingARackspaceRowReordersTheRackspaces)
     // dragged up onto A (the press makes C current and the list is rebuilt under the
     // moving hand; the drop still moves C).
     const int firstRowY = 24 + 56 + 28;
-    const auto deadline = juce::Time::getMillisecondCounter() + 40000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     bool saved = false;
 
     while (juce::Time::getMillisecondCounter() < deadline)
@@ -671,7 +671,7 @@ TEST_F (MainWindowProcess, TheOptionsWindowOpensWithItsKeyAndClosesWithEscapeOrI
     // Opened again, its close button closes it and the show plays on.
     EXPECT_TRUE (typeUntil (app, "Stage Gig", "ctrl+comma", [&] { return optionsWindows() == "1"; }));
     window ({ "close", "Options", pid });
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     while (optionsWindows() != "0" && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (50);
     EXPECT_EQ (optionsWindows(), "0");
@@ -698,7 +698,7 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
     // A click on "File" in the menu bar opens its menu; the arrow keys go to the open
     // menu (typed without moving the focus, which would close it): right three times
     // to the Options menu, down three times to "Audio Setup...", Return.
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
     bool menuSeen = false;
     while (count ("Options") != "1" && juce::Time::getMillisecondCounter() < deadline)
     {
@@ -717,7 +717,7 @@ TEST_F (MainWindowProcess, TheOptionsMenuOpensTheAudioPageWhichTakesTheDeviceUnt
             {
                 const auto now = window ({ "ids", "menu", pid }).output.trim();
                 return now.isNotEmpty() && now != before;
-            }, 3000);
+            });
         }
         if (! menuSeen)
         {

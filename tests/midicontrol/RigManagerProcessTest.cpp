@@ -34,8 +34,8 @@ TEST_F (RigManagerProcess, CtrlROpensTheWindowAndAnUnchangedWindowClosesWithoutA
     ASSERT_TRUE (kvtest::waitUntil ([&]
     {
         window ({ "key", title, "ctrl+r", pid });
-        return kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Rig Manager") > 0; }, 4000);
-    }, 30000)) << app->getStderr() << log();
+        return kvtest::holdsWithin ([&] { return kvtest::countWindows (*app, "Rig Manager") > 0; }, 4000);
+    })) << app->getStderr() << log();
     if (kvtest::screenshotsWanted())
     {
         juce::Thread::sleep (800);   // for the picture only: the window drawn
@@ -43,7 +43,7 @@ TEST_F (RigManagerProcess, CtrlROpensTheWindowAndAnUnchangedWindowClosesWithoutA
     }
 
     window ({ "close", "Rig Manager", pid });
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Rig Manager") == 0; }, 10000))
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Rig Manager") == 0; }))
         << "the window stayed open";
     juce::Thread::sleep (500);   // a question that must not come has no sign to wait for
     EXPECT_EQ (kvtest::countWindows (*app, "Are you sure?"), 0) << "nothing changed, so nothing is asked";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitLimit.h"
+
 #include <juce_events/juce_events.h>
 
 namespace kvtest
@@ -11,9 +13,10 @@ inline void pump (int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-/** Runs the message loop until the condition holds; false after the time-out. */
+/** Runs the message loop until the condition holds; false after the time-out (by
+    default the one limit of the tests' waits: a shorter one is a bounded look). */
 template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 10000)
+bool pumpUntil (Condition&& condition, int timeoutMs = failureLimitMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitLimit.h"
+
 #include <juce_core/juce_core.h>
 
 #include <arpa/inet.h>
@@ -99,6 +101,77 @@ public:
         return datagrams;
     }
 
+    /** Waits (up to the one limit of the tests' waits) for a message the predicate
+        accepts and returns it ("/eq/GetParam 0 0.5"); the messages before it are passed
+        over, those after it stay for the next read. Empty when none came: the caller's
+        failure then says so with recent(). */
+    juce::String waitFor (const std::function<bool (const juce::String& message)>& accepts,
+                          int limitMs = failureLimitMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+        for (;;)
+        {
+            auto lines = newLines();
+            for (int i = 0; i < lines.size(); ++i)
+            {
+                const auto message = lines[i].fromFirstOccurrenceOf (" ", false, false).trim();
+                if (accepts (message))
+                {
+                    lines.removeRange (0, i + 1);
+                    pending = lines;
+                    return message;
+                }
+            }
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return {};
+            wait (20);
+        }
+    }
+
+    /** Waits (as waitFor) for a message to the address ("/eq/GetParam"). */
+    juce::String waitForAddress (const juce::String& address, int limitMs = failureLimitMs)
+    {
+        return waitFor ([&] (const juce::String& m) { return m == address || m.startsWith (address + " "); }, limitMs);
+    }
+
+    /** Waits (as waitFor) for a message to the first address and then for the messages
+        up to one to the last address ("/RackspaceListStart" ... "/RackspaceListEnd"), and
+        returns them, both ends included; empty when either end did not come. */
+    juce::StringArray waitForRun (const juce::String& firstAddress, const juce::String& lastAddress,
+                                  int limitMs = failureLimitMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+        auto left = [deadline] { return (int) juce::jmax ((juce::int64) 0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()); };
+        juce::StringArray run;
+        const auto first = waitForAddress (firstAddress, left());
+        if (first.isEmpty())
+            return {};
+        run.add (first);
+        for (;;)
+        {
+            const auto next = waitFor ([] (const juce::String&) { return true; }, left());
+            if (next.isEmpty())
+                return {};
+            run.add (next);
+            if (next == lastAddress || next.startsWith (lastAddress + " "))
+                return run;
+        }
+    }
+
+    /** Passes over what has arrived so far, without waiting. */
+    void skipWhatCame()   { newLines(); }
+
+    /** The last messages that arrived (read or not), one a line: for a failure message. */
+    juce::String recent()
+    {
+        const auto text = out.loadFileAsString();
+        auto lines = juce::StringArray::fromLines (text);
+        lines.removeEmptyStrings (false);
+        lines.removeRange (0, lines.size() - 30);
+        return lines.isEmpty() ? juce::String ("(nothing arrived on port " + juce::String (port) + ")")
+                               : lines.joinIntoString ("\n");
+    }
+
     /** All messages of the next datagrams, in order (longestMs as for next()). */
     juce::StringArray nextMessages (int waitMs = 3000, int longestMs = 0)
     {
@@ -109,25 +182,44 @@ public:
     }
 
 private:
-    /** Waits (at most two seconds) until a UDP socket on the machine is bound to the
-        port: /proc/net/udp and udp6 list each as "<n>: <address hex>:<port hex> ...". */
-    void waitUntilBound() const
+    /** Waits (up to the one limit) until a UDP socket on the machine is bound to the
+        port, or oscdump has ended (its output, in recent(), then says why). */
+    void waitUntilBound()
     {
-        const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (juce::Time::getMillisecondCounter() < deadline)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
+        while (pid > 0 && juce::Time::getMillisecondCounter() < deadline)
         {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return;
+            }
             for (auto* table : { "/proc/net/udp", "/proc/net/udp6" })
-                for (auto& line : juce::StringArray::fromLines (juce::File (table).loadFileAsString()))
-                {
-                    const auto fields = juce::StringArray::fromTokens (line, " ", {});
-                    if (fields.size() > 1 && fields[1].endsWith (local))
-                        return;
-                }
+                if (listsPort (juce::File (table).loadFileAsString(), port))
+                    return;
             juce::Thread::sleep (10);
         }
     }
 
+public:
+    /** Whether a socket table of /proc/net/udp or udp6 has a socket bound to the port:
+        each socket a line "<slot>: <address hex>:<port hex> ...", the slot number
+        right-aligned (the spaces before it, and runs of them between the columns, are
+        no fields). */
+    static bool listsPort (const juce::String& table, int port)
+    {
+        const auto local = ":" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+        for (auto& line : juce::StringArray::fromLines (table))
+        {
+            auto fields = juce::StringArray::fromTokens (line, " ", {});
+            fields.removeEmptyStrings();
+            if (fields.size() > 1 && fields[0].endsWith (":") && fields[1].endsWith (local))
+                return true;
+        }
+        return false;
+    }
+
+private:
     /** A UDP port nobody holds at this moment. */
     static int freeUdpPort()
     {
@@ -146,8 +238,11 @@ private:
     {
         const auto text = out.loadFileAsString();
         const auto complete = text.substring (0, text.lastIndexOfChar ('\n') + 1);
-        auto lines = juce::StringArray::fromLines (complete.substring (consumed));
-        lines.removeEmptyStrings (false);
+        auto lines = pending;
+        pending.clear();
+        auto more = juce::StringArray::fromLines (complete.substring (consumed));
+        more.removeEmptyStrings (false);
+        lines.addArray (more);
         consumed = complete.length();
         return lines;
     }
@@ -156,6 +251,7 @@ private:
     pid_t pid = -1;
     juce::File out;
     int consumed = 0;
+    juce::StringArray pending;   // lines read past a message waitFor() returned
 };
 
 } // namespace kvtest

@@ -3,7 +3,8 @@
 // Joins the JACK server (JACK_DEFAULT_SERVER). With --to, waits up to the time-out for
 // the JACK MIDI input port of that full name ("client:port") to exist, connects its
 // own output to it and sends each MESSAGE (hex bytes, e.g. 903c64 or "90 3c 64") in
-// order, --gap milliseconds apart (default 20). With --from, connects that JACK MIDI
+// order, --gap milliseconds apart (default 20) in the server's frame time, each at its own
+// frame of the period it falls in. With --from, connects that JACK MIDI
 // output port to its own input and prints every message that arrives, one line each
 // as lower-case hex bytes ("903c64"), from the start until --listen milliseconds after
 // the last message was sent (default 500), or, with --expect, until N messages have
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,7 @@ namespace
 {
 struct Client
 {
+    jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
     jack_port_t* in = nullptr;
     jack_ringbuffer_t* toSend = nullptr;     // [size byte][bytes], main thread -> process
@@ -37,6 +40,13 @@ struct Client
     // Set by the process callback once the graph it runs with has the port connected:
     // a message written before that reaches nobody.
     std::atomic<bool> outConnected { false }, inConnected { false };
+
+    // The messages go out gapFrames apart in the server's frame time, each at its own
+    // frame of the period it falls in: a gap does not carry the sender's sleep or the
+    // period it was queued in (process callback only, after the first message).
+    jack_nframes_t gapFrames = 0;
+    bool firstSent = false;
+    jack_nframes_t nextFrame = 0;
 };
 
 int process (jack_nframes_t frames, void* arg)
@@ -51,15 +61,28 @@ int process (jack_nframes_t frames, void* arg)
     if (! c.inConnected.load() && jack_port_connected (c.in) > 0)
         c.inConnected = true;
 
+    const auto periodStart = jack_last_frame_time (c.client);
     unsigned char size = 0;
     while (c.outConnected.load() && jack_ringbuffer_peek (c.toSend, reinterpret_cast<char*> (&size), 1) == 1
            && jack_ringbuffer_read_space (c.toSend) >= 1u + size)
     {
-        auto* data = jack_midi_event_reserve (outBuffer, 0, size);
+        // The frame of this period the message is due at; a message due in a later
+        // period waits for it, one due in a period that was missed goes at once.
+        jack_nframes_t offset = 0;
+        if (c.firstSent)
+        {
+            const auto ahead = (std::int32_t) (c.nextFrame - periodStart);
+            if (ahead >= (std::int32_t) frames)
+                break;
+            offset = ahead > 0 ? (jack_nframes_t) ahead : 0;
+        }
+        auto* data = jack_midi_event_reserve (outBuffer, offset, size);
         if (data == nullptr)
             break;
         jack_ringbuffer_read_advance (c.toSend, 1);
         jack_ringbuffer_read (c.toSend, reinterpret_cast<char*> (data), size);
+        c.nextFrame = (c.firstSent ? c.nextFrame : periodStart) + c.gapFrames;
+        c.firstSent = true;
     }
 
     auto* inBuffer = jack_port_get_buffer (c.in, frames);
@@ -179,6 +202,8 @@ int main (int argc, char** argv)
     }
 
     Client c;
+    c.client = client;
+    c.gapFrames = (jack_nframes_t) ((long long) gapMs * (long long) jack_get_sample_rate (client) / 1000);
     c.toSend = jack_ringbuffer_create (1 << 16);
     c.received = jack_ringbuffer_create (1 << 16);
     c.out = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -225,24 +250,30 @@ int main (int argc, char** argv)
                 messages.clear();
             }
 
+            // All are queued at once: the process callback sends each at its frame.
             for (auto& m : messages)
             {
                 while (jack_ringbuffer_write_space (c.toSend) < 1 + m.size())
+                {
+                    received += printReceived (c);
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
 
                 const auto size = (unsigned char) m.size();
                 jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (&size), 1);
                 jack_ringbuffer_write (c.toSend, reinterpret_cast<const char*> (m.data()), m.size());
-                received += printReceived (c);
-                std::this_thread::sleep_for (std::chrono::milliseconds (gapMs));
             }
 
-            // On a loaded machine the process callback may not have run since the last
-            // message was queued: wait until it has taken everything, and for the period
-            // that sends it to end, before the client goes.
-            const auto drainedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+            // Wait until the process callback has taken everything (the gaps take their
+            // time; on a loaded machine it may not have run for a while), and for the
+            // period that sends the last one to end, before the client goes.
+            const auto sendingMs = (long long) gapMs * (long long) messages.size();
+            const auto drainedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs + sendingMs);
             while (jack_ringbuffer_read_space (c.toSend) > 0 && std::chrono::steady_clock::now() < drainedBy)
+            {
+                received += printReceived (c);
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
             if (jack_ringbuffer_read_space (c.toSend) > 0)

@@ -121,7 +121,7 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
         if (! button)
             key ("ctrl+a", *app);
         return button.has_value();
-    }, 30000);
+    });
     ASSERT_TRUE (button.has_value()) << "the alignment buttons never showed";
 
     ProcessLauncher::run ({ "xdotool", "mousemove", juce::String (button->x), juce::String (button->y), "click", "1" }, 10000);
@@ -129,7 +129,7 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
     {
         const auto left = save (*app) ? savedLeftEdges() : std::vector<double> {};
         return left.size() == 2 && std::abs (left[0] - left[1]) < 0.005;
-    }, 15000);
+    });
     kvtest::rootScreenshot ("alignment-process-aligned-left");
 
     ASSERT_TRUE (save (*app));
