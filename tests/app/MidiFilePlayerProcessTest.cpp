@@ -186,12 +186,14 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
     // to the JACK MIDI port with that frame, so each gap, the first of the play included,
     // keeps the song's spacing within one block of the server's 256 frames. That holds
     // in the frames the dump counts only while no client misses a cycle: a play the
-    // server reports a late cycle in says nothing and is played again, up to eight
-    // times; the first play without one is held to it.
+    // server reports a late cycle in says nothing and is played again (on a machine
+    // whose every core is busy, most plays meet one), until the one limit of a wait;
+    // the first play without one is held to it.
     juce::StringArray plays;
     bool held = false;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
 
-    for (int play = 1; play <= 8 && ! held && ! HasFailure(); ++play)
+    for (int play = 1; ! held && ! HasFailure() && juce::Time::getMillisecondCounter() < giveUpAt; ++play)
     {
         const auto lateBefore = late.get();
         const auto from = dumped.loadFileAsString().length();
