@@ -9,6 +9,9 @@
 // the trigger's actions are edited in the action tool (saved once, cancelled once),
 // Shift+double-click runs them (one sends an OSC message to a peer outside), the
 // transport's Play button starts and stops the track, and the saved gig holds it all.
+//
+// A third opens the chooser from the track list's add-files button and types a file's
+// path into it: the typed name reaches the chooser's file name field and adds the file.
 
 #include "StreamingPlayerShow.h"
 #include "Screenshot.h"
@@ -191,13 +194,14 @@ TEST_F (StreamingPlayerEditorProcess, ANameTypedInTheAddFilesChooserAddsThatFile
     const bool closed = kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "Select audio file", pid }).output.trim().getIntValue() == 0; });
     kvtest::rootScreenshot ("streaming-player-process-chooser-done");
 
-    // Still open: the typed name went nowhere; it is closed with Escape for the save.
-    if (! closed)
-        kvtest::typeKey ("Escape");
+    // Still open, the typed name went nowhere (the keys neither, so the modal chooser
+    // would keep the save from happening).
+    ASSERT_TRUE (closed) << "the chooser stayed open after the name and two Returns were typed"
+                         << "\nwindows: " << kvtest::windowTool ({ "title", "*", pid }).output
+                         << "\nlog: " << kvtest::logOfProcess (logFile(), *app);
 
     ASSERT_TRUE (save (*app));
-    const juce::StringArray expected { first.getFullPathName() + ":0" };
-    EXPECT_EQ (savedTracks(), expected) << "the chooser " << (closed ? "closed" : "stayed open")
-                                        << "\nlog: " << kvtest::logOfProcess (logFile(), *app);
+    EXPECT_EQ (savedTracks().joinIntoString ("|"), first.getFullPathName() + ":0")
+        << "log: " << kvtest::logOfProcess (logFile(), *app);
     quit (*app);
 }

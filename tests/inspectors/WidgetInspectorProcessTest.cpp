@@ -7,7 +7,8 @@
 // has direct OSC switched on on the Advanced page and learns a controller sent into the
 // application's JACK MIDI input on the MIDI page; dragged, it sends its message to
 // another oscdump. "Learn Parameter" opens the equaliser's own editor, and the slider
-// dragged there binds the knob to it.
+// dragged there binds the knob to it. A block picked with the mouse in the Plugin box
+// hands the keyboard to the parameter search: a name typed right after it filters the list.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpaceState.h"
