@@ -21,6 +21,96 @@ struct ShowingFlag
 
     const bool active;
 };
+
+#if JUCE_MODAL_LOOPS_PERMITTED
+/** The file name field of a file browser (its only text field). */
+juce::TextEditor* fileNameField (juce::Component& browser)
+{
+    for (auto* child : browser.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            return field;
+
+    return nullptr;
+}
+
+/** A chooser of several files where no chooser of the desktop is available. JUCE's own
+    keeps the file name field read-only once several files may be picked, so a name
+    typed there went nowhere: here the field takes the keyboard when the chooser opens
+    and a typed name (Return or OK) opens that file, while files picked in the list
+    still come back together. */
+juce::Array<juce::File> chooseSeveralFiles (const FileChooserService::Request& request)
+{
+    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::canSelectMultipleItems;
+    juce::WildcardFileFilter filter (request.patterns, {}, {});
+    juce::FileBrowserComponent browser (flags, request.initialLocation, &filter, nullptr);
+    juce::FileChooserDialogBox box (request.title, {}, browser, false,
+                                    browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
+
+    juce::Component::SafePointer<juce::TextEditor> field (fileNameField (browser));
+
+    if (field != nullptr)
+        field->setReadOnly (false);
+
+    // The field takes the keyboard once the chooser is up: its modal state takes the
+    // focus first, and the desktop gives a window the focus only once it is mapped, so
+    // the field asks again until its window holds the focus (for two seconds at most).
+    struct FocusTaker : public juce::Timer
+    {
+        juce::Component::SafePointer<juce::TextEditor> target;
+        int triesLeft = 40;
+
+        void timerCallback() override
+        {
+            if (target == nullptr || --triesLeft < 0)
+                return stopTimer();
+
+            auto* peer = target->getPeer();
+
+            if (target->isShowing() && peer != nullptr && peer->isFocused() && target->hasKeyboardFocus (false))
+                return stopTimer();
+
+            if (target->isShowing())
+                target->grabKeyboardFocus();
+        }
+    } focusTaker;
+
+    focusTaker.target = field;
+    focusTaker.startTimer (50);
+
+    juce::Array<juce::File> chosen;
+
+    if (! box.show())
+        return chosen;
+
+    // An editable field names one file, relative to the folder shown; read-only again,
+    // the browser reports the files picked in the list, whose names the field then shows.
+    const auto typed = field != nullptr ? field->getText().trim() : juce::String();
+    const auto typedFile = browser.getSelectedFile (0);
+
+    if (field != nullptr)
+        field->setReadOnly (true);
+
+    juce::StringArray pickedNames;
+
+    for (int i = 0; i < browser.getNumSelectedFiles(); ++i)
+    {
+        const auto file = browser.getSelectedFile (i);
+        chosen.add (file);
+        pickedNames.add (file.getRelativePathFrom (browser.getRoot()));
+    }
+
+    if (typed.isNotEmpty() && typed != pickedNames.joinIntoString (", "))
+    {
+        chosen.clear();
+
+        if (typedFile.existsAsFile())
+            chosen.add (typedFile);
+    }
+
+    return chosen;
+}
+#endif
 } // namespace
 
 juce::File FileChooserService::choose (const Request& request)
@@ -62,7 +152,11 @@ juce::Array<juce::File> FileChooserService::chooseMultiple (const Request& reque
    #if JUCE_MODAL_LOOPS_PERMITTED
     juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, true);
 
-    if (request.mode == Mode::openFiles)
+    if (request.mode == Mode::openFiles && ! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chosen = chooseSeveralFiles (request);
+    }
+    else if (request.mode == Mode::openFiles)
     {
         if (chooser.browseForMultipleFilesToOpen())
             chosen = chooser.getResults();

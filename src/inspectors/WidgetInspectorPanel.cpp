@@ -21,6 +21,8 @@
 #include "widgets/VantorWidget.h"
 #include "widgets/WidgetUndoUsingXmlState.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour headerColour (0x39ffffff);
@@ -150,6 +152,7 @@ WidgetInspectorPanel::WidgetInspectorPanel (EngineContext& engineContext)
     addAndMakeVisible (tabbedComponent);
 
     cbxPlugin.addListener (this);
+    cbxPlugin.addMouseListener (&pluginBoxMouse, true);
     for (auto* b : { &btnOpenPlugin, &btnLearnParam, &btnGeneral, &btnMIDI, &btnParameterTab, &btnAdvanced })
         b->addListener (this);
     addAndMakeVisible (btnOpenPlugin);
@@ -171,6 +174,7 @@ WidgetInspectorPanel::~WidgetInspectorPanel()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
 
+    cbxPlugin.removeMouseListener (&pluginBoxMouse);
     edtParameterFilter.removeListener (this);
     tabGeneral->getCaptionField().removeListener (this);
     tabAdvanced->getHandleField().removeListener (this);
@@ -428,6 +432,9 @@ void WidgetInspectorPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != &cbxPlugin)
         return;
 
+    // A block picked from the list the mouse opened: the performer types a search next.
+    const bool pickedWithMouse = std::exchange (pluginBoxMouse.opened, false);
+
     endParameterLearn();
     btnLearnParam.setVisible (false);
     edtParameterFilter.setVisible (false);
@@ -461,6 +468,9 @@ void WidgetInspectorPanel::comboBoxChanged (juce::ComboBox* box)
 
     edtParameterFilter.setText ({}, true);
     refreshFromSelection (false);
+
+    if (pickedWithMouse && edtParameterFilter.isShowing())
+        edtParameterFilter.grabKeyboardFocus();
 }
 
 void WidgetInspectorPanel::buttonClicked (juce::Button* button)

@@ -139,6 +139,15 @@ private:
     juce::Label lblPlugin { "label", "Plugin" };
     juce::TextButton btnOpenPlugin { "Open plugin" };
     juce::ComboBox cbxPlugin { "cbxPlugin" };
+
+    /** Set when the mouse opens the Plugin box's list: the block then chosen hands the
+        keyboard to the parameter search, so typing right after the choice searches. */
+    struct PluginBoxMouse : public juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override   { opened = true; }
+        bool opened = false;
+    };
+    PluginBoxMouse pluginBoxMouse;
     juce::Label lblParameter { "label", "Parameter" };
     juce::Label lblProcessor { "lblProcessor", {} };
     ParametersListBox lbParameter { context };

@@ -310,6 +310,18 @@ void PluginWindow::parameterTouched (int index)
     labelTimer.startTimer (labelDelayMs);
 }
 
+juce::String PluginWindow::touchedParameterText (int index) const
+{
+    // A parameter the plug-in names shows its name; one without a name its index.
+    if (node != nullptr)
+        if (auto* processor = node->getProcessor())
+            if (auto* parameter = processor->getParameters()[index])
+                if (const auto name = parameter->getName (128).trim(); name.isNotEmpty())
+                    return name;
+
+    return "Param# " + juce::String (index);
+}
+
 void PluginWindow::parameterLabelTimerCallback()
 {
     labelTimer.stopTimer();
@@ -319,7 +331,7 @@ void PluginWindow::parameterLabelTimerCallback()
 
     if (lastTouchedParameter >= 0)
     {
-        content->updateTitle ("Param# " + juce::String (lastTouchedParameter));
+        content->updateTitle (touchedParameterText (lastTouchedParameter));
         labelTimer.startTimer (labelHoldMs);
         lastTouchedParameter = -1;
     }

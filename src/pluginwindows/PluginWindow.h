@@ -16,8 +16,9 @@ class RackSpace;
 
     Every open window is in one process-wide list in order of creation; searches walk
     it from the newest. A window of a rackspace's block listens to the block's
-    parameters: a touched parameter marks the rackspace changed, shows "Param# " and
-    its index in the strip after 100 ms for 3000 ms, and goes to the sound designer
+    parameters: a touched parameter marks the rackspace changed, shows its name (or
+    "Param# " and its index when it has none) in the strip after 100 ms for 3000 ms,
+    and goes to the sound designer
     when one is open. The window's place is kept in the node properties "uiLastX" and
     "uiLastY", saved with the rackspace.
 
@@ -87,9 +88,13 @@ public:
     RackSpace* getRackSpace() const noexcept             { return rackspace; }
     PluginWindowComponent* getWindowComponent() const    { return content; }
 
-    /** A touched parameter (message thread): after 100 ms the strip shows "Param# "
-        and its index for 3000 ms. */
+    /** A touched parameter (message thread): after 100 ms the strip shows the
+        parameter's name, or "Param# " and its index when it has none, for 3000 ms. */
     void parameterTouched (int index);
+
+    /** What the strip shows for a touched parameter: its name, or "Param# " and its
+        index (counted from 0) for a parameter without a name. */
+    juce::String touchedParameterText (int index) const;
 
     /** The strip label's timer: shows the waiting index, or the plug-in's name again. */
     void parameterLabelTimerCallback();

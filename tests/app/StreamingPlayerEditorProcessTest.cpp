@@ -9,6 +9,9 @@
 // the trigger's actions are edited in the action tool (saved once, cancelled once),
 // Shift+double-click runs them (one sends an OSC message to a peer outside), the
 // transport's Play button starts and stops the track, and the saved gig holds it all.
+//
+// A third opens the chooser from the track list's add-files button and types a file's
+// path into it: the typed name reaches the chooser's file name field and adds the file.
 
 #include "StreamingPlayerShow.h"
 #include "Screenshot.h"
@@ -158,5 +161,47 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     EXPECT_TRUE (state.contains ("ActionName=\"Send OSC Message\"")) << state;
     EXPECT_TRUE (state.contains ("ActionName=\"Display Message\"")) << state;
     EXPECT_FALSE (state.contains ("Set Global BPM")) << state;
+    quit (*app);
+}
+
+TEST_F (StreamingPlayerEditorProcess, ANameTypedInTheAddFilesChooserAddsThatFile)
+{
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+    const auto pid = juce::String (app->getPid());
+    ASSERT_TRUE (openEditor (*app)) << kvtest::logOfProcess (logFile(), *app);
+    juce::Thread::sleep (500);
+    const auto editor = kvtest::windowGeometry (editorTitle, *app);
+    ASSERT_FALSE (editor.isEmpty());
+
+    // The track list's "add files" button (the header lies at x w - 510, y 265 of the
+    // editor; the button is its second, 35 wide) opens the chooser.
+    kvtest::clickAt (inEditor (editor, editor.getWidth() - 510 + 35 + 17, 265 + 15));
+    const bool shown = kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "Select audio file", pid }).output.trim().getIntValue() > 0; });
+    ASSERT_TRUE (shown) << "windows: " << kvtest::windowTool ({ "title", "*", pid }).output << "\nlog: " << kvtest::logOfProcess (logFile(), *app);
+    juce::Thread::sleep (800);
+
+    // The performer types the file's name where the chooser opened and presses Return:
+    // the path opens its folder and names the file, a second Return adds it.
+    kvtest::typeText (first.getFullPathName());
+    juce::Thread::sleep (300);
+    kvtest::rootScreenshot ("streaming-player-process-chooser-typed");
+    kvtest::typeKey ("Return");
+    juce::Thread::sleep (500);
+    kvtest::typeKey ("Return");
+    const bool closed = kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "Select audio file", pid }).output.trim().getIntValue() == 0; });
+    kvtest::rootScreenshot ("streaming-player-process-chooser-done");
+
+    // Still open, the typed name went nowhere (the keys neither, so the modal chooser
+    // would keep the save from happening).
+    ASSERT_TRUE (closed) << "the chooser stayed open after the name and two Returns were typed"
+                         << "\nwindows: " << kvtest::windowTool ({ "title", "*", pid }).output
+                         << "\nlog: " << kvtest::logOfProcess (logFile(), *app);
+
+    ASSERT_TRUE (save (*app));
+    EXPECT_EQ (savedTracks().joinIntoString ("|"), first.getFullPathName() + ":0")
+        << "log: " << kvtest::logOfProcess (logFile(), *app);
     quit (*app);
 }

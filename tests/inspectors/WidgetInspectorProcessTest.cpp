@@ -7,7 +7,8 @@
 // has direct OSC switched on on the Advanced page and learns a controller sent into the
 // application's JACK MIDI input on the MIDI page; dragged, it sends its message to
 // another oscdump. "Learn Parameter" opens the equaliser's own editor, and the slider
-// dragged there binds the knob to it.
+// dragged there binds the knob to it. A block picked with the mouse in the Plugin box
+// hands the keyboard to the parameter search: a name typed right after it filters the list.
 
 #include "../engine/GigFileBuilder.h"
 #include "engine/RackSpaceState.h"
@@ -18,6 +19,7 @@
 #include "widgets/VantorWidget.h"
 
 #include "../app/KorvaneShowOnJack.h"
+#include "../app/PointerAndKeys.h"
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +328,52 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     ASSERT_TRUE (save (app));
     const auto binding = savedBinding();
     EXPECT_TRUE (binding.endsWith ("/1") && ! binding.startsWith ("0/")) << binding << " (the mid band is parameter 1)";
+
+    EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
+    EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (WidgetInspectorProcess, TypingRightAfterTheBlockIsPickedWithTheMouseSearchesTheParameters)
+{
+    ASSERT_TRUE (jack.isRunning()) << jack.getError();
+    writeShow();
+    ASSERT_FALSE (HasFailure());
+
+    kvtest::KorvaneProcess app ({ gig.getFullPathName() }, env);
+    ASSERT_TRUE (kvtest::waitForStartup (app, home.getLogFolder().getChildFile ("Korvane.log"), title).isEmpty()) << log();
+
+    const auto window = kvtest::windowGeometry (title, app);
+    ASSERT_FALSE (window.isEmpty());
+    const int viewX = 305, viewWidth = window.getWidth() - 306;
+    const int panelHeight = viewWidth / 6;
+    const int inspectorY = window.getHeight() - 24 - 1 - 250;
+    const int inspectorRight = viewX + viewWidth;
+
+    ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
+
+    // The Plugin box opened with the mouse, the equaliser (right after "(no plugin)")
+    // clicked in its list, then the performer types at once, without a click in between.
+    click (app, inspectorRight - 185, inspectorY + 60);
+    kvtest::pump (800);
+    kvtest::rootScreenshot ("inspector-process-plugin-box-open");
+    click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14);
+    kvtest::pump (800);
+    kvtest::typeText ("master");
+    kvtest::pump (800);
+    kvtest::rootScreenshot ("inspector-process-parameter-search-typed");
+
+    // The search leaves the master level (parameter 3) as the list's first row: the
+    // click there binds the knob to it.
+    click (app, inspectorRight - 185, inspectorY + 104 + 11);
+    kvtest::pump (500);
+
+    ASSERT_TRUE (save (app));
+    const auto binding = savedBinding();
+    EXPECT_TRUE (binding.endsWith ("/3") && ! binding.startsWith ("0/"))
+        << binding << " (the master level is parameter 3: the typed search did not reach the field)"
+        << "\nwindows: " << kvtest::windowTool ({ "title", "*", juce::String (app.getPid()) }).output << "\nlog: " << log();
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));

@@ -32,6 +32,11 @@ namespace
 
     constexpr const char* mverbFile = "/usr/lib/vst/MVerb-vst.so";
 
+    // What MVerb calls the parameters the tests touch: the strip shows these names.
+    const juce::String mverbParameter3 = "Decay";
+    const juce::String mverbParameter7 = "Mix";
+    const juce::String mverbParameter8 = "Early/Late Mix";
+
     /** A rackspace "Editors" with MVerb in it, and the Globals bus on the environment's
         broadcaster. */
     struct Editors : public ::testing::Test
@@ -126,7 +131,7 @@ TEST_F (Editors, ATouchedParameterShowsItsIndexAfterTheDelayForTheHoldTimeAndMar
     EXPECT_EQ (strip->getNameText(), pluginName);
     ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }, 5000));
     const auto shown = now();
-    EXPECT_EQ (strip->getNameText(), "Param# 7");
+    EXPECT_EQ (strip->getNameText(), mverbParameter7);
     EXPECT_GE (shown - touched, PluginWindow::labelDelayMs / 2) << "the message thread's timers may fire a tick early";
     kvtest::saveScreenshot (*window->getContentComponent(), "plugin-editor-window-param");
 
@@ -139,12 +144,54 @@ TEST_F (Editors, ATouchedParameterShowsItsIndexAfterTheDelayForTheHoldTimeAndMar
     touch (7);
     touch (8);
     ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }, 5000));
-    EXPECT_EQ (strip->getNameText(), "Param# 8");
+    EXPECT_EQ (strip->getNameText(), mverbParameter8);
 
     // While 8 shows, a change of 8 starts a new wait and a new hold.
     touch (8);
-    EXPECT_EQ (strip->getNameText(), "Param# 8");
+    EXPECT_EQ (strip->getNameText(), mverbParameter8);
     ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }, 10000));
+}
+
+TEST_F (Editors, TheStripShowsAParametersNameAndTheIndexOfOneWithoutAName)
+{
+    // A block with a named parameter, two without a name (one only blanks) and a named one.
+    struct Unnamed : public kvtest::QuietProcessor<juce::AudioProcessor>
+    {
+        Unnamed()
+        {
+            addParameter (new juce::AudioParameterFloat ({ "drive", 1 }, "Drive", 0.0f, 1.0f, 0.5f));
+            addParameter (new juce::AudioParameterFloat ({ "none", 1 }, "", 0.0f, 1.0f, 0.5f));
+            addParameter (new juce::AudioParameterFloat ({ "blank", 1 }, "   ", 0.0f, 1.0f, 0.5f));
+            addParameter (new juce::AudioParameterFloat ({ "tone", 1 }, "Tone Colour", 0.0f, 1.0f, 0.5f));
+        }
+        const juce::String getName() const override                { return "Unnamed"; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    };
+
+    auto* block = rackspace->addProcessorNode (std::make_unique<Unnamed>());
+    ASSERT_NE (block, nullptr);
+    auto* window = PluginWindow::getWindowFor (rackspace, block, PluginWindow::generic);
+    ASSERT_NE (window, nullptr);
+    pump (50);
+    auto* strip = window->getWindowComponent();
+    const auto idle = strip->getNameText();
+
+    const struct { int index; const char* shown; } cases[] = {
+        { 0, "Drive" }, { 1, "Param# 1" }, { 2, "Param# 2" }, { 3, "Tone Colour" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = block->getProcessor()->getParameters()[c.index];
+        p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.25f : 0.75f);
+        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != idle; }, 5000)) << "parameter " << c.index;
+        EXPECT_EQ (strip->getNameText(), c.shown) << "parameter " << c.index;
+
+        if (c.index == 3)
+            kvtest::saveScreenshot (*window->getContentComponent(), "plugin-editor-window-param-name");
+
+        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == idle; }, 10000)) << "parameter " << c.index;
+    }
 }
 
 TEST_F (Editors, ComingBackToTheEditorWindowRunsTheWindowActivationHook)
@@ -183,7 +230,7 @@ TEST_F (Editors, ReportsFromAnotherThreadReachTheStripOnTheMessageThread)
     audio.join();
     EXPECT_FALSE (rackspace->hasChangedSinceSaved());
 
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == "Param# 3"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == mverbParameter3; }, 5000));
     EXPECT_TRUE (rackspace->hasChangedSinceSaved());
 }
 
