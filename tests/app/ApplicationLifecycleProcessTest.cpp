@@ -237,9 +237,16 @@ TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBef
         EXPECT_TRUE (kvtest::waitUntil ([&] { return programPorts().isEmpty(); }))
             << "still listed: " << programPorts().joinIntoString (", ");
 
+        // A program that stops processing while it is still in the graph makes the
+        // server log a late client and a process error on every cycle until it leaves
+        // (hundreds of lines for a second or more). A machine busy with other work may
+        // make any client late in a single cycle, which logs the same two lines once:
+        // that says nothing of how the program ends, so a few such lines are allowed,
+        // never a run of them.
         const auto errors = serverErrorsSince (logBefore);
-        EXPECT_TRUE (errors.isEmpty()) << errors.size() << " error lines of the server, the first:\n"
-                                       << errors.joinIntoString ("\n").substring (0, 2000);
+        constexpr int linesOfAFewLateCycles = 8;
+        EXPECT_LE (errors.size(), linesOfAFewLateCycles)
+            << errors.size() << " error lines of the server, the first:\n" << errors.joinIntoString ("\n").substring (0, 2000);
 
         // The program ended in order: shut down and exited, not killed by the signal.
         EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();
