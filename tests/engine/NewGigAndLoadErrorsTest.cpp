@@ -82,7 +82,7 @@ TEST (NewGig, AskedForInsideAnotherCommandsLoopItRunsAfterIt)
     EXPECT_TRUE (firstEnded);
 }
 
-TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
+TEST (GigLoadErrors, AreShownWithoutWaitingAndACancelledLoadKeepsTheGig)
 {
     kvtest::EngineTestEnvironment env;
     kvtest::RecordingMainWindow window;
