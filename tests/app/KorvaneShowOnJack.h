@@ -119,15 +119,18 @@ protected:
         if (app == nullptr)
             return nullptr;
 
-        // Return again while the notice stays: the key goes to the window with the focus,
-        // and the notice may not have it yet when the first one comes.
+        // The program posts its start-up boxes after start-up completes, so the notice
+        // may not be there yet when the start returns: it is waited for first. Then Return
+        // again while it stays: the key goes to the window with the focus, and the notice
+        // may not have it yet when the first one comes.
         const auto pid = juce::String (app->getPid());
-        const bool answered = retryUntil ([&] { return countWindows (*app, "No plugins found") == 0; },
-                                          [&] { windowTool ({ "key", "No plugins found", "Return", pid }); }, 1000);
+        const bool answered = waitForWindow (*app, "No plugins found")
+                                && retryUntil ([&] { return countWindows (*app, "No plugins found") == 0; },
+                                               [&] { windowTool ({ "key", "No plugins found", "Return", pid }); }, 1000);
 
         if (! answered)
         {
-            ADD_FAILURE() << "the start-up notice stayed open";
+            ADD_FAILURE() << "the start-up notice \"No plugins found\" never showed or stayed open";
             return nullptr;
         }
 
