@@ -186,12 +186,12 @@ TEST (JackMidiPorts, TheAudioThreadsMessagesLeaveAtTheirFramesInOrderWithOtherTh
 
     // Two notes at samples 10 and 200 of one block, another thread's controller between
     // them: in that order, the controller at the first note's frame (as early as the order
-    // allows), the second note 190 frames after the first. Two things outside the ports
-    // move the frames, and a round that meets one says nothing and is tried again, until
-    // the one limit of a wait: a JACK cycle that begins between the calls moves the second
-    // note a whole number of periods later; a cycle the server reports late (on a busy
-    // machine its clients miss some) moves what the ports write in it. Any other round
-    // is held to the frames.
+    // allows), the second note 190 frames after the first, counted in the server's frames.
+    // Two things outside the ports move the frames, and a round that meets one says
+    // nothing and is tried again, until the one limit of a wait: a JACK cycle that begins
+    // between the calls moves the second note a whole number of periods later; a cycle the
+    // server reports late (on a busy machine its clients miss some) moves what the ports
+    // write in it. Any other round is held to the frames.
     const juce::uint8 first[] = { 0x90, 60, 100 }, second[] = { 0x90, 62, 100 };
     const kvtest::JackLateCycles late;
     ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
@@ -224,10 +224,14 @@ TEST (JackMidiPorts, TheAudioThreadsMessagesLeaveAtTheirFramesInOrderWithOtherTh
             break;
         }
 
-        const double apart = (got[2].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
-        const double controllerAfterFirst = (got[1].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
+        // The stamps are times from the server's clock: frames again with its length of a
+        // frame, which on a loaded machine is longer than 1 / 48000 s.
+        const double frame = late.secondsPerFrame();
+        ASSERT_GT (frame, 0.0);
+        const double apart = (got[2].getTimeStamp() - got[0].getTimeStamp()) / frame;
+        const double controllerAfterFirst = (got[1].getTimeStamp() - got[0].getTimeStamp()) / frame;
         rounds << "round " << round << ": notes " << apart << " frames apart, the controller " << controllerAfterFirst
-               << " after the first, " << lateCycles << " late cycles\n";
+               << " after the first, " << lateCycles << " late cycles, a frame " << frame * 48000.0 << " / 48000 s\n";
         exact = std::abs (apart - 190.0) < 2.0 && std::abs (controllerAfterFirst) < 2.0;
 
         const double periodsLater = (apart - 190.0) / 256.0;

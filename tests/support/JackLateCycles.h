@@ -42,6 +42,19 @@ public:
     bool isWatching() const noexcept   { return client != nullptr; }
     int get() const noexcept           { return count.load(); }
 
+    /** The length of a frame in seconds as the server's clock now has it (JACK turns
+        frames into time with it). A loaded machine runs the dummy backend's cycles late
+        and the clock follows: a frame then lasts longer than 1 / the sample rate. */
+    double secondsPerFrame() const noexcept
+    {
+        if (client == nullptr)
+            return 0.0;
+
+        constexpr jack_nframes_t span = 48000;
+        const auto now = jack_frame_time (client);
+        return (double) (jack_frames_to_time (client, now + span) - jack_frames_to_time (client, now)) * 1.0e-6 / (double) span;
+    }
+
 private:
     jack_client_t* client = nullptr;
     std::atomic<int> count { 0 };
