@@ -929,16 +929,21 @@ void GigManager::setTempo (float newBpm, bool temporary)
 
     const double value = newBpm == -1.0f ? (double) (float) gigTempo.load() : (double) newBpm;
     passAudioCallbackLock (context);
-    const bool changed = playHead.getBpm() != value;
+    bool changed;
 
-    if (changed)
     {
-        playHead.bpm = value;
-        playHead.updateTempoDerivedValues();
-    }
+        const std::lock_guard<std::mutex> sl (tempoLock);
+        changed = playHead.getBpm() != value;
 
-    if (! temporary)
-        gigTempo = value;
+        if (changed)
+        {
+            playHead.bpm = value;
+            playHead.updateTempoDerivedValues();
+        }
+
+        if (! temporary)
+            gigTempo = value;
+    }
 
     if (! changed)
         return;
@@ -1330,9 +1335,18 @@ void GigManager::syncLinkTempo()
     if (! link.isEnabled())
         return;
 
-    const auto now = link.clock().micros();
+    // The play head's tempo is read and handed over under the tempo lock, so the last
+    // hand-over carries the last tempo stored. A session that already has the tempo
+    // (it came from a peer) gets no new commit: that echo would go out as a newer
+    // change than a peer's next one and undo it.
+    const std::lock_guard<std::mutex> sl (tempoLock);
+    const double bpm = playHead.getBpm();
     auto state = link.captureAppSessionState();
-    state.setTempo (playHead.getBpm(), now);
+
+    if (std::abs (state.tempo() - bpm) < linkTempoResolution)
+        return;
+
+    state.setTempo (bpm, link.clock().micros());
     link.commitAppSessionState (state);
 }
 

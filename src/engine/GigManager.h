@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 #include <memory>
 
@@ -743,6 +744,16 @@ private:
     void runMessageLoopFor (int milliseconds);
 
     std::atomic<double> gigTempo { 120.0 };
+
+    // The tempo lock: a tempo's store (play head and gig) and its hand-over to Link are
+    // made one thread at a time. Link's thread sets the tempo a peer sent while the
+    // message thread sets another; without it the older value could be stored or
+    // handed to the session last and come back as the gig's tempo.
+    std::mutex tempoLock;
+
+    // Link keeps a tempo as whole microseconds per beat: what it gives back differs
+    // from the tempo handed over by up to this much.
+    static constexpr double linkTempoResolution = 0.001;
     std::atomic<int> gigTimeSigNumerator { 4 }, gigTimeSigDenominator { 4 };
     std::atomic<int> songTranspose { 0 };
 

@@ -56,17 +56,12 @@ void reportGigLoadError (EngineContext& context, const juce::String& fileName, c
     if (error.isEmpty() || error == "User cancelled")
         return;
 
+    // A load the performer stopped (Shift held) keeps the rackspaces built before the
+    // stop, as a gig of no file: only the box tells. An empty gig started here, half a
+    // second later, threw away what the stop was asked to keep.
     if (error == gigLoadCancelledError)
     {
         showWarningLater (juce::translate ("File loading canceled"), juce::translate ("The gig file will not be loaded."));
-
-        NestedMessageLoop::runWhenNotNested ([&context]
-        {
-            closePluginWindowsAtOnce (context);
-
-            if (auto* services = MainWindowServices::getCurrent())
-                services->createNewGig (false);
-        });
         return;
     }
 

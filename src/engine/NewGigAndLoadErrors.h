@@ -27,7 +27,7 @@ void newGigFromTemplate (EngineContext& context, bool fromTemplate, bool skipSav
 /** Shows a gig load error in a warning box without waiting for it: "Loading failed"
     naming the file (when given) and the error. Nothing for an empty error or
     "User cancelled". For a load cancelled by the user the box says "File loading
-    canceled", the plug-in windows are closed and an empty gig starts. */
+    canceled"; the gig keeps what the load built before the stop. */
 void reportGigLoadError (EngineContext& context, const juce::String& fileName, const juce::String& error);
 
 /** The message reportGigLoadError shows for a failed load. */

@@ -11,6 +11,7 @@
 // A performer also drops a .mid file on the block's editor from another program (the X
 // drag-and-drop protocol, as a file manager drops), chooses its slot and presses play.
 
+#include "JackLateCycles.h"
 #include "KorvaneShowOnJack.h"
 #include "Screenshot.h"
 #include "../engine/GigFileBuilder.h"
@@ -48,48 +49,6 @@ namespace
     }
 }
 
-namespace
-{
-    /** Counts the cycles the JACK server reports late (its xruns: a client that did not
-        finish in time, whose cycle it or the clients after it then miss), from a client
-        of the test's own. */
-    class LateCycles
-    {
-    public:
-        LateCycles()
-        {
-            jack_status_t status {};
-            client = jack_client_open ("songxruns", JackNoStartServer, &status);
-            if (client == nullptr)
-                return;
-
-            jack_set_xrun_callback (client, [] (void* counter) { static_cast<std::atomic<int>*> (counter)->fetch_add (1); return 0; }, &count);
-            if (jack_activate (client) != 0)
-            {
-                jack_client_close (client);
-                client = nullptr;
-            }
-        }
-
-        ~LateCycles()
-        {
-            if (client != nullptr)
-            {
-                jack_deactivate (client);
-                jack_client_close (client);
-            }
-        }
-
-        bool isWatching() const noexcept   { return client != nullptr; }
-        int get() const noexcept           { return count.load(); }
-
-    private:
-        jack_client_t* client = nullptr;
-        std::atomic<int> count { 0 };
-
-        JUCE_DECLARE_NON_COPYABLE (LateCycles)
-    };
-}
 
 struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
 {
@@ -178,7 +137,7 @@ TEST_F (MidiFilePlayerProcess, OneBarPlaysIntoJackMidiInOrderAtTheSongsTempo)
     // The dump writes each line as it receives it into a file the test reads.
     juce::ChildProcess dump;
     ASSERT_TRUE (startDump (dump)) << "the application's JACK MIDI output or the dump never appeared";
-    LateCycles late;
+    kvtest::JackLateCycles late;
     ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
 
     // A quarter note at 120 BPM is 24000 frames at 48 kHz. The player puts each note at

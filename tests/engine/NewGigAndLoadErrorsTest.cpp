@@ -82,7 +82,7 @@ TEST (NewGig, AskedForInsideAnotherCommandsLoopItRunsAfterIt)
     EXPECT_TRUE (firstEnded);
 }
 
-TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
+TEST (GigLoadErrors, AreShownWithoutWaitingAndACancelledLoadKeepsTheGig)
 {
     kvtest::EngineTestEnvironment env;
     kvtest::RecordingMainWindow window;
@@ -117,12 +117,14 @@ TEST (GigLoadErrors, AreShownWithoutWaitingAndCancelledLoadsStartAnEmptyGig)
 
     EXPECT_TRUE (window.newGigs.isEmpty());
 
+    // A load the performer stopped keeps what it built: the box tells, no new gig
+    // replaces it (one came half a second after the box).
     reportGigLoadError (env.context(), "/shows/a.gig", gigLoadCancelledError);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window.newGigs.isEmpty(); }, 5000));
-    EXPECT_EQ (window.newGigs, juce::Array<bool> ({ false }));
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return boxes.getRequests().size() == 3; }));
     EXPECT_EQ (boxes.getRequests().back().title, "File loading canceled");
     EXPECT_EQ (boxes.getRequests().back().message, "The gig file will not be loaded.");
+    kvtest::pump (1500);
+    EXPECT_TRUE (window.newGigs.isEmpty()) << "a stopped load's rackspaces were replaced by a new gig";
 }
 
 TEST (GigLoadErrors, OnScreen)

@@ -201,6 +201,11 @@ TEST_F (FileDropProcess, AGigDroppedWithShiftHeldAsksBeforeEachRackspaceAndACanc
     EXPECT_EQ (kvtest::occurrences (logOf (app), "Dialog: Cancel Gig File Loading?: Are you sure you want to stop loading the current gig file?"), 2)
         << "asked before W and again before X";
 
+    // The box that tells of the stop comes after the load; the gig stays as the stop
+    // left it (an empty gig once followed the box and replaced W).
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return logOf (app).contains ("Dialog: File loading canceled: The gig file will not be loaded."); }))
+        << logOf (app);
+
     // The gig holds W, loaded before the load was stopped, as a gig of no file: neither
     // file is overwritten by a save.
     // One question, one list: the program listens since its start, and the loopback

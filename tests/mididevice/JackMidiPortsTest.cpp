@@ -7,8 +7,10 @@
 #include "base/ProcessLauncher.h"
 
 #include "InjectedMidiBackend.h"
+#include "JackLateCycles.h"
 #include "JackServer.h"
 #include "TestPaths.h"
+#include "WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -184,27 +186,59 @@ TEST (JackMidiPorts, TheAudioThreadsMessagesLeaveAtTheirFramesInOrderWithOtherTh
 
     // Two notes at samples 10 and 200 of one block, another thread's controller between
     // them: in that order, the controller at the first note's frame (as early as the order
-    // allows), the second note 190 frames after the first. (A JACK cycle that begins
-    // between the calls moves the second note a period later: then the round is tried again.)
+    // allows), the second note 190 frames after the first, counted in the server's frames.
+    // Two things outside the ports move the frames, and a round that meets one says
+    // nothing and is tried again, until the one limit of a wait: a JACK cycle that begins
+    // between the calls moves the second note a whole number of periods later; a cycle the
+    // server reports late (on a busy machine its clients miss some) moves what the ports
+    // write in it. Any other round is held to the frames.
     const juce::uint8 first[] = { 0x90, 60, 100 }, second[] = { 0x90, 62, 100 };
+    const kvtest::JackLateCycles late;
+    ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
     bool exact = false;
     juce::String rounds;
-    for (int round = 0; round < 3 && ! exact; ++round)
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
+    for (int round = 0; ! exact && juce::Time::getMillisecondCounter() < giveUpAt; ++round)
     {
+        const int lateBefore = late.get();
         ASSERT_TRUE (output->sendFromAudioThread (first, 3, 10));
         output->sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 64));
         ASSERT_TRUE (output->sendFromAudioThread (second, 3, 200));
 
         const auto got = waitForMessages (3);
-        ASSERT_EQ (got.size(), 3u);
-        EXPECT_TRUE (got[0].isNoteOn() && got[0].getNoteNumber() == 60);
-        EXPECT_TRUE (got[1].isController() && got[1].getControllerNumber() == 7);
-        EXPECT_TRUE (got[2].isNoteOn() && got[2].getNoteNumber() == 62);
+        const int lateCycles = late.get() - lateBefore;
+        const bool inOrder = got.size() == 3u
+                             && got[0].isNoteOn() && got[0].getNoteNumber() == 60
+                             && got[1].isController() && got[1].getControllerNumber() == 7
+                             && got[2].isNoteOn() && got[2].getNoteNumber() == 62;
+        if (! inOrder)
+        {
+            // A late cycle's output may be dropped, or come in with the next round's.
+            rounds << "round " << round << ": " << (int) got.size() << " messages, not the three in order, "
+                   << lateCycles << " late cycles\n";
+            if (lateCycles > 0)
+            {
+                waitForMessages (1000);
+                continue;
+            }
+            break;
+        }
 
-        const double apart = (got[2].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
-        const double controllerAfterFirst = (got[1].getTimeStamp() - got[0].getTimeStamp()) * 48000.0;
-        rounds << "round " << round << ": notes " << apart << " frames apart, the controller " << controllerAfterFirst << " after the first\n";
+        // The stamps are times from the server's clock: frames again with its length of a
+        // frame, which on a loaded machine is longer than 1 / 48000 s.
+        const double frame = late.secondsPerFrame();
+        ASSERT_GT (frame, 0.0);
+        const double apart = (got[2].getTimeStamp() - got[0].getTimeStamp()) / frame;
+        const double controllerAfterFirst = (got[1].getTimeStamp() - got[0].getTimeStamp()) / frame;
+        rounds << "round " << round << ": notes " << apart << " frames apart, the controller " << controllerAfterFirst
+               << " after the first, " << lateCycles << " late cycles, a frame " << frame * 48000.0 << " / 48000 s\n";
         exact = std::abs (apart - 190.0) < 2.0 && std::abs (controllerAfterFirst) < 2.0;
+
+        const double periodsLater = (apart - 190.0) / 256.0;
+        const bool cycleBetweenTheCalls = periodsLater > 0.5 && std::abs (periodsLater - std::round (periodsLater)) * 256.0 < 2.0
+                                          && std::abs (controllerAfterFirst) < 2.0;
+        if (! exact && lateCycles == 0 && ! cycleBetweenTheCalls)
+            break;
     }
     EXPECT_TRUE (exact) << rounds;
 
