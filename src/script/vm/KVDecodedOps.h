@@ -106,7 +106,8 @@
     X (StoreLocalToElement,                 storeLocalToElement<false>,                 PushLocalVariableAddress) \
     X (StoreLocalToElementPlusConst,        storeLocalToElement<true>,                  PushLocalVariableAddress) \
     X (CopyElementLocalLocal,               copyElement<false>,                         PushLocalVariableAddress) \
-    X (CopyElementLocalLocalPlusConst,      copyElement<true>,                          PushLocalVariableAddress)
+    X (CopyElementLocalLocalPlusConst,      copyElement<true>,                          PushLocalVariableAddress) \
+    X (UpdateDoubleElementConst,            updateDoubleElementConst,                   PushLocalVariableAddress)
 
 /*
     The fused steps of an operation: X (name, step, alone, expression), where the step
@@ -148,6 +149,7 @@
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_CONST_STORE) \
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_STORE) \
     KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_INT_TO_DOUBLE) \
+    KV_DOUBLE_ARITHMETIC_OP_LIST (X, KV_STEP_DOUBLE_ELEMENT) \
     KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_COMPARE) \
     KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_ELEMENT_COMPARE) \
     KV_STRING_COMPARE_OP_LIST (X, KV_STEP_STRING_ELEMENT_VARIABLE_COMPARE) \
@@ -186,6 +188,9 @@
 #define KV_STEP_DOUBLE_CONST_STORE(op)  op##ConstStore, doubleConstStore, PushDouble
 #define KV_STEP_DOUBLE_STORE(op)        KV_DECODED_OP_STORE_NAME (op), doubleStore, op
 #define KV_STEP_INT_TO_DOUBLE(op)       IntTo##op, intToDouble, IntToDouble
+// x = y op a[i] for local doubles x and y and an element of a double array held by a
+// local at a local index, fused with the Store64 that ends the statement.
+#define KV_STEP_DOUBLE_ELEMENT(op)      op##AddressLocalElement, doubleAddressLocalElement, PushLocalVariableAddress
 // A comparison of two strings (it runs as Rare for anything but two of the engine's own
 // strings); an element of a string array compared with the string below it; and an
 // element compared with a string variable loaded after it (a[i] == name).

@@ -98,7 +98,8 @@ public:
     // checks last, with the frame and stack pointers they passed with: those checks depend
     // on nothing else, so going round a loop of such steps needs them once.
     FrameChecked elementStatementFrame, elementsCompareFrame, boundStepFrame,
-                 elementToLocalFrame, localToElementFrame, elementCopyFrame, stringElementFrame;
+                 elementToLocalFrame, localToElementFrame, elementCopyFrame, stringElementFrame,
+                 doubleUpdateFrame, doubleElementFrame;
 
     /** SP and FP written back to the engine, before a call that may look at them. */
     forcedinline void syncOut() noexcept        { engine.sp = SP; engine.fp = FP; }
@@ -953,6 +954,116 @@ public:
         std::memcpy (memory + SP + 8, &index, 4);
         SP += 8;
         return next (pc + 7);
+    }
+
+    // PushLocalVariableAddress b; PushLocalVariableAddress j; DerefIntSizeValue; a[i] as
+    // recallDoubleArrayAt reads it for locals a and i; PushDouble k; <double operation>;
+    // (PushDouble k2; <double operation>;) StoreDoubleArrayValue: b[j] = a[i] op k (op2
+    // k2), the statement that scales or shifts an element of a double array in place
+    // (the two operations in c, the second Rare when there is none). The element read
+    // and the one written must exist (an append runs alone), and a NaN the run-time check
+    // refuses runs the instructions alone. The scratch above the stack is left as the
+    // instructions leave it: b's address, j, the result and the last constant.
+    forcedinline Flow updateDoubleElementConst (const DecodedWord* pc) noexcept
+    {
+        const auto first = (KVDecodedOp) (std::uint16_t) ((std::uint32_t) pc->c & 0xffffu);
+        const auto second = (KVDecodedOp) (std::uint16_t) ((std::uint32_t) pc->c >> 16);
+        const bool twoOperations = second != KVDecodedOp::Rare;
+        const std::int32_t arrayAddress = wrapAdd (FP, pc->a), indexAddress = wrapAdd (FP, pc[2].a);
+        const std::int32_t sourceArrayAddress = wrapAdd (FP, pc[5].a), sourceIndexAddress = wrapAdd (FP, pc[8].a);
+
+        if (unchecked (doubleUpdateFrame, pc))
+        {
+            if (SP > memoryEnd - 24 || ! roomBelowStack() || ! inRoom (arrayAddress, 8) || ! inRoom (indexAddress, 4)
+                 || ! inRoom (sourceArrayAddress, 8) || ! inRoom (sourceIndexAddress, 4))
+                return alone (pc);
+
+            passed (doubleUpdateFrame, pc);
+        }
+
+        std::uint64_t reference, sourceReference;
+        std::int32_t index, sourceIndex;
+        std::memcpy (&sourceReference, memory + sourceArrayAddress, 8);
+        std::memcpy (&sourceIndex, memory + sourceIndexAddress, 4);
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        auto* const source = findOwnArray<double> (sourceReference);
+
+        if (source == nullptr || ! elementExists (source, sourceIndex))
+            return alone (pc);
+
+        auto* const array = reference == sourceReference ? source : findOwnArray<double> (reference);
+
+        if (array == nullptr || ! elementExists (array, index))
+            return alone (pc);
+
+        const double value = source->elements[sourceIndex];
+        const double k = doubleOf (pc[12]);
+        double result = doubleOperation (first, value, k);
+        double lastConstant = k;
+        bool nan = std::isnan (value) || std::isnan (k) || std::isnan (result);
+
+        if (twoOperations)
+        {
+            lastConstant = doubleOf (pc[16]);
+            result = doubleOperation (second, result, lastConstant);
+            nan = nan || std::isnan (lastConstant) || std::isnan (result);
+        }
+
+        if (nan && checking())
+            return alone (pc);
+
+        array->elements[index] = result;
+        std::memcpy (memory + SP, &arrayAddress, 4);
+        std::memcpy (memory + SP + 4, &index, 4);
+        std::memcpy (memory + SP + 8, &result, 8);
+        std::memcpy (memory + SP + 16, &lastConstant, 8);
+        return statement (pc[twoOperations ? 20 : 16].b);
+    }
+
+    // PushLocalVariableAddress x; PushLocalVariableAddress y; DerefDoubleValue; a[i] as
+    // recallDoubleArrayAt reads it for locals a and i; <double operation>; Store64:
+    // x = y op a[i] for local doubles (s = s + a[i]), on the terms of the element's own
+    // fusion. The scratch above the stack is left as the instructions leave it: x's
+    // address, the result, the element and the index.
+    template <typename Operation>
+    forcedinline Flow doubleAddressLocalElement (const DecodedWord* pc, Operation op) noexcept
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), first = wrapAdd (FP, pc[2].a);
+        const std::int32_t arrayAddress = wrapAdd (FP, pc[5].a), indexAddress = wrapAdd (FP, pc[8].a);
+
+        if (unchecked (doubleElementFrame, pc))
+        {
+            if (SP > memoryEnd - 24 || ! roomBelowStack() || ! inRoom (destination, 8) || ! inRoom (first, 8)
+                 || ! inRoom (arrayAddress, 8) || ! inRoom (indexAddress, 4))
+                return alone (pc);
+
+            passed (doubleElementFrame, pc);
+        }
+
+        double left;
+        std::uint64_t reference;
+        std::int32_t index;
+        std::memcpy (&left, memory + first, 8);
+        std::memcpy (&reference, memory + arrayAddress, 8);
+        std::memcpy (&index, memory + indexAddress, 4);
+        const auto* const array = findOwnArray<double> (reference);
+
+        if (array == nullptr || ! elementExists (array, index))
+            return alone (pc);
+
+        const double right = array->elements[index];
+        const double result = op (left, right);
+
+        if ((std::isnan (left) || std::isnan (right) || std::isnan (result)) && checking())
+            return alone (pc);
+
+        std::memcpy (memory + SP, &destination, 4);
+        std::memcpy (memory + SP + 4, &result, 8);
+        std::memcpy (memory + SP + 12, &right, 8);
+        std::memcpy (memory + SP + 20, &index, 4);
+        std::memcpy (memory + destination, &result, 8);
+        return statement (pc[13].b);
     }
 
     // PushLocalVariableAddress a; RecallObject; PushLocalVariableAddress j;
@@ -1856,6 +1967,19 @@ private:
         double value;
         std::memcpy (&value, &bits, 8);
         return value;
+    }
+
+    /** The double operation (DoublePlus ... DoubleDivide) of a fused entry that keeps it
+        as a number, as the operation itself computes it. */
+    static forcedinline double doubleOperation (KVDecodedOp operation, double left, double right) noexcept
+    {
+        switch (operation)
+        {
+           #define KV_DOUBLE_OPERATION_CASE(name, expression) case KVDecodedOp::name: return (expression);
+            KV_DOUBLE_ARITHMETIC_OP_LIST (KV_DOUBLE_OPERATION_CASE, KV_DECODED_OP_NAME)
+           #undef KV_DOUBLE_OPERATION_CASE
+            default: return left;
+        }
     }
 
     /** A constant operand and the reciprocal that the decoding keeps beside it. */

@@ -210,6 +210,26 @@ namespace
         }
     }
 
+    bool isDoubleArithmetic (KVDecodedOp op) noexcept
+    {
+        return op == KVDecodedOp::DoublePlus || op == KVDecodedOp::DoubleMinus
+            || op == KVDecodedOp::DoubleMultiply || op == KVDecodedOp::DoubleDivide;
+    }
+
+    /** A double operation with the address of a local, the load of a local double and an
+        element of a double array before it and a Store64 after it. */
+    KVDecodedOp withDoubleElement (KVDecodedOp op) noexcept
+    {
+        switch (op)
+        {
+            case KVDecodedOp::DoublePlus:      return KVDecodedOp::DoublePlusAddressLocalElement;
+            case KVDecodedOp::DoubleMinus:     return KVDecodedOp::DoubleMinusAddressLocalElement;
+            case KVDecodedOp::DoubleMultiply:  return KVDecodedOp::DoubleMultiplyAddressLocalElement;
+            case KVDecodedOp::DoubleDivide:    return KVDecodedOp::DoubleDivideAddressLocalElement;
+            default:                           return KVDecodedOp::Rare;
+        }
+    }
+
     /** A double operation with the Store64 that ends its statement after it. */
     KVDecodedOp withDoubleStore (KVDecodedOp op) noexcept
     {
@@ -332,6 +352,28 @@ namespace
                            { 8, D::DerefIntSizeValue }, { 9, D::RecallStringArrayValue }, { 11, D::JumpFalse } }))
             if (const auto fused = ops[i] == D::PushLocalVariableAddress ? withStringToElementAndJump (ops[i + 10])
                                                                          : withStringGlobalToElementAndJump (ops[i + 10]); fused != D::Rare)
+                return fused;
+
+        // b[j] = a[i] op k and b[j] = a[i] op k op2 k2 for double arrays and indices held by
+        // locals: the whole statement.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefIntSizeValue },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefReference }, { 8, D::PushLocalVariableAddress },
+                       { 10, D::DerefIntSizeValue }, { 11, D::RecallDoubleArrayValue }, { 12, D::PushDouble } })
+             && i + 16 < ops.size() && isDoubleArithmetic (ops[i + 15]))
+        {
+            if (ops[i + 16] == D::StoreDoubleArrayValue)
+                return D::UpdateDoubleElementConst;
+
+            if (matches ({ { 16, D::PushDouble }, { 20, D::StoreDoubleArrayValue } }) && isDoubleArithmetic (ops[i + 19]))
+                return D::UpdateDoubleElementConst;
+        }
+
+        // x = y op a[i] for local doubles and an element of a double array held by a local
+        // at a local index.
+        if (matches ({ { 0, D::PushLocalVariableAddress }, { 2, D::PushLocalVariableAddress }, { 4, D::DerefDoubleValue },
+                       { 5, D::PushLocalVariableAddress }, { 7, D::DerefReference }, { 8, D::PushLocalVariableAddress },
+                       { 10, D::DerefIntSizeValue }, { 11, D::RecallDoubleArrayValue }, { 13, D::Store64 } }))
+            if (const auto fused = withDoubleElement (ops[i + 12]); fused != D::Rare)
                 return fused;
 
         // x = y for two local ints or doubles: the whole statement.
@@ -751,6 +793,13 @@ void RuntimeEngine::predecode()
         decoded[i + 2].a = (std::int32_t) (std::uint32_t) reciprocal;
         decoded[i + 2].b = (std::int32_t) (std::uint32_t) (reciprocal >> 32);
     }
+
+    // A double element's update in place keeps its operations in c (the first in the low
+    // half, the second, or Rare, in the high half).
+    for (size_t i = 0; i + 16 < ops.size(); ++i)
+        if (decoded[i].op == (std::uint16_t) KVDecodedOp::UpdateDoubleElementConst)
+            decoded[i].c = (std::int32_t) ((std::uint32_t) ops[i + 15]
+                                             | (ops[i + 16] == KVDecodedOp::PushDouble ? (std::uint32_t) ops[i + 19] << 16 : 0u));
 
     // Two comparisons joined by And keep their kinds in the first entry's c (the first's
     // mask in bits 0-3, the second's in bits 4-7).
