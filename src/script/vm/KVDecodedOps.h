@@ -87,6 +87,7 @@
     X (StoreReadLocalMidiMessage,           storeReadLocalMidiMessage,                  PushLocalVariableAddress) \
     X (IncrementLocalInt,                   incrementInt<KVFusedSteps::local>,          PushLocalVariableAddress) \
     X (IncrementGlobalInt,                  incrementInt<KVFusedSteps::global>,         PushGlobalVariableAddress) \
+    X (IncrementLocalIntAndComparisons,     incrementLocalIntAndComparisons,            IncrementLocalInt) \
     X (CopyLocalInt,                        copyLocalInt,                               PushLocalVariableAddress) \
     X (CopyLocalDouble,                     copyLocalDouble,                            PushLocalVariableAddress) \
     X (CopyLocalIntPair,                    copyLocalIntPair,                           CopyLocalInt) \

@@ -410,17 +410,16 @@ public:
         std::memcpy (&stringBits, memory + stringAddress, 8);
         const auto* const array = findOwnArray<juce::String> (arrayBits);
 
-        if (array == nullptr || ! elementExists (array, index) || ! withinTemporaryLimit (array->elements[index]))
+        if (array == nullptr || ! elementExists (array, index))
             return alone (pc);
 
         auto* const string = variableString (stringBits);
+        int order;
 
-        if (string == nullptr)
+        if (string == nullptr || ! compareElementText<elementFirst> (array->elements[index], string->value, order))
             return alone (pc);
 
-        const auto& element = array->elements[index];
-        const std::int32_t holds = op (elementFirst ? compareTexts (element, string->value) : compareTexts (string->value, element), 0);
-        return branchOn (holds, pc, 11);
+        return branchOn (op (order, 0), pc, 11);
     }
 
     //==============================================================================
@@ -855,6 +854,13 @@ public:
         if (SP > memoryEnd - 12 || ! belowStack (first, 4) || ! belowStack (second, 4))
             return alone (pc);
 
+        return comparisonsAndJump (pc);
+    }
+
+    // The test of localConstComparisonsAndJumpFalse, its variables checked.
+    forcedinline Flow comparisonsAndJump (const DecodedWord* pc) noexcept
+    {
+        const std::int32_t first = wrapAdd (FP, pc->a), second = wrapAdd (FP, pc[6].a);
         std::int32_t x, y;
         std::memcpy (&x, memory + first, 4);
         std::memcpy (&y, memory + second, 4);
@@ -867,6 +873,28 @@ public:
         std::memcpy (memory + SP + 4, &secondHolds, 4);
         std::memcpy (memory + SP + 8, &k2, 4);
         return branchOn (holds, pc, 13);
+    }
+
+    // IncrementLocalInt (x = x + k) whose next entry is a test of two locals against
+    // constants joined by And (localConstComparisonsAndJumpFalse): the step, then the test
+    // on the new value, leaving above the stack what the two leave (all of it the test's).
+    // A stop request runs the step alone, which honours it before the test.
+    forcedinline Flow incrementLocalIntAndComparisons (const DecodedWord* pc) noexcept
+    {
+        const std::int32_t destination = wrapAdd (FP, pc->a), source = wrapAdd (FP, pc[2].a);
+        const std::int32_t step = pc[5].a;
+        const DecodedWord* const test = code + pc->b;
+        const std::int32_t first = wrapAdd (FP, test->a), second = wrapAdd (FP, test[6].a);
+
+        if (SP > memoryEnd - 12 || ! belowStack (source, 4) || ! belowStack (destination, 4)
+             || ! belowStack (first, 4) || ! belowStack (second, 4) || stopRequested())
+            return alone (pc);
+
+        std::int32_t value;
+        std::memcpy (&value, memory + source, 4);
+        value = wrapAdd (value, step);
+        std::memcpy (memory + destination, &value, 4);
+        return comparisonsAndJump (test);
     }
 
     //==============================================================================
@@ -2239,6 +2267,58 @@ private:
             return nullptr;
 
         return &array->elements[index];
+    }
+
+    /** The three-way order (compareTexts) of an element of a string array and another
+        text, the element first or second, when a temporary copy of the element would stay
+        within the run's limit on temporaries (withinTemporaryLimit); false when it would
+        not. A short element (its null in its first word) and a text that agree on plain
+        ASCII up to the element's null or the first byte that differs are told apart from
+        their first words alone: that byte decides, and the element's length is known. */
+    template <bool elementFirst>
+    forcedinline bool compareElementText (const juce::String& element, const juce::String& other, int& order) const noexcept
+    {
+       #if KV_WORDS_OF_TEXTS
+        constexpr std::size_t bytesPerObject = 64, smallestLimit = 1024 * 1024;
+        constexpr std::uint64_t highBits = 0x8080808080808080ull, lowBits = 0x7f7f7f7f7f7f7f7full;
+        const char* const e = element.getCharPointer().getAddress();
+        const char* const o = other.getCharPointer().getAddress();
+
+        if (((reinterpret_cast<std::uintptr_t> (e) | reinterpret_cast<std::uintptr_t> (o)) & 7) == 0
+             && engine.temporaryBytes + bytesPerObject + 8 <= smallestLimit)
+        {
+            const auto we = wordAt (e), wo = wordAt (o);
+
+            if (const auto nulls = zeroByteIn (we); nulls != 0)
+            {
+                // The high bit of each byte that differs, and of the element's first null:
+                // the lowest of them is where the texts part or end together.
+                const auto difference = we ^ wo;
+                const auto stops = nulls | ((((difference & lowBits) + lowBits) | difference) & highBits);
+                const auto upToStop = stops ^ (stops - 1);
+
+                if (((we | wo) & upToStop & highBits) == 0)
+                {
+                    if ((difference & upToStop) == 0)
+                    {
+                        order = 0;
+                        return true;
+                    }
+
+                    const int shift = __builtin_ctzll (stops) - 7;
+                    const auto be = (we >> shift) & 0xff, bo = (wo >> shift) & 0xff;
+                    order = (elementFirst ? be < bo : bo < be) ? -1 : 1;
+                    return true;
+                }
+            }
+        }
+       #endif
+
+        if (! withinTemporaryLimit (element))
+            return false;
+
+        order = elementFirst ? compareTexts (element, other) : compareTexts (other, element);
+        return true;
     }
 
     /** KVSRTString::compareText, with the texts compared a byte at a time while both are

@@ -950,6 +950,18 @@ void RuntimeEngine::predecode()
         }
     }
 
+    // A step x = x + k on a local that goes on to a test of two locals against constants
+    // joined by And (While found < 0 And j < n) runs the test itself (the test's entry keeps
+    // its own operation).
+    for (int i = 0; i < codeWords; ++i)
+    {
+        auto& entry = decoded[(size_t) i];
+
+        if (entry.op == (std::uint16_t) KVDecodedOp::IncrementLocalInt && entry.b >= 0 && entry.b < codeWords
+             && decoded[(size_t) entry.b].op == (std::uint16_t) KVDecodedOp::LocalConstComparisonsAndJumpFalse)
+            entry.op = (std::uint16_t) KVDecodedOp::IncrementLocalIntAndComparisons;
+    }
+
     // x = y op a[i] whose store goes on to the step i = i + k with the test i < n on the
     // same index runs the step and the test too.
     for (int i = 0; i + 13 < codeWords; ++i)
