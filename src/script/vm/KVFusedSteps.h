@@ -8,6 +8,7 @@
 #include "base/RuntimeFlags.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -419,7 +420,124 @@ public:
         if (string == nullptr || ! compareElementText<elementFirst> (array->elements[index], string->value, order))
             return alone (pc);
 
-        return branchOn (op (order, 0), pc, 11);
+        const std::int32_t holds = op (order, 0);
+
+        if (isTrue (holds) || (pc->c & 12) == 0)
+            return branchOn (holds, pc, 11);
+
+        // Out of line, the loop's state written back around it, so that the rest of the loop
+        // keeps that state where it keeps it without this step.
+        syncOut();
+        const auto searched = searchOutOfLine<elementFirst> (engine, pc, op, array, string->value, indexAddress, index, arrayAddress, stringAddress);
+        syncIn();
+        goesOnAt = searched.goesOnAt;
+        transferTarget = searched.transferTarget;
+        return searched.flow;
+    }
+
+    /** Where searchOn goes on. */
+    struct Searched
+    {
+        Flow flow;
+        const DecodedWord* goesOnAt;
+        std::int64_t transferTarget;
+    };
+
+    template <bool elementFirst, typename Operation>
+    static __attribute__ ((noinline)) Searched searchOutOfLine (RuntimeEngine& e, const DecodedWord* pc, Operation op,
+                                                                const KVSDynamicArrayInstance<juce::String>* array, const juce::String& text,
+                                                                std::int32_t indexAddress, std::int32_t index,
+                                                                std::int32_t arrayAddress, std::int32_t stringAddress) noexcept
+    {
+        KVFusedSteps steps (e);
+        const auto flow = steps.searchOn<elementFirst> (pc, op, array, text, indexAddress, index, arrayAddress, stringAddress);
+        return { flow, steps.goesOnAt, steps.transferTarget };
+    }
+
+    // The test of compareElementAndJump as the whole body of a loop on its index (bit 2 of
+    // its c: For j = ...; j < n; j = j + k Do If ... Then ... End End, the loop's step the
+    // CompareLT_IntegerLocalStep that the JumpFalse leads to; bit 3: While x op k And j op
+    // k2 Do If ... Then ... End j = j + k End, the step the IncrementLocalIntAndComparisons
+    // that the JumpFalse leads to), the test at index just failed: the next rounds run in
+    // searchElements, the index in a register, each the loop's step and test and then the
+    // element's test, until an element's test holds, the loop ends, a stop is requested or
+    // an element is one that only its instructions compare. Then the index and what the
+    // last step left above the stack are written back, and the loop goes on as the entries
+    // would from there. Only the index changes meanwhile (it shares no byte with the other
+    // variables, else the rounds run one entry at a time).
+    template <bool elementFirst, typename Operation>
+    forcedinline Flow searchOn (const DecodedWord* pc, Operation op, const KVSDynamicArrayInstance<juce::String>* array,
+                                const juce::String& text, std::int32_t indexAddress, std::int32_t index,
+                                std::int32_t arrayAddress, std::int32_t stringAddress) noexcept
+    {
+        const DecodedWord* const step = code + pc[11].b;
+        const std::int32_t increment = step[5].a;
+        const bool forLoop = (pc->c & 4) != 0;
+        const DecodedWord* const test = forLoop ? step : code + step->b;
+        // The While test: which of its two comparisons is on the index, and the other's
+        // variable, which stays as it is.
+        const bool indexFirst = ! forLoop && test->a == step->a;
+        const std::int32_t otherAddress = forLoop ? indexAddress : wrapAdd (FP, indexFirst ? test[6].a : test->a);
+        const int mask = forLoop ? 0b001 : (test->c >> (indexFirst ? 0 : 4)) & 7;
+        const std::int32_t bound = forLoop ? step->c : (indexFirst ? test[3].a : test[9].a);
+
+        if (! apart (indexAddress, 4, arrayAddress, 8) || ! apart (indexAddress, 4, stringAddress, 8) || ! shortTextsFitTemporaries (engine.temporaryBytes))
+            return branchOn (0, pc, 11);
+
+        std::int32_t other = 0, otherHolds = 1;
+
+        if (! forLoop)
+        {
+            if (! belowStack (otherAddress, 4) || ! apart (indexAddress, 4, otherAddress, 4))
+                return branchOn (0, pc, 11);
+
+            std::memcpy (&other, memory + otherAddress, 4);
+            const std::int32_t otherBound = indexFirst ? test[9].a : test[3].a;
+            otherHolds = (test->c >> ((indexFirst ? 4 : 0) + outcomeOf (other, otherBound))) & 1;
+
+            if (otherHolds == 0)
+                return branchOn (0, pc, 11);
+        }
+
+        const auto limit = (std::uint32_t) juce::jmin (array->getLength(), (int) KVSDynamicArray::capacity);
+        const auto found = searchElements<elementFirst> (array->elements, limit, text, index, increment, bound, mask,
+                                                         ! forLoop, engine.halted, op);
+        std::memcpy (memory + indexAddress, &found.index, 4);
+        const std::int32_t indexHolds = found.how == Search::ended ? 0 : 1;
+
+        if (forLoop)
+        {
+            // What the step and its test leave.
+            std::memcpy (memory + SP, &indexHolds, 4);
+            std::memcpy (memory + SP + 4, &bound, 4);
+            std::memcpy (memory + SP + 8, &increment, 4);
+        }
+        else if (found.how == Search::stopped)
+        {
+            // The step alone, stopped before its test.
+            std::memcpy (memory + SP, &indexAddress, 4);
+            std::memcpy (memory + SP + 4, &found.index, 4);
+            std::memcpy (memory + SP + 8, &increment, 4);
+        }
+        else
+        {
+            const std::int32_t secondHolds = indexFirst ? otherHolds : indexHolds;
+            const std::int32_t testHolds = indexHolds & otherHolds;
+            const std::int32_t secondBound = test[9].a;
+            std::memcpy (memory + SP, &testHolds, 4);
+            std::memcpy (memory + SP + 4, &secondHolds, 4);
+            std::memcpy (memory + SP + 8, &secondBound, 4);
+        }
+
+        switch (found.how)
+        {
+            case Search::holds:     return entry (pc->b);
+            case Search::stopped:   return stop();
+            case Search::undecided: return entry ((std::int32_t) (pc - code));
+            case Search::ended:     default: break;
+        }
+
+        return forLoop ? endOfLoopTest (0, step, code + step[8].b + 6) : branchOn (0, test, 13);
     }
 
     //==============================================================================
@@ -2214,8 +2332,13 @@ private:
         its null). */
     forcedinline bool withinTemporaryLimit (const juce::String& text) const noexcept
     {
+        return withinTemporaryLimit (text, engine.temporaryBytes);
+    }
+
+    static forcedinline bool withinTemporaryLimit (const juce::String& text, std::size_t temporaryBytes) noexcept
+    {
         constexpr std::size_t bytesPerObject = 64, smallestLimit = 1024 * 1024;
-        const auto used = engine.temporaryBytes + bytesPerObject;
+        const auto used = temporaryBytes + bytesPerObject;
         const char* const bytes = text.getCharPointer().getAddress();
 
         // The usual short text, measured here, within the smallest limit there is.
@@ -2278,47 +2401,131 @@ private:
     template <bool elementFirst>
     forcedinline bool compareElementText (const juce::String& element, const juce::String& other, int& order) const noexcept
     {
-       #if KV_WORDS_OF_TEXTS
+        order = elementTextOrder<elementFirst> (element, other, engine.temporaryBytes);
+        return order != notWithinLimit;
+    }
+
+    static constexpr int notWithinLimit = INT_MIN;
+
+    /** compareElementText's order, or notWithinLimit, for a run whose temporaries hold
+        temporaryBytes. Out of line, with everything by value, so that the loop's own
+        state stays where the interpreter keeps it. */
+    template <bool elementFirst>
+    static __attribute__ ((noinline)) int elementTextOrder (const juce::String& element, const juce::String& other, std::size_t temporaryBytes) noexcept
+    {
+        int order;
+
+        if (shortTextsFitTemporaries (temporaryBytes) && firstWordOrder<elementFirst> (element, other, order))
+            return order;
+
+        if (! withinTemporaryLimit (element, temporaryBytes))
+            return notWithinLimit;
+
+        return elementFirst ? compareTexts (element, other) : compareTexts (other, element);
+    }
+
+    /** Whether a temporary copy of a text of at most 7 bytes would stay within the run's
+        limit on temporaries, whatever the limit (see withinTemporaryLimit). */
+    static forcedinline bool shortTextsFitTemporaries (std::size_t temporaryBytes) noexcept
+    {
         constexpr std::size_t bytesPerObject = 64, smallestLimit = 1024 * 1024;
+        return temporaryBytes + bytesPerObject + 8 <= smallestLimit;
+    }
+
+    /** The order of compareElementText from the texts' first words, when the element's
+        null is in its first word and the two agree on plain ASCII up to that null or the
+        first byte that differs (that byte decides); false when they do not, and where
+        texts are not read a word at a time. */
+    template <bool elementFirst>
+    static forcedinline bool firstWordOrder (const juce::String& element, const juce::String& other, int& order) noexcept
+    {
+       #if KV_WORDS_OF_TEXTS
         constexpr std::uint64_t highBits = 0x8080808080808080ull, lowBits = 0x7f7f7f7f7f7f7f7full;
         const char* const e = element.getCharPointer().getAddress();
         const char* const o = other.getCharPointer().getAddress();
 
-        if (((reinterpret_cast<std::uintptr_t> (e) | reinterpret_cast<std::uintptr_t> (o)) & 7) == 0
-             && engine.temporaryBytes + bytesPerObject + 8 <= smallestLimit)
-        {
-            const auto we = wordAt (e), wo = wordAt (o);
-
-            if (const auto nulls = zeroByteIn (we); nulls != 0)
-            {
-                // The high bit of each byte that differs, and of the element's first null:
-                // the lowest of them is where the texts part or end together.
-                const auto difference = we ^ wo;
-                const auto stops = nulls | ((((difference & lowBits) + lowBits) | difference) & highBits);
-                const auto upToStop = stops ^ (stops - 1);
-
-                if (((we | wo) & upToStop & highBits) == 0)
-                {
-                    if ((difference & upToStop) == 0)
-                    {
-                        order = 0;
-                        return true;
-                    }
-
-                    const int shift = __builtin_ctzll (stops) - 7;
-                    const auto be = (we >> shift) & 0xff, bo = (wo >> shift) & 0xff;
-                    order = (elementFirst ? be < bo : bo < be) ? -1 : 1;
-                    return true;
-                }
-            }
-        }
-       #endif
-
-        if (! withinTemporaryLimit (element))
+        if (((reinterpret_cast<std::uintptr_t> (e) | reinterpret_cast<std::uintptr_t> (o)) & 7) != 0)
             return false;
 
-        order = elementFirst ? compareTexts (element, other) : compareTexts (other, element);
+        const auto we = wordAt (e), wo = wordAt (o);
+        const auto nulls = zeroByteIn (we);
+
+        if (nulls == 0)
+            return false;
+
+        // The high bit of each byte that differs, and of the element's first null: the
+        // lowest of them is where the texts part or end together.
+        const auto difference = we ^ wo;
+        const auto stops = nulls | ((((difference & lowBits) + lowBits) | difference) & highBits);
+        const auto upToStop = stops ^ (stops - 1);
+
+        if (((we | wo) & upToStop & highBits) != 0)
+            return false;
+
+        if ((difference & upToStop) == 0)
+        {
+            order = 0;
+            return true;
+        }
+
+        const int shift = __builtin_ctzll (stops) - 7;
+        const auto be = (we >> shift) & 0xff, bo = (wo >> shift) & 0xff;
+        order = (elementFirst ? be < bo : bo < be) ? -1 : 1;
         return true;
+       #else
+        juce::ignoreUnused (element, other, order);
+        return false;
+       #endif
+    }
+
+    /** Which of left < right, left == right and left > right holds (0, 1, 2): the bit of
+        a comparison's mask (see localConstComparisonsAndJumpFalse). */
+    static forcedinline int outcomeOf (std::int32_t left, std::int32_t right) noexcept
+    {
+        return (left > right ? 2 : 0) + (left == right ? 1 : 0);
+    }
+
+    /** How a search of searchOn ended, at the index it gives: the element's test holds
+        there; the loop's test failed there; a stop was requested; or the element there is
+        one the first words do not decide (or none). */
+    struct Search
+    {
+        enum How { holds, ended, stopped, undecided };
+        std::int32_t index;
+        How how;
+    };
+
+    /** The rounds of searchOn from index, each the step (index + increment), the loop's
+        test (mask holds for the index against bound), a stop request (honoured before the
+        test when stopBeforeTest, as the While loop's step honours it, else after it) and
+        the element's test. Out of line, with everything by value, so that the loop's own
+        state stays where the interpreter keeps it. */
+    template <bool elementFirst, typename Operation>
+    static __attribute__ ((noinline)) Search searchElements (const juce::String* elements, std::uint32_t length, const juce::String& text,
+                                                             std::int32_t index, std::int32_t increment, std::int32_t bound, int mask,
+                                                             bool stopBeforeTest, const std::atomic<bool>& halted, Operation op) noexcept
+    {
+        for (;;)
+        {
+            index = wrapAdd (index, increment);
+
+            if (stopBeforeTest && halted.load (std::memory_order_relaxed))
+                return { index, Search::stopped };
+
+            if (((mask >> outcomeOf (index, bound)) & 1) == 0)
+                return { index, Search::ended };
+
+            if (! stopBeforeTest && halted.load (std::memory_order_relaxed))
+                return { index, Search::stopped };
+
+            int order;
+
+            if ((std::uint32_t) index >= length || ! firstWordOrder<elementFirst> (elements[index], text, order))
+                return { index, Search::undecided };
+
+            if (isTrue (op (order, 0)))
+                return { index, Search::holds };
+        }
     }
 
     /** KVSRTString::compareText, with the texts compared a byte at a time while both are

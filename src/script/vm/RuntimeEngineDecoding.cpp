@@ -1058,6 +1058,53 @@ void RuntimeEngine::predecode()
         }
     }
 
+    // A string element's test that is the whole body of a loop on its index runs the loop's
+    // rounds itself (KVFusedSteps::searchOn): bit 2 of its c for a For loop (its JumpFalse
+    // leads to the loop's step on the index, which goes on to the test), bit 3 for a While
+    // loop on a test of two locals whose body ends in the step j = j + k on the index
+    // (its JumpFalse leads to that step, whose test goes on to the test of the element).
+    for (int i = 0; i + 12 < codeWords; ++i)
+    {
+        int indexEntry = 0;
+
+        switch ((KVDecodedOp) decoded[(size_t) i].op)
+        {
+           #define KV_ELEMENT_JUMP_CASE(name, ...) case KVDecodedOp::name:
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_ELEMENT_JUMP_NAME)
+                indexEntry = 3;
+                break;
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_TO_ELEMENT_JUMP_NAME)
+            KV_STRING_COMPARE_OP_LIST (KV_ELEMENT_JUMP_CASE, KV_DECODED_OP_GLOBAL_TO_ELEMENT_JUMP_NAME)
+                indexEntry = 6;
+                break;
+           #undef KV_ELEMENT_JUMP_CASE
+            default:
+                continue;
+        }
+
+        const auto index = decoded[(size_t) (i + indexEntry)].a;
+        const auto step = decoded[(size_t) i + 11].b;
+
+        if (step < 0 || step >= codeWords || decoded[(size_t) step].a != index)
+            continue;
+
+        const auto& stepEntry = decoded[(size_t) step];
+
+        if (stepEntry.op == (std::uint16_t) KVDecodedOp::CompareLT_IntegerLocalStep && stepEntry.b == i)
+            decoded[(size_t) i].c |= 4;
+
+        // (The step adds to its own variable, and the test reads the index once.)
+        if (stepEntry.op == (std::uint16_t) KVDecodedOp::IncrementLocalIntAndComparisons && step + 2 < codeWords
+             && decoded[(size_t) step + 2].a == index && stepEntry.b >= 0 && stepEntry.b + 9 < codeWords)
+        {
+            const auto& test = decoded[(size_t) stepEntry.b];
+
+            if (test.b == i && (test.a == index) != (decoded[(size_t) stepEntry.b + 6].a == index))
+                decoded[(size_t) i].c |= 8;
+        }
+    }
+
     // Past the last word: the fetch there fails.
     decoded[(size_t) codeWords].op = (std::uint16_t) KVDecodedOp::OutsideCode;
     decoded[(size_t) codeWords].words = 0;
