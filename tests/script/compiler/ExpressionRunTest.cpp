@@ -160,6 +160,136 @@ TEST (ExpressionRun, StringArraySearchedInALoop)
     EXPECT_FALSE (run.log.contains ("after"));
 }
 
+TEST (ExpressionRun, StringArraySearchedInAWhileLoop)
+{
+    // While found < 0 And j < n (and the two comparisons the other way round) with the
+    // test and the step j = j + 1 as the whole body: the loop stops at the first match and
+    // leaves the index where the match was, or at the bound. The keys are short and long,
+    // plain ASCII and not, and prefixes of each other; both relations and both orders.
+    const auto declarations = juce::String (
+        "var keys : String Array\n"
+        "function Find(k : String) Returns Integer\n"
+        "  var j, found : Integer\n"
+        "  j = 0\n"
+        "  found = -1\n"
+        "  While found < 0 And j < 7 Do\n"
+        "    If k == keys[j] Then\n"
+        "      found = j\n"
+        "    End\n"
+        "    j = j + 1\n"
+        "  End\n"
+        "  result = found * 100 + j\n"
+        "End\n"
+        "function FindLater(k : String, start : Integer) Returns Integer\n"
+        "  var j, found : Integer\n"
+        "  j = start\n"
+        "  found = -1\n"
+        "  While j <= 6 And found < 0 Do\n"
+        "    If keys[j] >= k Then\n"
+        "      found = j\n"
+        "    End\n"
+        "    j = j + 2\n"
+        "  End\n"
+        "  result = found * 100 + j\n"
+        "End\n"
+        "function FindFor(k : String) Returns Integer\n"
+        "  var j : Integer\n"
+        "  result = 0\n"
+        "  For j = 0; j < 7; j = j + 1 Do\n"
+        "    If keys[j] < k Then\n"
+        "      result = result * 10 + j + 1\n"
+        "    End\n"
+        "  End\n"
+        "End\n");
+    struct Case { const char* call; const char* expected; };
+    const Case cases[] =
+    {
+        { "Find(\"ab\")", "102" },                      // the second key, after its prefix
+        { "Find(\"a\")", "1" },                         // the first
+        { "Find(\"abcdefghij\")", "405" },              // a long key
+        { "Find(\"abcdefgh\")", "-93" },                // a prefix of two: none, to the bound
+        { "Find(\"\xc3\xa9t\xc3\xa9\")", "506" },       // not plain ASCII
+        { "Find(\"\")", "607" },                        // the empty key, last
+        { "Find(\"b\")", "-93" },
+        { "FindLater(\"abc\", 0)", "204" },             // even indices: abc
+        { "FindLater(\"abc\", 1)", "305" },             // odd ones: the longer text is greater
+        { "FindLater(\"zz\", 1)", "507" },              // an accented letter after z
+        { "FindLater(\"zz\", 0)", "-92" },
+        { "FindFor(\"a\")", "7" },                      // only the empty key sorts before a
+        { "FindFor(\"ab\")", "17" },
+        { "FindFor(\"b\")", "123457" },
+        { "FindFor(\"\")", "0" },
+    };
+
+    auto body = juce::String::fromUTF8 ("keys = [\"a\", \"ab\", \"abc\", \"abcdefghi\", \"abcdefghij\", \"\xc3\xa9t\xc3\xa9\", \"\"]\n");
+    juce::String expected;
+
+    for (auto& c : cases)
+    {
+        body << "Print(" << juce::String::fromUTF8 (c.call) << ")\n";
+        expected << (expected.isEmpty() ? "" : "|") << c.expected;
+    }
+
+    EXPECT_EQ (printed (body, declarations), expected);
+
+    // An element outside the array stops the script at the test that meets it.
+    auto run = runScript (ScriptOwnerKind::gigScript, declarations
+                            + "Initialization\n keys = [\"a\", \"b\"]\n Print(\"before\")\n Print(Find(\"x\"))\n Print(\"after\")\nEnd\n");
+    ASSERT_EQ (run.result.status, CompileStatus::succeeded);
+    EXPECT_TRUE (run.text().contains ("Array index out of bounds: index (zero-based) = 2: Current array length = 2")) << run.text();
+    EXPECT_FALSE (run.log.contains ("after"));
+}
+
+TEST (ExpressionRun, DoubleArrayElementsUpdatedAndSummed)
+{
+    // b[j] = a[i] op k (op2 k2) and s = s op a[i] on local arrays and indices, every
+    // operation, a division by zero, into the same and another array, and an element
+    // stored at the array's length (which appends).
+    const auto declarations =
+        "function Run() Returns String\n"
+        "  var a, b : Double Array\n"
+        "  var i, j : Integer\n"
+        "  var s, p, q, d : Double\n"
+        "  a = [1.0, 2.0, 4.0]\n"
+        "  b = [0.0, 0.0, 0.0]\n"
+        "  s = 0.0\n"
+        "  p = 1.0\n"
+        "  q = 100.0\n"
+        "  d = 64.0\n"
+        "  For i = 0; i < 3; i = i + 1 Do\n"
+        "    a[i] = a[i] * 2.0 + 0.5\n"
+        "    j = 2 - i\n"
+        "    b[j] = a[i] - 1.0\n"
+        "    s = s + a[i]\n"
+        "    p = p * a[i]\n"
+        "    q = q - b[j]\n"
+        "    d = d / a[i]\n"
+        "  End\n"
+        "  i = 3\n"
+        "  a[i] = a[0] / 0.0\n"
+        "  i = 1\n"
+        "  j = 0\n"
+        "  a[j] = a[i] / 2.0 - 0.25\n"
+        "  result = \"\" + a[0] + \" \" + a[1] + \" \" + a[2] + \" \" + (a[3] > 1000000000.0) + \" \" + Size(a) + \" \"\n"
+        "           + b[0] + \" \" + b[2] + \" \" + s + \" \" + p + \" \" + q + \" \" + d\n"
+        "End\n";
+    // a becomes 2.5, 4.5, 8.5 (then a[0] = 4.5 / 2 - 0.25 = 2.0); b[2] = 1.5, b[1] = 3.5,
+    // b[0] = 7.5; s = 15.5; p = 95.625; q = 100 - 12.5; d = 64 / 95.625.
+    EXPECT_EQ (printed ("Print(Run())", declarations),
+               "2.0000000 4.5000000 8.5000000 True 4 7.5000000 1.5000000 15.5000000 95.6250000 87.5000000 0.6692810");
+
+    // An element outside the array, read or written, stops the script.
+    for (auto* statement : { "a[1] = a[5] * 2.0", "a[7] = a[0] * 2.0 + 1.0", "s = s + a[3]" })
+    {
+        auto run = runScript (ScriptOwnerKind::gigScript,
+                              juce::String ("function F() Returns Integer\n var a : Double Array\n var s : Double\n a = [1.0, 2.0, 3.0]\n s = 0.0\n ")
+                                + statement + "\n result = 1\nEnd\nInitialization\n Print(\"before\")\n Print(F())\n Print(\"after\")\nEnd\n");
+        ASSERT_EQ (run.result.status, CompileStatus::succeeded) << statement;
+        EXPECT_TRUE (run.text().contains ("Array index out of bounds")) << statement << ": " << run.text();
+        EXPECT_FALSE (run.log.contains ("after")) << statement;
+    }
+}
+
 TEST (ExpressionRun, ComparingAnElementOutsideItsArrayStopsTheScript)
 {
     for (auto* comparison : { "s[3] == g", "g < s[3]", "s[3] >= \"a\"" })
