@@ -149,7 +149,7 @@ TEST (MIDIMonitorBlock, TheEditorsColumnsHaveHeadingsOverWhatTheRowsShow)
 
     // Whole and readable in the look's colours.
     juce::String findings;
-    for (auto& f : kvtest::checkReadability (*editor, "MIDI Monitor"))
+    for (auto& f : kvtest::checkReadability (*editor, "MIDI Monitor", true))
         findings << f.toString() << "\n";
     EXPECT_TRUE (findings.isEmpty()) << findings;
 }
