@@ -237,6 +237,11 @@ void PluginWindow::resized()
 void PluginWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
+
+    // Placed before the window manager framed it: inside the screen with its frame.
+    if (isVisible())
+        keepWindowOnScreenOnceFramed (this);
+
     if (rackspace != nullptr)
         rackspace->getContext().broadcast (NotificationNames::pluginEditorOpenedOrClosed);
 }

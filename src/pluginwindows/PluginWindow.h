@@ -20,7 +20,8 @@ class RackSpace;
     "Param# " and its index when it has none) in the strip after 100 ms for 3000 ms,
     and goes to the sound designer
     when one is open. The window's place is kept in the node properties "uiLastX" and
-    "uiLastY", saved with the rackspace.
+    "uiLastY", saved with the rackspace. It opens inside the screen's user area, again
+    once the window manager has told its frame, and stays inside when its editor grows.
 
     Threads: message thread, except the parameter callbacks, which may come on any
     thread (the audio thread too): off the message thread they only push the index

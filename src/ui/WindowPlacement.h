@@ -36,6 +36,14 @@ juce::Rectangle<int> shrinkAreaByFrame (juce::Rectangle<int> userArea, juce::Bor
     ignored. A null window is ignored. */
 void keepWindowOnScreen (juce::Component* window, bool keepSize);
 
+/** Keeps the window on the screen again (keepWindowOnScreen, its size too) once the
+    window manager has told the window's frame. A window is placed before it shows,
+    when no frame is known yet; a manager that frames it where it asked to be puts the
+    window itself lower by the title bar's height, and one placed at the screen's
+    bottom then lies below it. Watches for up to 3 s on the message thread; nothing
+    happens where no manager frames windows. A null window is ignored. */
+void keepWindowOnScreenOnceFramed (juce::Component* window);
+
 /** Takes a desktop window that is not visible off the screen again. Changing a window's
     title bar or resizability re-creates it on the desktop and brings it to the front,
     and on X11 that puts it on the screen even while it is meant to be hidden (the
