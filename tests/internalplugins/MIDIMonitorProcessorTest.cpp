@@ -100,6 +100,7 @@ TEST (MIDIMonitorBlock, TheEditorsColumnsHaveHeadingsOverWhatTheRowsShow)
     std::unique_ptr<juce::AudioProcessorEditor> editor (block.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     editor->setSize (720, 400);
+    editor->setVisible (true);   // (read as it shows in its window)
 
     juce::AudioBuffer<float> audio (0, 64);
     for (int i = 0; i < 3; ++i)
