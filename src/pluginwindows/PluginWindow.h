@@ -127,6 +127,19 @@ private:
         PluginWindow& window;
     };
 
+    /** Waits (up to 3 s after the window shows) for the window manager to tell the
+        window's frame, then keeps the window inside the screen with it. */
+    struct FrameTimer : public juce::Timer
+    {
+        explicit FrameTimer (PluginWindow& w) : window (w) {}
+        void watch();
+        void timerCallback() override;
+
+        static constexpr int intervalMs = 30, watchMs = 3000;
+        PluginWindow& window;
+        int ticksLeft = 0;
+    };
+
     /** A parameter report from another thread. */
     struct Touch
     {
@@ -142,6 +155,7 @@ private:
     juce::String pluginNameText;
     int lastTouchedParameter = -1;
     LabelTimer labelTimer { *this };
+    FrameTimer frameTimer { *this };
     PluginWindowComponent* content = nullptr;
     FixedRecordQueue<Touch, 256> touches;
     bool fitting = false;

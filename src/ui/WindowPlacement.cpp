@@ -10,36 +10,6 @@ juce::Component::SafePointer<juce::Component>& registeredMainWindow()
 }
 
 bool placingWindow = false;
-
-/** Waits for a window's frame, then keeps the window on the screen; deletes itself. */
-struct FrameWatch : private juce::Timer
-{
-    explicit FrameWatch (juce::Component& w) : window (&w)   { startTimer (intervalMs); }
-
-    void timerCallback() override
-    {
-        auto* w = window.getComponent();
-        auto* peer = w != nullptr ? w->getPeer() : nullptr;
-
-        if (peer == nullptr || (ticksLeft -= 1) < 0)
-        {
-            delete this;
-            return;
-        }
-
-        // A frame of no size (a window without decorations) moves nothing.
-        const auto frame = peer->getFrameSizeIfPresent();
-        if (w->isShowing() && frame && (frame->getTop() > 0 || frame->getLeft() > 0 || frame->getBottom() > 0))
-        {
-            keepWindowOnScreen (w, false);
-            delete this;
-        }
-    }
-
-    static constexpr int intervalMs = 30;
-    juce::Component::SafePointer<juce::Component> window;
-    int ticksLeft = 3000 / intervalMs;
-};
 } // namespace
 
 void setMainWindowForPlacement (juce::Component* mainWindow)
@@ -127,10 +97,11 @@ void keepWindowOnScreen (juce::Component* window, bool keepSize)
     placingWindow = false;
 }
 
-void keepWindowOnScreenOnceFramed (juce::Component* window)
+bool hasToldFrame (juce::Component& window)
 {
-    if (window != nullptr)
-        new FrameWatch (*window);
+    auto* peer = window.getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    return frame && ! frame->isEmpty();
 }
 
 void withdrawIfHidden (juce::Component& window)
