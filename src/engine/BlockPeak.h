@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,9 @@
 
     The functions are defined here so that the audio thread's callers (the callback
     hub's meters, the audio output block's settled gain) run them inline, in the code
-    they already fetch, rather than calling into code of their own in every block.
+    they already fetch, rather than calling into code of their own in every block. Where
+    the processor has the wide vector instructions (WideVectors) they call the passes
+    that take eight samples a step instead, which give the same results.
 
     Threads: any; nothing is allocated or locked.
 */
@@ -25,6 +29,11 @@ public:
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
+
+       #if KV_HAS_WIDE_VECTOR_CODE
+        if (WideVectors::available())
+            return wideOf (samples, numSamples);
+       #endif
 
         int i = 0;
         float peak = 0.0f;
@@ -56,6 +65,11 @@ public:
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
+
+       #if KV_HAS_WIDE_VECTOR_CODE
+        if (WideVectors::available())
+            return wideScaleAndAdd (samples, gain, destination, numSamples);
+       #endif
 
         int i = 0;
         float peak = 0.0f;
@@ -124,6 +138,11 @@ public:
         sums: a mix and its meter in one pass. */
     static float addAndPeak (float* destination, const float* source, int numSamples) noexcept
     {
+       #if KV_HAS_WIDE_VECTOR_CODE
+        if (WideVectors::available())
+            return wideAddAndPeak (destination, source, numSamples);
+       #endif
+
         int i = 0;
         float peak = 0.0f;
 
@@ -152,6 +171,12 @@ public:
     }
 
 private:
+    // The same passes eight samples a step (BlockPeak.cpp): each sample meets the same
+    // operations, and each peak is taken over the same lanes in the same order.
+    static float wideOf (const float* samples, int numSamples) noexcept;
+    static float wideScaleAndAdd (float* samples, float gain, float* destination, int numSamples) noexcept;
+    static float wideAddAndPeak (float* destination, const float* source, int numSamples) noexcept;
+
    #if defined (__SSE2__)
     static __m128 magnitudeMask() noexcept   { return _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)); }
 

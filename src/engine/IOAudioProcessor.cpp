@@ -13,6 +13,7 @@
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackspaceAttachments.h"
+#include "engine/WideVectors.h"
 #include "base/OptionKeys.h"
 
 #include <cmath>
@@ -21,6 +22,10 @@
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if KV_HAS_WIDE_VECTOR_CODE
+ #include <immintrin.h>
 #endif
 
 namespace
@@ -177,18 +182,45 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 //==============================================================================
 namespace
 {
+   #if KV_HAS_WIDE_VECTOR_CODE
+    /** copyWithGain's multiply eight samples a step: the same product for every sample. */
+    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE void wideCopyWithGain (float* destination, const float* source, float gain,
+                                                                    int numSamples) noexcept
+    {
+        int i = 0;
+        const auto g = _mm256_set1_ps (gain);
+
+        for (; i + 8 <= numSamples; i += 8)
+            _mm256_storeu_ps (destination + i, _mm256_mul_ps (_mm256_loadu_ps (source + i), g));
+
+        for (; i < numSamples; ++i)
+            destination[i] = source[i] * gain;
+    }
+   #endif
+
     /** The input block's copy of a channel at a settled gain: one pass, four samples at
-        a time where the processor allows. At unity it is the C library's copy, which
-        moves a block in a few wide steps. */
+        a time where the processor allows (eight with the wide vector instructions). At
+        unity it is the C library's copy, which moves a block in a few wide steps; at 0 the
+        channel is cleared without reading the source (a muted fade's silence). */
     inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
     {
-        if (gain == 1.0f)
+        if (gain == 1.0f || gain == 0.0f)
         {
             if (numSamples > 0)
-                std::memcpy (destination, source, (size_t) numSamples * sizeof (float));
+            {
+                if (gain == 0.0f)
+                    std::memset (destination, 0, (size_t) numSamples * sizeof (float));
+                else
+                    std::memcpy (destination, source, (size_t) numSamples * sizeof (float));
+            }
 
             return;
         }
+
+       #if KV_HAS_WIDE_VECTOR_CODE
+        if (WideVectors::available())
+            return wideCopyWithGain (destination, source, gain, numSamples);
+       #endif
 
         int i = 0;
 
