@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideVectors.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -279,7 +281,7 @@ private:
     };
 
     static void meter (std::array<ChannelLevels, maxChannels>& levels, std::atomic<float> ChannelLevels::* which,
-                       const float* const* data, int numChannels, int numSamples) noexcept;
+                       const float* const* data, int numChannels, int numSamples, bool wide) noexcept;
     static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
@@ -292,6 +294,10 @@ private:
     std::atomic<juce::int64> deviceCallbackCount { 0 };
     std::unique_ptr<juce::AudioIODeviceCallback> outputTap;
     int maxBlockSize = 0;
+
+    // Whether the meters and mixes take eight samples a step (WideVectors, asked when the
+    // hub was made).
+    const bool wideVectors = WideVectors::available();
 
     // The channel counts the players were last prepared with, and where the parts of
     // the channel pointer table for them begin (channelPointers, below).

@@ -174,33 +174,36 @@ namespace
         return peak;
     }
 
-    KV_WIDE_VECTOR_CODE float wideRampMixedAndMetered (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept
+    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE float wideRampMixedAndMetered (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept
     {
         return wideRamp<true, true> (samples, samples, startGain, endGain, destination, numSamples);
     }
 
-    KV_WIDE_VECTOR_CODE float wideRampMetered (float* samples, float startGain, float endGain, int numSamples) noexcept
+    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE float wideRampMetered (float* samples, float startGain, float endGain, int numSamples) noexcept
     {
         return wideRamp<false, true> (samples, samples, startGain, endGain, nullptr, numSamples);
     }
 
-    KV_WIDE_VECTOR_CODE void wideRampOnly (const float* source, float* samples, float startGain, float endGain, int numSamples) noexcept
+    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE void wideRampOnly (const float* source, float* samples, float startGain, float endGain, int numSamples) noexcept
     {
         wideRamp<false, false> (source, samples, startGain, endGain, nullptr, numSamples);
     }
    #endif
 }
 
-KV_AUDIO_THREAD_CODE float BlockGainRamp::applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept
+KV_AUDIO_THREAD_CODE float BlockGainRamp::applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples,
+                                                       bool wide) noexcept
 {
     if (samples == nullptr || numSamples <= 0)
         return 0.0f;
 
     if (startGain == endGain)
-        return BlockPeak::scaleAndAdd (samples, startGain, destination, numSamples);
+        return BlockPeak::scaleAndAdd (samples, startGain, destination, numSamples, wide);
+
+    (void) wide;
 
    #if KV_HAS_WIDE_VECTOR_CODE
-    if (WideVectors::available())
+    if (wide)
         return destination != nullptr ? wideRampMixedAndMetered (samples, startGain, endGain, destination, numSamples)
                                       : wideRampMetered (samples, startGain, endGain, numSamples);
    #endif
@@ -209,13 +212,15 @@ KV_AUDIO_THREAD_CODE float BlockGainRamp::applyAndAdd (float* samples, float sta
                                   : ramp<false, true> (samples, samples, startGain, endGain, nullptr, numSamples);
 }
 
-KV_AUDIO_THREAD_CODE void BlockGainRamp::apply (float* samples, float startGain, float endGain, int numSamples) noexcept
+KV_AUDIO_THREAD_CODE void BlockGainRamp::apply (float* samples, float startGain, float endGain, int numSamples, bool wide) noexcept
 {
     if (samples == nullptr || numSamples <= 0)
         return;
 
+    (void) wide;
+
    #if KV_HAS_WIDE_VECTOR_CODE
-    if (WideVectors::available())
+    if (wide)
         return wideRampOnly (samples, samples, startGain, endGain, numSamples);
    #endif
 
@@ -223,13 +228,15 @@ KV_AUDIO_THREAD_CODE void BlockGainRamp::apply (float* samples, float startGain,
 }
 
 KV_AUDIO_THREAD_CODE void BlockGainRamp::copyAndApply (float* destination, const float* source, float startGain, float endGain,
-                                                       int numSamples) noexcept
+                                                       int numSamples, bool wide) noexcept
 {
     if (destination == nullptr || source == nullptr || numSamples <= 0)
         return;
 
+    (void) wide;
+
    #if KV_HAS_WIDE_VECTOR_CODE
-    if (WideVectors::available())
+    if (wide)
         return wideRampOnly (source, destination, startGain, endGain, numSamples);
    #endif
 

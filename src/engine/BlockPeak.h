@@ -15,9 +15,10 @@
 
     The functions are defined here so that the audio thread's callers (the callback
     hub's meters, the audio output block's settled gain) run them inline, in the code
-    they already fetch, rather than calling into code of their own in every block. Where
-    the processor has the wide vector instructions (WideVectors) they call the passes
-    that take eight samples a step instead, which give the same results.
+    they already fetch, rather than calling into code of their own in every block. Asked
+    for the wide passes (a caller that found WideVectors::available() when it was made
+    keeps the answer beside its own state, so that no block reads a flag elsewhere) they
+    call the passes that take eight samples a step instead, which give the same results.
 
     Threads: any; nothing is allocated or locked.
 */
@@ -25,13 +26,15 @@ class BlockPeak
 {
 public:
     /** The largest magnitude among the samples; 0 for none. */
-    static float of (const float* samples, int numSamples) noexcept
+    static float of (const float* samples, int numSamples, bool wide = false) noexcept
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
 
+        (void) wide;
+
        #if KV_HAS_WIDE_VECTOR_CODE
-        if (WideVectors::available())
+        if (wide)
             return wideOf (samples, numSamples);
        #endif
 
@@ -61,13 +64,15 @@ public:
         (none: null) and returns the largest magnitude among them: the gain, the mix and
         the meter of an output in one pass. The results are those of a multiply, an add
         and a peak one after the other. */
-    static float scaleAndAdd (float* samples, float gain, float* destination, int numSamples) noexcept
+    static float scaleAndAdd (float* samples, float gain, float* destination, int numSamples, bool wide = false) noexcept
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
 
+        (void) wide;
+
        #if KV_HAS_WIDE_VECTOR_CODE
-        if (WideVectors::available())
+        if (wide)
             return wideScaleAndAdd (samples, gain, destination, numSamples);
        #endif
 
@@ -136,10 +141,12 @@ public:
 
     /** Adds the source into the destination and returns the largest magnitude of the
         sums: a mix and its meter in one pass. */
-    static float addAndPeak (float* destination, const float* source, int numSamples) noexcept
+    static float addAndPeak (float* destination, const float* source, int numSamples, bool wide = false) noexcept
     {
+        (void) wide;
+
        #if KV_HAS_WIDE_VECTOR_CODE
-        if (WideVectors::available())
+        if (wide)
             return wideAddAndPeak (destination, source, numSamples);
        #endif
 

@@ -202,7 +202,7 @@ namespace
         a time where the processor allows (eight with the wide vector instructions). At
         unity it is the C library's copy, which moves a block in a few wide steps; at 0 the
         channel is cleared without reading the source (a muted fade's silence). */
-    inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
+    inline void copyWithGain (float* destination, const float* source, float gain, int numSamples, bool wide) noexcept
     {
         if (gain == 1.0f || gain == 0.0f)
         {
@@ -217,8 +217,10 @@ namespace
             return;
         }
 
+        (void) wide;
+
        #if KV_HAS_WIDE_VECTOR_CODE
-        if (WideVectors::available())
+        if (wide)
             return wideCopyWithGain (destination, source, gain, numSamples);
        #endif
 
@@ -294,7 +296,7 @@ KV_AUDIO_THREAD_STRETCH_CODE float IOAudioProcessor::rampOutputChannel (int c, f
                                                                       float* destination, int numSamples) noexcept
 {
     const auto gains = nextGains (c, target);
-    return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples);
+    return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples, wideVectors);
 }
 
 KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::rampInputChannel (int c, float target, float* samples,
@@ -304,11 +306,11 @@ KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::rampInputChannel (int c, flo
 
     if (gains.start == gains.end)
     {
-        copyWithGain (samples, source, gains.start, numSamples);
+        copyWithGain (samples, source, gains.start, numSamples, wideVectors);
     }
     else
     {
-        BlockGainRamp::copyAndApply (samples, source, gains.start, gains.end, numSamples);
+        BlockGainRamp::copyAndApply (samples, source, gains.start, gains.end, numSamples, wideVectors);
     }
 }
 
@@ -370,7 +372,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processOutputBlock (juce::AudioBuffe
         // The gain, the mix and the meter in one pass.
         float* samples = buffer.getWritePointer (c);
         const float level = noFade && channel.applied == target && destination != nullptr
-                                ? BlockPeak::scaleAndAdd (samples, target, destination, n)
+                                ? BlockPeak::scaleAndAdd (samples, target, destination, n, wideVectors)
                                 : rampOutputChannel (c, target, samples, destination, n);
 
         largest = juce::jmax (largest, level);
@@ -411,7 +413,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processInputBlock (juce::AudioBuffer
             // The copy and a settled gain in one pass. A channel nobody hears (or
             // without input) is only cleared; its gain still moves on.
             if (noFade && channel.applied == target && heard && c < inputChannels)
-                copyWithGain (buffer.getWritePointer (c), in->getReadPointer (c), target, n);
+                copyWithGain (buffer.getWritePointer (c), in->getReadPointer (c), target, n, wideVectors);
             else
                 processInputChannel (buffer, c, target, heard, c < inputChannels ? in : nullptr);
         }

@@ -3,6 +3,7 @@
 #include "engine/AudioRecorder.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
+#include "engine/WideVectors.h"
 
 #include <array>
 #include <atomic>
@@ -214,6 +215,7 @@ private:
     RackSpace::RackSpaceGraph* graph;
     const int numChannels;
     const bool routeVirtualOutputs;
+    const bool wideVectors = WideVectors::available();   // the sample passes eight samples a step
     std::atomic<bool> recordingInputs { false };
 
     float rampStep = 0.05f;

@@ -51,14 +51,12 @@ namespace
         float peak = 0.0f;
     };
 
-    using Pass = std::function<float (float* samples, float* mix, int length)>;
+    using Pass = std::function<float (float* samples, float* mix, int length, bool wide)>;
 
     Result run (bool wide, const Pass& pass, const std::vector<float>& samples, const std::vector<float>& mix)
     {
-        WideVectors::use (wide);
         Result r { samples, mix, 0.0f };
-        r.peak = pass (r.samples.data(), r.mix.data(), (int) samples.size());
-        WideVectors::use (true);
+        r.peak = pass (r.samples.data(), r.mix.data(), (int) samples.size(), wide);
         return r;
     }
 }
@@ -70,17 +68,17 @@ TEST (WideVectors, ThePassesEightSamplesAStepGiveTheNarrowPassesResultsBitForBit
 
     struct Named { const char* name; Pass pass; };
     const Named passes[] = {
-        { "peak", [] (float* s, float*, int n) { return BlockPeak::of (s, n); } },
-        { "scale and add at unity", [] (float* s, float* m, int n) { return BlockPeak::scaleAndAdd (s, 1.0f, m, n); } },
-        { "scale and add", [] (float* s, float* m, int n) { return BlockPeak::scaleAndAdd (s, 0.7074f, m, n); } },
-        { "scale without a mix", [] (float* s, float*, int n) { return BlockPeak::scaleAndAdd (s, 1.9952623f, nullptr, n); } },
-        { "scale to silence", [] (float* s, float* m, int n) { return BlockPeak::scaleAndAdd (s, 0.0f, m, n); } },
-        { "add and peak", [] (float* s, float* m, int n) { return BlockPeak::addAndPeak (m, s, n); } },
-        { "ramp, mix and meter", [] (float* s, float* m, int n) { return BlockGainRamp::applyAndAdd (s, 0.0f, 0.025f, m, n); } },
-        { "fade, mix and meter", [] (float* s, float* m, int n) { return BlockGainRamp::applyAndAdd (s, 0.9994667f, 0.9989333f, m, n); } },
-        { "ramp and meter", [] (float* s, float*, int n) { return BlockGainRamp::applyAndAdd (s, 1.9952623f, 0.3f, nullptr, n); } },
-        { "ramp", [] (float* s, float*, int n) { BlockGainRamp::apply (s, 0.3f, 0.95f, n); return 0.0f; } },
-        { "ramped copy", [] (float* s, float* m, int n) { BlockGainRamp::copyAndApply (m, s, 1.0f, 0.975f, n); return 0.0f; } },
+        { "peak", [] (float* s, float*, int n, bool w) { return BlockPeak::of (s, n, w); } },
+        { "scale and add at unity", [] (float* s, float* m, int n, bool w) { return BlockPeak::scaleAndAdd (s, 1.0f, m, n, w); } },
+        { "scale and add", [] (float* s, float* m, int n, bool w) { return BlockPeak::scaleAndAdd (s, 0.7074f, m, n, w); } },
+        { "scale without a mix", [] (float* s, float*, int n, bool w) { return BlockPeak::scaleAndAdd (s, 1.9952623f, nullptr, n, w); } },
+        { "scale to silence", [] (float* s, float* m, int n, bool w) { return BlockPeak::scaleAndAdd (s, 0.0f, m, n, w); } },
+        { "add and peak", [] (float* s, float* m, int n, bool w) { return BlockPeak::addAndPeak (m, s, n, w); } },
+        { "ramp, mix and meter", [] (float* s, float* m, int n, bool w) { return BlockGainRamp::applyAndAdd (s, 0.0f, 0.025f, m, n, w); } },
+        { "fade, mix and meter", [] (float* s, float* m, int n, bool w) { return BlockGainRamp::applyAndAdd (s, 0.9994667f, 0.9989333f, m, n, w); } },
+        { "ramp and meter", [] (float* s, float*, int n, bool w) { return BlockGainRamp::applyAndAdd (s, 1.9952623f, 0.3f, nullptr, n, w); } },
+        { "ramp", [] (float* s, float*, int n, bool w) { BlockGainRamp::apply (s, 0.3f, 0.95f, n, w); return 0.0f; } },
+        { "ramped copy", [] (float* s, float* m, int n, bool w) { BlockGainRamp::copyAndApply (m, s, 1.0f, 0.975f, n, w); return 0.0f; } },
     };
 
     for (int length : { 1, 3, 4, 7, 8, 9, 12, 15, 16, 31, 63, 64, 65, 67, 71, 128, 512, 1000 })
