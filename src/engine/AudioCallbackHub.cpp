@@ -444,7 +444,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     if (deviceOuts < numOutputChannels)
         clearChannels (outputChannelData + deviceOuts, numOutputChannels - deviceOuts, numSamples);
 
-    meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples, wideVectors);
+    meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples);
 
     if (numMeteredInputs.load (std::memory_order_relaxed) != deviceIns)
         numMeteredInputs.store (deviceIns, std::memory_order_relaxed);
@@ -556,7 +556,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
             else if (runEntry (entries[e], inputs, numInputs, mixPointers, numOutputs, numSamples, context))
             {
                 for (int i = 0; i < numOutputs; ++i)
-                    piecePeaks[i] = BlockPeak::addAndPeak (outputs[i], mixPointers[i], numSamples, wideVectors);
+                    piecePeaks[i] = BlockPeak::addAndPeak (outputs[i], mixPointers[i], numSamples);
 
                 peaksTaken = true;
             }
@@ -570,7 +570,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
         else if (! peaksTaken)
         {
             for (int i = 0; i < numOutputs; ++i)
-                outputPeaks[i] = std::max (outputPeaks[i], BlockPeak::of (outputs[i], numSamples, wideVectors));
+                outputPeaks[i] = std::max (outputPeaks[i], BlockPeak::of (outputs[i], numSamples));
 
             peaksTaken = true;
         }
@@ -663,11 +663,11 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::meterPeaks (std::array<ChannelLevels
 
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<ChannelLevels, maxChannels>& channelLevels,
                                                    std::atomic<float> ChannelLevels::* which,
-                                                   const float* const* data, int numChannels, int numSamples, bool wide) noexcept
+                                                   const float* const* data, int numChannels, int numSamples) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
-        const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples, wide) : 0.0f;
+        const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples) : 0.0f;
         auto& level = channelLevels[(size_t) i].*which;
         const float old = level.load (std::memory_order_relaxed);
         level.store (peak >= old ? peak : old * meterDecay, std::memory_order_relaxed);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/WideVectors.h"
-
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -281,7 +279,7 @@ private:
     };
 
     static void meter (std::array<ChannelLevels, maxChannels>& levels, std::atomic<float> ChannelLevels::* which,
-                       const float* const* data, int numChannels, int numSamples, bool wide) noexcept;
+                       const float* const* data, int numChannels, int numSamples) noexcept;
     static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels) noexcept;
 
     juce::AudioDeviceManager& deviceManager;
@@ -294,10 +292,6 @@ private:
     std::atomic<juce::int64> deviceCallbackCount { 0 };
     std::unique_ptr<juce::AudioIODeviceCallback> outputTap;
     int maxBlockSize = 0;
-
-    // Whether the meters and mixes take eight samples a step (WideVectors, asked when the
-    // hub was made).
-    const bool wideVectors = WideVectors::available();
 
     // The channel counts the players were last prepared with, and where the parts of
     // the channel pointer table for them begin (channelPointers, below).

@@ -9,10 +9,6 @@
  #include <emmintrin.h>
 #endif
 
-#if KV_HAS_WIDE_VECTOR_CODE
- #include <immintrin.h>
-#endif
-
 namespace
 {
     template <bool mixes, bool meters>
@@ -95,150 +91,33 @@ namespace
 
         return peak;
     }
-
-   #if KV_HAS_WIDE_VECTOR_CODE
-    // The same ramp eight samples a step in one wide register: its lower half is the
-    // narrow ramp's first four samples of a step and their accumulator, its upper half
-    // the other four. Every sample gets the same gain from the same operations, and the
-    // peak is taken over the same lanes, so the results are the narrow ramp's.
-    template <bool mixes, bool meters>
-    KV_WIDE_VECTOR_CODE inline float wideRamp (const float* source, float* samples, float startGain, float endGain,
-                                               float* destination, int numSamples) noexcept
-    {
-        const float increment = (endGain - startGain) / (float) numSamples;
-        float peak = 0.0f;
-        int i = 0;
-
-        const auto mask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        const auto start = _mm256_set1_ps (startGain);
-        const auto step = _mm256_set1_ps (increment);
-        const auto eight = _mm256_set1_ps (8.0f);
-        auto index = _mm256_set_ps (7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
-        auto largest = _mm256_setzero_ps();
-
-        for (; i + 8 <= numSamples; i += 8)
-        {
-            const auto gain = _mm256_add_ps (start, _mm256_mul_ps (index, step));
-            const auto v = _mm256_mul_ps (_mm256_loadu_ps (source + i), gain);
-            _mm256_storeu_ps (samples + i, v);
-
-            if constexpr (mixes)
-                _mm256_storeu_ps (destination + i, _mm256_add_ps (_mm256_loadu_ps (destination + i), v));
-
-            if constexpr (meters)
-                largest = _mm256_max_ps (largest, _mm256_and_ps (v, mask));
-
-            index = _mm256_add_ps (index, eight);
-        }
-
-        auto narrowLargest = _mm_max_ps (_mm256_castps256_ps128 (largest), _mm256_extractf128_ps (largest, 1));
-        auto narrowIndex = _mm256_castps256_ps128 (index);
-        const auto narrowStart = _mm256_castps256_ps128 (start);
-        const auto narrowStep = _mm256_castps256_ps128 (step);
-        const auto narrowMask = _mm256_castps256_ps128 (mask);
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto gain = _mm_add_ps (narrowStart, _mm_mul_ps (narrowIndex, narrowStep));
-            const auto v = _mm_mul_ps (_mm_loadu_ps (source + i), gain);
-            _mm_storeu_ps (samples + i, v);
-
-            if constexpr (mixes)
-                _mm_storeu_ps (destination + i, _mm_add_ps (_mm_loadu_ps (destination + i), v));
-
-            if constexpr (meters)
-                narrowLargest = _mm_max_ps (narrowLargest, _mm_and_ps (v, narrowMask));
-
-            narrowIndex = _mm_add_ps (narrowIndex, _mm_set1_ps (4.0f));
-        }
-
-        if constexpr (meters)
-        {
-            narrowLargest = _mm_max_ps (narrowLargest, _mm_movehl_ps (narrowLargest, narrowLargest));
-            narrowLargest = _mm_max_ss (narrowLargest, _mm_shuffle_ps (narrowLargest, narrowLargest, 1));
-            peak = _mm_cvtss_f32 (narrowLargest);
-        }
-
-        for (; i < numSamples; ++i)
-        {
-            const float v = source[i] * (startGain + (float) i * increment);
-            samples[i] = v;
-
-            if constexpr (mixes)
-                destination[i] += v;
-
-            if constexpr (meters)
-                peak = std::max (peak, std::abs (v));
-        }
-
-        return peak;
-    }
-
-    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE float wideRampMixedAndMetered (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept
-    {
-        return wideRamp<true, true> (samples, samples, startGain, endGain, destination, numSamples);
-    }
-
-    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE float wideRampMetered (float* samples, float startGain, float endGain, int numSamples) noexcept
-    {
-        return wideRamp<false, true> (samples, samples, startGain, endGain, nullptr, numSamples);
-    }
-
-    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE void wideRampOnly (const float* source, float* samples, float startGain, float endGain, int numSamples) noexcept
-    {
-        wideRamp<false, false> (source, samples, startGain, endGain, nullptr, numSamples);
-    }
-   #endif
 }
 
-KV_AUDIO_THREAD_CODE float BlockGainRamp::applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples,
-                                                       bool wide) noexcept
+KV_AUDIO_THREAD_CODE float BlockGainRamp::applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept
 {
     if (samples == nullptr || numSamples <= 0)
         return 0.0f;
 
     if (startGain == endGain)
-        return BlockPeak::scaleAndAdd (samples, startGain, destination, numSamples, wide);
-
-    (void) wide;
-
-   #if KV_HAS_WIDE_VECTOR_CODE
-    if (wide)
-        return destination != nullptr ? wideRampMixedAndMetered (samples, startGain, endGain, destination, numSamples)
-                                      : wideRampMetered (samples, startGain, endGain, numSamples);
-   #endif
+        return BlockPeak::scaleAndAdd (samples, startGain, destination, numSamples);
 
     return destination != nullptr ? ramp<true, true> (samples, samples, startGain, endGain, destination, numSamples)
                                   : ramp<false, true> (samples, samples, startGain, endGain, nullptr, numSamples);
 }
 
-KV_AUDIO_THREAD_CODE void BlockGainRamp::apply (float* samples, float startGain, float endGain, int numSamples, bool wide) noexcept
+KV_AUDIO_THREAD_CODE void BlockGainRamp::apply (float* samples, float startGain, float endGain, int numSamples) noexcept
 {
     if (samples == nullptr || numSamples <= 0)
         return;
-
-    (void) wide;
-
-   #if KV_HAS_WIDE_VECTOR_CODE
-    if (wide)
-        return wideRampOnly (samples, samples, startGain, endGain, numSamples);
-   #endif
 
     ramp<false, false> (samples, samples, startGain, endGain, nullptr, numSamples);
 }
 
 KV_AUDIO_THREAD_CODE void BlockGainRamp::copyAndApply (float* destination, const float* source, float startGain, float endGain,
-                                                       int numSamples, bool wide) noexcept
+                                                       int numSamples) noexcept
 {
     if (destination == nullptr || source == nullptr || numSamples <= 0)
         return;
-
-    (void) wide;
-
-   #if KV_HAS_WIDE_VECTOR_CODE
-    if (wide)
-        return wideRampOnly (source, destination, startGain, endGain, numSamples);
-   #endif
 
     ramp<false, false> (source, destination, startGain, endGain, nullptr, numSamples);
 }

@@ -11,9 +11,6 @@
     its index rather than summed up sample by sample, so it can differ from the summed
     gain in the last bits only.
 
-    With wide set (where WideVectors::available() said so) the passes take eight samples a
-    step, with the same results.
-
     Threads: any; nothing is allocated or locked.
 */
 class BlockGainRamp
@@ -22,14 +19,12 @@ public:
     /** Multiplies the samples in place by the ramp from startGain to endGain, adds them
         into the destination (none: null) and returns the largest magnitude among them.
         A ramp that does not move is BlockPeak::scaleAndAdd. */
-    static float applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples,
-                             bool wide = false) noexcept;
+    static float applyAndAdd (float* samples, float startGain, float endGain, float* destination, int numSamples) noexcept;
 
     /** The same without a mix or a meter. */
-    static void apply (float* samples, float startGain, float endGain, int numSamples, bool wide = false) noexcept;
+    static void apply (float* samples, float startGain, float endGain, int numSamples) noexcept;
 
     /** The source copied into the destination with the ramp applied, in one pass: what a
         copy and apply give. The two may not overlap unless they are the same. */
-    static void copyAndApply (float* destination, const float* source, float startGain, float endGain, int numSamples,
-                              bool wide = false) noexcept;
+    static void copyAndApply (float* destination, const float* source, float startGain, float endGain, int numSamples) noexcept;
 };

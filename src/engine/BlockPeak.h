@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/WideVectors.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +13,7 @@
 
     The functions are defined here so that the audio thread's callers (the callback
     hub's meters, the audio output block's settled gain) run them inline, in the code
-    they already fetch, rather than calling into code of their own in every block. Asked
-    for the wide passes (a caller that found WideVectors::available() when it was made
-    keeps the answer beside its own state, so that no block reads a flag elsewhere) they
-    call the passes that take eight samples a step instead, which give the same results.
+    they already fetch, rather than calling into code of their own in every block.
 
     Threads: any; nothing is allocated or locked.
 */
@@ -26,17 +21,10 @@ class BlockPeak
 {
 public:
     /** The largest magnitude among the samples; 0 for none. */
-    static float of (const float* samples, int numSamples, bool wide = false) noexcept
+    static float of (const float* samples, int numSamples) noexcept
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
-
-        (void) wide;
-
-       #if KV_HAS_WIDE_VECTOR_CODE
-        if (wide)
-            return wideOf (samples, numSamples);
-       #endif
 
         int i = 0;
         float peak = 0.0f;
@@ -64,17 +52,10 @@ public:
         (none: null) and returns the largest magnitude among them: the gain, the mix and
         the meter of an output in one pass. The results are those of a multiply, an add
         and a peak one after the other. */
-    static float scaleAndAdd (float* samples, float gain, float* destination, int numSamples, bool wide = false) noexcept
+    static float scaleAndAdd (float* samples, float gain, float* destination, int numSamples) noexcept
     {
         if (samples == nullptr || numSamples <= 0)
             return 0.0f;
-
-        (void) wide;
-
-       #if KV_HAS_WIDE_VECTOR_CODE
-        if (wide)
-            return wideScaleAndAdd (samples, gain, destination, numSamples);
-       #endif
 
         int i = 0;
         float peak = 0.0f;
@@ -141,15 +122,8 @@ public:
 
     /** Adds the source into the destination and returns the largest magnitude of the
         sums: a mix and its meter in one pass. */
-    static float addAndPeak (float* destination, const float* source, int numSamples, bool wide = false) noexcept
+    static float addAndPeak (float* destination, const float* source, int numSamples) noexcept
     {
-        (void) wide;
-
-       #if KV_HAS_WIDE_VECTOR_CODE
-        if (wide)
-            return wideAddAndPeak (destination, source, numSamples);
-       #endif
-
         int i = 0;
         float peak = 0.0f;
 
@@ -178,12 +152,6 @@ public:
     }
 
 private:
-    // The same passes eight samples a step (BlockPeak.cpp): each sample meets the same
-    // operations, and each peak is taken over the same lanes in the same order.
-    static float wideOf (const float* samples, int numSamples) noexcept;
-    static float wideScaleAndAdd (float* samples, float gain, float* destination, int numSamples) noexcept;
-    static float wideAddAndPeak (float* destination, const float* source, int numSamples) noexcept;
-
    #if defined (__SSE2__)
     static __m128 magnitudeMask() noexcept   { return _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)); }
 

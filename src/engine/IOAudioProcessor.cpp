@@ -13,7 +13,6 @@
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackspaceAttachments.h"
-#include "engine/WideVectors.h"
 #include "base/OptionKeys.h"
 
 #include <cmath>
@@ -22,10 +21,6 @@
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
-#endif
-
-#if KV_HAS_WIDE_VECTOR_CODE
- #include <immintrin.h>
 #endif
 
 namespace
@@ -182,27 +177,11 @@ juce::AudioProcessorEditor* IOAudioProcessor::createEditor()
 //==============================================================================
 namespace
 {
-   #if KV_HAS_WIDE_VECTOR_CODE
-    /** copyWithGain's multiply eight samples a step: the same product for every sample. */
-    KV_AUDIO_THREAD_CODE KV_WIDE_VECTOR_CODE void wideCopyWithGain (float* destination, const float* source, float gain,
-                                                                    int numSamples) noexcept
-    {
-        int i = 0;
-        const auto g = _mm256_set1_ps (gain);
-
-        for (; i + 8 <= numSamples; i += 8)
-            _mm256_storeu_ps (destination + i, _mm256_mul_ps (_mm256_loadu_ps (source + i), g));
-
-        for (; i < numSamples; ++i)
-            destination[i] = source[i] * gain;
-    }
-   #endif
-
     /** The input block's copy of a channel at a settled gain: one pass, four samples at
-        a time where the processor allows (eight with the wide vector instructions). At
-        unity it is the C library's copy, which moves a block in a few wide steps; at 0 the
-        channel is cleared without reading the source (a muted fade's silence). */
-    inline void copyWithGain (float* destination, const float* source, float gain, int numSamples, bool wide) noexcept
+        a time where the processor allows. At unity it is the C library's copy, which
+        moves a block in a few wide steps; at 0 the channel is cleared without reading the
+        source (a faded or turned-down input's silence). */
+    inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
     {
         if (gain == 1.0f || gain == 0.0f)
         {
@@ -216,13 +195,6 @@ namespace
 
             return;
         }
-
-        (void) wide;
-
-       #if KV_HAS_WIDE_VECTOR_CODE
-        if (wide)
-            return wideCopyWithGain (destination, source, gain, numSamples);
-       #endif
 
         int i = 0;
 
@@ -296,7 +268,7 @@ KV_AUDIO_THREAD_STRETCH_CODE float IOAudioProcessor::rampOutputChannel (int c, f
                                                                       float* destination, int numSamples) noexcept
 {
     const auto gains = nextGains (c, target);
-    return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples, wideVectors);
+    return BlockGainRamp::applyAndAdd (samples, gains.start, gains.end, destination, numSamples);
 }
 
 KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::rampInputChannel (int c, float target, float* samples,
@@ -306,11 +278,11 @@ KV_AUDIO_THREAD_STRETCH_CODE void IOAudioProcessor::rampInputChannel (int c, flo
 
     if (gains.start == gains.end)
     {
-        copyWithGain (samples, source, gains.start, numSamples, wideVectors);
+        copyWithGain (samples, source, gains.start, numSamples);
     }
     else
     {
-        BlockGainRamp::copyAndApply (samples, source, gains.start, gains.end, numSamples, wideVectors);
+        BlockGainRamp::copyAndApply (samples, source, gains.start, gains.end, numSamples);
     }
 }
 
@@ -372,7 +344,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processOutputBlock (juce::AudioBuffe
         // The gain, the mix and the meter in one pass.
         float* samples = buffer.getWritePointer (c);
         const float level = noFade && channel.applied == target && destination != nullptr
-                                ? BlockPeak::scaleAndAdd (samples, target, destination, n, wideVectors)
+                                ? BlockPeak::scaleAndAdd (samples, target, destination, n)
                                 : rampOutputChannel (c, target, samples, destination, n);
 
         largest = juce::jmax (largest, level);
@@ -413,7 +385,7 @@ KV_AUDIO_THREAD_CODE void IOAudioProcessor::processInputBlock (juce::AudioBuffer
             // The copy and a settled gain in one pass. A channel nobody hears (or
             // without input) is only cleared; its gain still moves on.
             if (noFade && channel.applied == target && heard && c < inputChannels)
-                copyWithGain (buffer.getWritePointer (c), in->getReadPointer (c), target, n, wideVectors);
+                copyWithGain (buffer.getWritePointer (c), in->getReadPointer (c), target, n);
             else
                 processInputChannel (buffer, c, target, heard, c < inputChannels ? in : nullptr);
         }

@@ -3,7 +3,6 @@
 #include "engine/AudioRecorder.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
-#include "engine/WideVectors.h"
 
 #include <array>
 #include <atomic>
@@ -215,7 +214,6 @@ private:
     RackSpace::RackSpaceGraph* graph;
     const int numChannels;
     const bool routeVirtualOutputs;
-    const bool wideVectors = WideVectors::available();   // the sample passes eight samples a step
     std::atomic<bool> recordingInputs { false };
 
     float rampStep = 0.05f;
