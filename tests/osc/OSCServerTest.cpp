@@ -178,11 +178,11 @@ TEST_F (OSCServerOnLoopback, TheMessageThreadRunsWhatTheTableHoldsWhenTheMessage
 
     kvtest::OSCTestPeer sender;
     ASSERT_TRUE (sender.send (port, "/Swap/It", lo_message_new()));
-    EXPECT_EQ (waitForLines (2), juce::StringArray ({ "R:swap", "M:new" }));
+    EXPECT_EQ (waitForLines (2).joinIntoString ("|"), "R:swap|M:new");
 
     // The next one finds the new route alone, resolved and run once.
     ASSERT_TRUE (sender.send (port, "/Swap/It", lo_message_new()));
-    EXPECT_EQ (waitForLines (3), juce::StringArray ({ "R:swap", "M:new", "M:new" }));
+    EXPECT_EQ (waitForLines (3).joinIntoString ("|"), "R:swap|M:new|M:new");
     pump (100);
     const std::lock_guard<std::mutex> sl (lock);
     EXPECT_EQ (received.size(), 3);
