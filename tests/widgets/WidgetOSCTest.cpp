@@ -118,22 +118,22 @@ TEST_F (WidgetOSC, HandlesAreMadeUniqueAndTheAddressesFollowThem)
     EXPECT_EQ (first.getOSCNameAddress(), "/knobName") << "no slash between the handle and Name";
     using Table = OSCAddressHandler::Table;
     for (auto* command : { "/SetValue", "/SetResetValue", "/Reset" })
-        EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::realtime, juce::String ("/knob") + command)) << command;
+        EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::realtime, juce::String ("/knob") + command)) << command;
     for (auto* command : { "/GetResetValue", "/SetCaption", "/SetHideOnPresentation", "/GetValue", "/GetCaption" })
-        EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::messageThread, juce::String ("/knob") + command)) << command;
+        EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::messageThread, juce::String ("/knob") + command)) << command;
 
     // A new handle takes the commands along; switching OSC off removes them.
     EXPECT_TRUE (first.setWidgetHandle ("level"));
-    EXPECT_FALSE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/knob/SetValue"));
-    EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/level/SetValue"));
+    EXPECT_FALSE (r.rack.getOSCTable().hasHandler (Table::realtime, "/knob/SetValue"));
+    EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::realtime, "/level/SetValue"));
     EXPECT_EQ (first.getOSCNameAddress(), "/levelName");
     EXPECT_TRUE (first.setOSCEnabled (false));
-    EXPECT_FALSE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/level/SetValue"));
+    EXPECT_FALSE (r.rack.getOSCTable().hasHandler (Table::realtime, "/level/SetValue"));
     EXPECT_EQ (first.getOSCValueAddress(), "");
 
     // A handle a script already answers under, or one no OSC address can carry, keeps
     // OSC off.
-    r.rack.getScriptOwner().addMessageThreadHandler ("/taken/Something", [] (const juce::OSCMessage&) {});
+    r.rack.getOSCTable().addMessageThreadHandler ("/taken/Something", [] (const juce::OSCMessage&) {});
     EXPECT_TRUE (second.setWidgetHandle ("taken"));
     EXPECT_FALSE (second.setOSCEnabled (true));
     EXPECT_FALSE (second.isOSCEnabled());
