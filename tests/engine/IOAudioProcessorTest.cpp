@@ -446,7 +446,7 @@ TEST (IOAudioProcessor, TheEditorShowsAFaderAndAMeterPerChannel)
     EXPECT_EQ (e->getWidth(), 136);
     EXPECT_EQ (e->getHeight(), 180);
     EXPECT_EQ (e->getFader (0)->getStyleIndex(), 3);
-    EXPECT_NEAR (e->getFader (0)->getResetValue(), 0.7074, 1.0e-4);
+    EXPECT_NEAR (e->getFader (0)->valueState().getResetValue(), 0.7074, 1.0e-4);
 
     // A gain set elsewhere reaches the fader without coming back as a change.
     out.setAllChannelGains (0.5f);
