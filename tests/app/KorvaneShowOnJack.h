@@ -156,6 +156,21 @@ protected:
         return saved;
     }
 
+    /** Asks the program whether it records ("/GetRecordStatus", answered with
+        "/RecordStatus i 0" or "i 1") until it answers as wanted, up to the one limit;
+        true when it did. */
+    bool waitForRecordStatus (bool recording)
+    {
+        return waitUntil ([&]
+        {
+            client.skipWhatCame();
+            const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), "/GetRecordStatus" };
+            ProcessLauncher::run (args, 10000);
+            // One question, one answer (over the loopback, which loses no datagram).
+            return client.waitForAddress ("/RecordStatus").endsWith (recording ? " 1" : " 0");
+        });
+    }
+
     /** How many menus of the program are on the screen (a menu's window is named "menu"). */
     static int shownMenus (const KorvaneProcess& app)
     {
