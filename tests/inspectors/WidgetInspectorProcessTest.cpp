@@ -450,9 +450,9 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
         kvtest::windowTool ({ "click", "Scale curve", juce::String (left + 284), juce::String (top + 288), pid });
         return kvtest::windowTool ({ "wait", "Curve Designer", juce::String (kvtest::failureLimitMs), pid }).exitCode == 0;
     };
-    // (A pacing between the designer's clicks, not a wait on what they do: clicks that
-    // come right after the designer opened are not all taken, which the picture and the
-    // points saved below show; that is not mended here.)
+    // (A pacing between the designer's clicks, as a hand's, not a wait on what they do:
+    // the points saved below show that. A wait until the designer shows a new row after
+    // "Add New Point" ran out on the first designer opened, and is not used here.)
     const auto clickDesigner = [&] (int x, int y)
     {
         kvtest::windowTool ({ "click", "Curve Designer", juce::String (x), juce::String (y), pid });
