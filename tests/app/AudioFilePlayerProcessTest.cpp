@@ -199,7 +199,9 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
 
     /** Starts the recorder and waits (up to the one limit) until the stereo output file
         of the newest recording holds that many seconds: a recording as long as the test
-        needs however busy the machine is, measured in the frames the program wrote. */
+        needs however late a busy machine runs the server's cycles, measured in the frames
+        the program wrote (the recorder keeps about five seconds in memory before it
+        writes them, so a recording is at least that long). */
     void recordFor (double seconds)
     {
         record (true);
@@ -293,9 +295,10 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
         kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
     }
 
-    // Both recordings within one minute of the clock: late in a minute, the next one is waited for.
-    if (juce::Time::getCurrentTime().getSeconds() > 48)
-        kvtest::waitUntil ([] { return juce::Time::getCurrentTime().getSeconds() <= 48; });
+    // Both recordings within one minute of the clock (each at least the five seconds the
+    // recorder keeps in memory, see recordFor): late in a minute, the next one is waited for.
+    if (juce::Time::getCurrentTime().getSeconds() > 30)
+        kvtest::waitUntil ([] { return juce::Time::getCurrentTime().getSeconds() <= 30; });
 
     recordFor (2.5);
     stopRecording();

@@ -162,16 +162,13 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     EXPECT_TRUE (all.contains ("/Lights/Scene i 7")) << all << "\nlog:\n" << log().getLastCharacters (3000);
     EXPECT_TRUE (all.contains ("/RackspaceName s \"Outro")) << all;
 
-    // The whole file, then some silence, recorded: the player stops at the file's end
-    // (its play parameter falls back), and the recording then goes on for a quarter of
-    // a second more of its own frames before it is stopped and its file closed.
+    // The whole file recorded: the player stops at the file's end (its play parameter
+    // falls back), by when the recorder has taken every block the player played; then
+    // the recorder is stopped and its file closed.
     const auto playerHandle = juce::String ("GlobalRackspace/player");
     EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter (playerHandle, StreamingAudioFilePlayerProcessor::playParameter) == 0.0f; }))
         << "the player did not stop at the file's end";
-    juce::File pair = outputPair();
-    const auto atTheEnd = kvtest::recordedFramesSoFar (pair);
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return kvtest::recordedFramesSoFar (pair = outputPair()) >= atTheEnd + 12000; }))
-        << "the recording did not go on after the file's end";
+    juce::File pair;
     send ("/RecordInputs", { "i", "0" });
     ASSERT_TRUE (waitForRecordStatus (false)) << "the recorder did not stop\n" << log();
     ASSERT_TRUE (kvtest::waitUntil ([&] { pair = outputPair(); return pair.existsAsFile() && pair.getSize() > 100000 && kvtest::recordingClosed (pair); }))

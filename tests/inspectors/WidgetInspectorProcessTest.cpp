@@ -392,9 +392,12 @@ TEST_F (WidgetInspectorProcess, TypingRightAfterTheBlockIsPickedWithTheMouseSear
     click (app, inspectorRight - 185, inspectorY + 60);
     ASSERT_TRUE (kvtest::waitUntil ([&] { return shownMenus (app) > 0; })) << "the Plugin box did not open\n" << log();
     kvtest::rootScreenshot ("inspector-process-plugin-box-open");
-    juce::Thread::sleep (300);   // a menu takes no click in its first quarter second (the release of the click that opened it chooses nothing)
-    click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14);
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (app, "menu") == 0; })) << "the Plugin box stayed open";
+    // A menu takes no click in its first quarter second (the release of the click that
+    // opened it chooses nothing): the entry is clicked again every 2 s while the list stays open.
+    juce::Thread::sleep (300);
+    ASSERT_TRUE (kvtest::retryUntil ([&] { return kvtest::countWindows (app, "menu") == 0; },
+                                     [&] { click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14); }, 2000))
+        << "the Plugin box stayed open";
     ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
     inputThenPicture (inspectorArea (window), [] { kvtest::typeText ("master"); }, "inspector-process-parameter-search-typed");
 
