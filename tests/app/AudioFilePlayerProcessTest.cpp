@@ -197,12 +197,24 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
 
     void record (bool on)   { send ("/RecordInputs", { "i", on ? "1" : "0" }); }
 
+    /** Starts the recorder, waits (up to the one limit) until the program says it
+        records, and lets it record for that long: the recording's length, which the test
+        chooses, not a wait on the program. (The frames written are not waited for here: the
+        recorder keeps about five seconds of audio in memory before it writes any, and
+        two recordings that long would not both fit in one minute on a busy machine.) */
+    void recordFor (double seconds)
+    {
+        record (true);
+        ASSERT_TRUE (waitForRecordStatus (true)) << "the recorder did not start\n" << log();
+        kvtest::pump (juce::roundToInt (seconds * 1000.0));
+    }
+
     /** Starts the recorder and waits (up to the one limit) until the stereo output file
         of the newest recording holds that many seconds: a recording as long as the test
         needs however late a busy machine runs the server's cycles, measured in the frames
         the program wrote (the recorder keeps about five seconds in memory before it
-        writes them, so a recording is at least that long). */
-    void recordFor (double seconds)
+        writes any, so the recording is at least that long). */
+    void recordUntilWritten (double seconds)
     {
         record (true);
         ASSERT_TRUE (waitForRecordStatus (true)) << "the recorder did not start\n" << log();
@@ -295,10 +307,9 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
         kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
     }
 
-    // Both recordings within one minute of the clock (each at least the five seconds the
-    // recorder keeps in memory, see recordFor): late in a minute, the next one is waited for.
-    if (juce::Time::getCurrentTime().getSeconds() > 30)
-        kvtest::waitUntil ([] { return juce::Time::getCurrentTime().getSeconds() <= 30; });
+    // Both recordings within one minute of the clock: late in a minute, the next one is waited for.
+    if (juce::Time::getCurrentTime().getSeconds() > 48)
+        kvtest::waitUntil ([] { return juce::Time::getCurrentTime().getSeconds() <= 48; });
 
     recordFor (2.5);
     stopRecording();
@@ -399,8 +410,8 @@ TEST_F (AudioFilePlayerProcess, AFolderThatCannotBeMadeIsReportedAndQuittingWhil
         << log();
     ASSERT_TRUE (blocked.deleteFile());
 
-    // Quitting in the middle of a recording (once it holds a second and a half).
-    recordFor (1.5);
+    // Quitting in the middle of a recording (once its files hold a second and a half).
+    recordUntilWritten (1.5);
     quit (*app);
 
     const auto folders = recordings();

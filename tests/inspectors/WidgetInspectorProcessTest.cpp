@@ -393,10 +393,12 @@ TEST_F (WidgetInspectorProcess, TypingRightAfterTheBlockIsPickedWithTheMouseSear
     ASSERT_TRUE (kvtest::waitUntil ([&] { return shownMenus (app) > 0; })) << "the Plugin box did not open\n" << log();
     kvtest::rootScreenshot ("inspector-process-plugin-box-open");
     // A menu takes no click in its first quarter second (the release of the click that
-    // opened it chooses nothing): the entry is clicked again every 2 s while the list stays open.
+    // opened it chooses nothing). The entry is clicked again should the list stay open
+    // for 10 s (a click once seen lost); not sooner: a second click after a slow close
+    // would land in the inspector below and take the keyboard from the search.
     juce::Thread::sleep (300);
     ASSERT_TRUE (kvtest::retryUntil ([&] { return kvtest::countWindows (app, "menu") == 0; },
-                                     [&] { click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14); }, 2000))
+                                     [&] { click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14); }, 10000))
         << "the Plugin box stayed open";
     ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
     inputThenPicture (inspectorArea (window), [] { kvtest::typeText ("master"); }, "inspector-process-parameter-search-typed");
