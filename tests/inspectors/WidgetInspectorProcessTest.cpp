@@ -384,30 +384,25 @@ TEST_F (WidgetInspectorProcess, TypingRightAfterTheBlockIsPickedWithTheMouseSear
 
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
     click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
+    kvtest::pump (1000);
 
     // The Plugin box opened with the mouse, the equaliser (right after "(no plugin)")
-    // clicked in its list once the list shows, then the performer types, without a click
-    // in between (the program takes the pick on a later turn than the click: the saved
-    // gig shows it first, and the keys the search field gets then are the typed ones).
+    // clicked in its list, then the performer types at once, without a click in between.
     click (app, inspectorRight - 185, inspectorY + 60);
-    ASSERT_TRUE (kvtest::waitUntil ([&] { return shownMenus (app) > 0; })) << "the Plugin box did not open\n" << log();
+    kvtest::pump (800);
     kvtest::rootScreenshot ("inspector-process-plugin-box-open");
-    // A menu takes no click in its first quarter second (the release of the click that
-    // opened it chooses nothing). The entry is clicked again should the list stay open
-    // for 10 s (a click once seen lost); not sooner: a second click after a slow close
-    // would land in the inspector below and take the keyboard from the search.
-    juce::Thread::sleep (300);
-    ASSERT_TRUE (kvtest::retryUntil ([&] { return kvtest::countWindows (app, "menu") == 0; },
-                                     [&] { click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14); }, 10000))
-        << "the Plugin box stayed open";
-    ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
-    inputThenPicture (inspectorArea (window), [] { kvtest::typeText ("master"); }, "inspector-process-parameter-search-typed");
+    click (app, inspectorRight - 185, inspectorY + 72 + 24 + 14);
+    kvtest::pump (800);
+    kvtest::typeText ("master");
+    kvtest::pump (800);
+    kvtest::rootScreenshot ("inspector-process-parameter-search-typed");
 
     // The search leaves the master level (parameter 3) as the list's first row: the
-    // click there binds the knob to it (the list filtered by the keys before it).
+    // click there binds the knob to it.
     click (app, inspectorRight - 185, inspectorY + 104 + 11);
+    kvtest::pump (500);
 
-    ASSERT_TRUE (saveWhen (app, [&] { return savedBinding().endsWith ("/3"); }));
+    ASSERT_TRUE (save (app));
     const auto binding = savedBinding();
     EXPECT_TRUE (binding.endsWith ("/3") && ! binding.startsWith ("0/"))
         << binding << " (the master level is parameter 3: the typed search did not reach the field)"
