@@ -10,6 +10,7 @@
 #include "internalplugins/audiofileplayer/AudioFilePlayerAudioProcessor.h"
 
 #include "KorvaneShowOnJack.h"
+#include "RecordedFrames.h"
 #include "VstDescription.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,58 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
 
     void record (bool on)   { send ("/RecordInputs", { "i", on ? "1" : "0" }); }
 
+    /** Starts the recorder, waits (up to the one limit) until the program says it
+        records, and lets it record for that long: the recording's length, which the test
+        chooses, not a wait on the program. (The frames written are not waited for here: the
+        recorder keeps about five seconds of audio in memory before it writes any, and
+        two recordings that long would not both fit in one minute on a busy machine.) */
+    void recordFor (double seconds)
+    {
+        record (true);
+        ASSERT_TRUE (waitForRecordStatus (true)) << "the recorder did not start\n" << log();
+        kvtest::pump (juce::roundToInt (seconds * 1000.0));
+    }
+
+    /** Starts the recorder and waits (up to the one limit) until the stereo output file
+        of the newest recording holds that many seconds: a recording as long as the test
+        needs however late a busy machine runs the server's cycles, measured in the frames
+        the program wrote (the recorder keeps about five seconds in memory before it
+        writes any, so the recording is at least that long). */
+    void recordUntilWritten (double seconds)
+    {
+        record (true);
+        ASSERT_TRUE (waitForRecordStatus (true)) << "the recorder did not start\n" << log();
+        const auto frames = (juce::int64) (seconds * 48000.0);
+        juce::int64 written = 0;
+        EXPECT_TRUE (kvtest::waitUntil ([&]
+        {
+            const auto folders = recordings();
+            if (! folders.isEmpty())
+                for (auto& f : folders.getLast().findChildFiles (juce::File::findFiles, false, "O_*"))
+                    if (f.getFileName().contains ("-"))
+                        written = kvtest::recordedFramesSoFar (f);
+            return written >= frames;
+        })) << "the recording holds " << written << " frames";
+    }
+
+    /** Stops the recorder and waits (up to the one limit) until the program says it
+        records no more and has closed the newest recording's files. */
+    void stopRecording()
+    {
+        record (false);
+        ASSERT_TRUE (waitForRecordStatus (false)) << "the recorder did not stop\n" << log();
+        EXPECT_TRUE (kvtest::waitUntil ([&]
+        {
+            const auto folders = recordings();
+            if (folders.isEmpty())
+                return false;
+            for (auto& f : folders.getLast().findChildFiles (juce::File::findFiles, false))
+                if (! kvtest::recordingClosed (f))
+                    return false;
+            return true;
+        })) << "the recording's files were not closed";
+    }
+
     /** The recording folders of the show, oldest first. */
     juce::Array<juce::File> recordings() const
     {
@@ -254,14 +307,12 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
         kvtest::rootScreenshot ("audiofileplayer-process-editor-playing");
     }
 
-    // Both recordings within one minute of the clock.
-    if (const int second = juce::Time::getCurrentTime().getSeconds(); second > 48)
-        kvtest::pump ((61 - second) * 1000);
+    // Both recordings within one minute of the clock: late in a minute, the next one is waited for.
+    if (juce::Time::getCurrentTime().getSeconds() > 48)
+        kvtest::waitUntil ([] { return juce::Time::getCurrentTime().getSeconds() <= 48; });
 
-    record (true);
-    kvtest::pump (2500);
-    record (false);
-    kvtest::pump (300);
+    recordFor (2.5);
+    stopRecording();
 
     // A second recording at once: a folder of its own, the first one untouched.
     auto folders = recordings();
@@ -274,10 +325,8 @@ TEST_F (AudioFilePlayerProcess, OpenedFromTheWiringViewItPlaysItsLanesAndKarsToT
     for (auto& name : names)
         sizes[name] = first.getChildFile (name).getSize();
 
-    record (true);
-    kvtest::pump (1500);
-    record (false);
-    kvtest::pump (300);
+    recordFor (1.5);
+    stopRecording();
     folders = recordings();
     ASSERT_EQ (folders.size(), 2) << log();
     EXPECT_TRUE (folders[1].getFileName().startsWith (first.getFileName())) << folders[1].getFullPathName();
@@ -361,9 +410,8 @@ TEST_F (AudioFilePlayerProcess, AFolderThatCannotBeMadeIsReportedAndQuittingWhil
         << log();
     ASSERT_TRUE (blocked.deleteFile());
 
-    // Quitting in the middle of a recording.
-    record (true);
-    kvtest::pump (1500);
+    // Quitting in the middle of a recording (once its files hold a second and a half).
+    recordUntilWritten (1.5);
     quit (*app);
 
     const auto folders = recordings();

@@ -399,6 +399,24 @@ inline bool saveGigWithKeys (const juce::File& gig, const juce::String& title, c
                        [&] { windowTool ({ "key", title, "ctrl+s", juce::String (app.getPid()) }); }, attemptMs);
 }
 
+/** A fingerprint of what the display shows in the area (screen coordinates), read off
+    the X server: for a wait until the program has drawn what an input did there (taken
+    before the input, compared after it). */
+inline juce::String displayFingerprint (juce::Rectangle<int> area)
+{
+    const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                    + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    return ProcessLauncher::run ({ "import", "-window", "root", "-crop", crop, "-format", "%#", "info:-" }, 20000).output.trim();
+}
+
+/** Waits (up to the one limit) until the area of the display shows something else than
+    the fingerprint taken before; true when it did. */
+inline bool waitForDisplayChange (juce::Rectangle<int> area, const juce::String& before,
+                                  const char* file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    return waitUntil ([&] { return displayFingerprint (area) != before; }, file, line);
+}
+
 /** A picture of the whole display as screenshots/<name>.png (the program's windows
     are in another process), taken whether or not the run asks for screenshots: for a
     test that reads the picture back. Returns the file. */

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -141,6 +142,62 @@ protected:
     bool save (const KorvaneProcess& app, int attemptMs = 4000)
     {
         return saveGigWithKeys (gig, title, app, attemptMs);
+    }
+
+    /** Saves (Ctrl+S, see save) until the saved gig shows what the last step should have
+        left, up to the one limit: the program may still be carrying the step out (a
+        menu's entry, a box's choice, runs on a later turn of its message loop than the
+        key or click that chose it). False when a save failed; when the gig never showed
+        it, the caller's own checks of the file say what it holds. */
+    bool saveWhen (const KorvaneProcess& app, const std::function<bool()>& edited)
+    {
+        bool saved = false;
+        waitUntil ([&] { saved = save (app); return ! saved || edited(); });
+        return saved;
+    }
+
+    /** Asks the program whether it records ("/GetRecordStatus", answered with
+        "/RecordStatus i 0" or "i 1") until it answers as wanted, up to the one limit;
+        true when it did. */
+    bool waitForRecordStatus (bool recording)
+    {
+        return waitUntil ([&]
+        {
+            client.skipWhatCame();
+            const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), "/GetRecordStatus" };
+            ProcessLauncher::run (args, 10000);
+            // One question, one answer (over the loopback, which loses no datagram).
+            return client.waitForAddress ("/RecordStatus").endsWith (recording ? " 1" : " 0");
+        });
+    }
+
+    /** How many menus of the program are on the screen (a menu's window is named "menu"). */
+    static int shownMenus (const KorvaneProcess& app)
+    {
+        return windowTool ({ "shown", "menu", juce::String (app.getPid()) }).output.trim().getIntValue();
+    }
+
+    /** Waits (up to the one limit) until the program shows a menu, takes its picture
+        (when a name is given and the run asks for screenshots), types the keys into it
+        (they go to the window with the focus, and a menu takes them from there) and waits
+        until every menu has closed; false when no menu showed or one stayed open. */
+    bool chooseInMenu (const KorvaneProcess& app, const juce::StringArray& keys, const juce::String& picture = {})
+    {
+        if (! waitUntil ([&] { return shownMenus (app) > 0; }))
+        {
+            ADD_FAILURE() << "no menu showed";
+            return false;
+        }
+        if (picture.isNotEmpty())
+            rootScreenshot (picture);
+        for (auto& k : keys)
+            windowTool ({ "type", k });
+        if (! waitUntil ([&] { return countWindows (app, "menu") == 0; }))
+        {
+            ADD_FAILURE() << "the menu stayed open after the keys " << keys.joinIntoString (" ");
+            return false;
+        }
+        return true;
     }
 
     /** A failing test says what it heard over OSC last (the program's own windows,

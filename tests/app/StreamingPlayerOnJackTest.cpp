@@ -13,6 +13,7 @@
 #include "internalplugins/streamingplayer/StreamingAudioFilePlayerProcessor.h"
 
 #include "KorvaneShowOnJack.h"
+#include "RecordedFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     ASSERT_NE (app, nullptr);
 
     send ("/RecordInputs", { "i", "1" });
-    kvtest::pump (500);
+    ASSERT_TRUE (waitForRecordStatus (true)) << "the recorder did not start\n" << log();
     client.next (100, 100, 500);   // what came before the play
     send ("/GlobalRackspace/player/SetParam", { "if", juce::String (StreamingAudioFilePlayerProcessor::playParameter), "1" });
 
@@ -161,13 +162,17 @@ TEST_F (StreamingPlayerOnJack, PlaysItsFileIntoTheOutputsAndAMarkerSwitchesTheRa
     EXPECT_TRUE (all.contains ("/Lights/Scene i 7")) << all << "\nlog:\n" << log().getLastCharacters (3000);
     EXPECT_TRUE (all.contains ("/RackspaceName s \"Outro")) << all;
 
-    // The whole file, then some silence, recorded.
-    kvtest::pump (2500);
-    send ("/RecordInputs", { "i", "0" });
+    // The whole file recorded: the player stops at the file's end (its play parameter
+    // falls back), by when the recorder has taken every block the player played; then
+    // the recorder is stopped and its file closed.
+    const auto playerHandle = juce::String ("GlobalRackspace/player");
+    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter (playerHandle, StreamingAudioFilePlayerProcessor::playParameter) == 0.0f; }))
+        << "the player did not stop at the file's end";
     juce::File pair;
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { pair = outputPair(); return pair.existsAsFile() && pair.getSize() > 100000; }, 10000))
+    send ("/RecordInputs", { "i", "0" });
+    ASSERT_TRUE (waitForRecordStatus (false)) << "the recorder did not stop\n" << log();
+    ASSERT_TRUE (kvtest::waitUntil ([&] { pair = outputPair(); return pair.existsAsFile() && pair.getSize() > 100000 && kvtest::recordingClosed (pair); }))
         << recordRoot().get().getFullPathName() << "\nlog:\n" << log().getLastCharacters (3000);
-    kvtest::pump (500);
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (pair.createInputStream().release(), true));
@@ -219,18 +224,31 @@ TEST_F (StreamingPlayerOnJack, AStoppedPlayersReaderSleepsUntilThePlayerStarts)
     ASSERT_FALSE (HasFailure());
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
-    kvtest::pump (2000);   // the gig's last posted work
+
+    // The gig's last posted work done, the stopped player's reader has read ahead: it is
+    // waited for until it has not been switched for a quarter of a second.
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return contextSwitchesOf (*app, "StreamingReader") >= 0; })) << "the player has no reader thread";
+    kvtest::waitUntil ([&]
+    {
+        const auto now = contextSwitchesOf (*app, "StreamingReader");
+        juce::Thread::sleep (250);
+        return contextSwitchesOf (*app, "StreamingReader") == now;
+    });
 
     // Stopped, the player's reader has read ahead and sleeps: a thread woken every 2 ms
     // would be switched a thousand times in these two seconds.
     const auto before = contextSwitchesOf (*app, "StreamingReader");
     ASSERT_GE (before, 0) << "the player has no reader thread";
-    kvtest::pump (2000);
+    kvtest::pump (2000);   // a negative check: the stopped reader must not wake in these 2 s
     const auto wakes = contextSwitchesOf (*app, "StreamingReader") - before;
     EXPECT_LE (wakes, 10) << "the stopped player's reader woke " << wakes << " times in 2 s";
 
     // Started, the reader fills and keeps the ring filled: it is awake while it plays.
+    // Counted over one second from the moment the program says the player plays (the
+    // count over a fixed time is the check, a rate, as the one above).
     send ("/GlobalRackspace/player/SetParam", { "if", juce::String (StreamingAudioFilePlayerProcessor::playParameter), "1" });
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return parameter ("GlobalRackspace/player", StreamingAudioFilePlayerProcessor::playParameter) == 1.0f; }))
+        << "the player did not start";
     const auto playingBefore = contextSwitchesOf (*app, "StreamingReader");
     kvtest::pump (1000);
     const auto playingWakes = contextSwitchesOf (*app, "StreamingReader") - playingBefore;

@@ -233,19 +233,23 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         const int knobOnScreenX = window.getX() + knobX, knobOnScreenY = window.getY() + knobY;
 
         ASSERT_TRUE (key (*app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+        // The clicks reach the program in the order they were made, and the knob's selects
+        // it and fills the inspector at once: the combo's click comes after it.
         click (*app, knobX, knobY);
-        kvtest::pump (1000);
         // The block combo lists "(no plugin)", then the blocks by name: "Audio In",
-        // "Audio Out", then the gain.
+        // "Audio Out", then the gain. Its menu opens on a later turn than the click, and
+        // the choice is taken on a later turn than the Return: the saved gig shows it
+        // before "Learn Parameter" is pressed.
         click (*app, inspectorRight - 185, inspectorY + 60);
-        kvtest::pump (500);
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return shownMenus (*app) > 0; })) << "the block combo did not open\n" << log();
         for (int i = 0; i < 3; ++i)
         {
             kvtest::windowTool ({ "type", "Down" });
             juce::Thread::sleep (200);   // a menu takes each key in its own turn
         }
         kvtest::windowTool ({ "type", "Return" });
-        kvtest::pump (500);
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "menu") == 0; })) << "the block combo stayed open";
+        ASSERT_TRUE (saveWhen (*app, [&] { return savedBinding().isNotEmpty() && ! savedBinding().startsWith ("0/"); }));
         kvtest::rootScreenshot ("vst3-hosting-knob-selected");
         click (*app, inspectorRight - 54, inspectorY + 250 - 13);
         ASSERT_TRUE (kvtest::waitUntil ([&] { return editors (*app) > 0; })) << "Learn Parameter did not open the plug-in's editor";
@@ -285,7 +289,10 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
             dragVertically (knobOnScreenX, knobOnScreenY, knobOnScreenY - 60);
             return (gain = parameter ("gain", 0)) > 0.2f;
         });
-        kvtest::pump (500);   // the drag's last steps
+        // The drag's last steps may come after the value over 0.2 was read: the save's key
+        // reaches the program after them (the X server keeps their order), so once the gig
+        // is saved the gain read is the drag's last.
+        ASSERT_TRUE (save (*app));
         learnedGain = parameter ("gain", 0);
         EXPECT_GT (learnedGain, 0.2) << "dragging the knob up turns the gain up";
         kvtest::waitUntil ([&] { return std::abs ((heardBefore = outputPeak()) - 0.5 * learnedGain) < 0.05; });
@@ -310,10 +317,15 @@ TEST_F (Vst3HostingProcess, ScannedLearnedDraggedInsertedSavedAndRestored)
         juce::Thread::sleep (800);   // the window takes its place once it shows
         const auto inserted = kvtest::windowGeometry (insertedTitle, *app);
         xdotool ({ "mousemove", juce::String (inserted.getX() + 150), juce::String (inserted.getY() + 48 + 70), "click", "1" });
-        kvtest::pump (800);
+        // The plug-in's editor takes the click in its own way: saved until the inserted
+        // instance's state shows a gain changed from its default.
+        ASSERT_TRUE (saveWhen (*app, [&]
+        {
+            const auto saved = savedBlocks();
+            const auto gain = saved.size() == 2u ? gainInState (saved[1].state) : -1.0;
+            return gain >= 0.0 && std::abs (gain - 0.5) > 1.0e-3;   // (0.5: the default)
+        }));
         kvtest::rootScreenshot ("vst3-hosting-inserted-editor");
-
-        ASSERT_TRUE (save (*app));
         const auto blocks = savedBlocks();
         ASSERT_EQ (blocks.size(), 2u) << gig.loadFileAsString().substring (0, 3000);
         insertedState = blocks[1].state;

@@ -186,10 +186,18 @@ TEST_F (WidgetPanelProcess, KnobsDraggedAndAButtonClickedMoveTheirParametersAndE
     float mid = 0.0f;
     kvtest::pumpUntil ([&] { return (mid = parameter ("eq", midParameter)) > 0.9f; }, 10000);
     EXPECT_NEAR (mid, 1.0f, 0.01f) << "clicking the latching button switches the mid band fully on";
-    kvtest::pump (500);   // the meter's next poll
-    kvtest::rootScreenshot ("panel-process-after");
 
-    ASSERT_TRUE (save (*app));
+    // The meter, the label and the group take their blocks' values when they next poll
+    // them: saved until the saved followers show the values of the knobs they follow
+    // (the picture shows them too).
+    ASSERT_TRUE (saveWhen (*app, [&]
+    {
+        const auto p = savedPanels();
+        return p.size() == 3 && p[0].size() == 2 && p[1].size() == 3 && p[2].size() == 2
+            && std::abs (p[2][1].value - p[0][0].value) < 0.02
+            && std::abs (p[1][1].value - p[0][1].value) < 0.02 && std::abs (p[1][2].value - p[0][1].value) < 0.02;
+    }));
+    kvtest::rootScreenshot ("panel-process-after");
 
     // The drags' last steps may arrive after the first value over 0.2 was read.
     low = parameter ("eq", lowParameter);

@@ -78,6 +78,35 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
         return false;
     }
 
+    /** Where the widget inspector lies on the screen (generously: the lowest part of the
+        panel view, below which only the collapsed bottom strip comes). */
+    static juce::Rectangle<int> inspectorArea (juce::Rectangle<int> window)
+    {
+        return { window.getX() + 305, window.getBottom() - 320, window.getWidth() - 306, 320 };
+    }
+
+    /** Does the input; when the run asks for screenshots, waits until the area of the
+        display shows what it did and takes the picture. */
+    static void inputThenPicture (juce::Rectangle<int> area, const std::function<void()>& input, const juce::String& picture)
+    {
+        if (! kvtest::screenshotsWanted())
+        {
+            input();
+            return;
+        }
+        const auto before = kvtest::displayFingerprint (area);
+        input();
+        EXPECT_TRUE (kvtest::waitForDisplayChange (area, before)) << "the display did not change for the picture " << picture;
+        kvtest::rootScreenshot (picture);
+    }
+
+    /** The saved knob is bound to a block (its parameter may not be chosen yet). */
+    bool savedWithABlock() const
+    {
+        const auto binding = savedBinding();
+        return binding.isNotEmpty() && ! binding.startsWith ("0/");
+    }
+
     /** "nodeId/paramIndex" of the saved knob. */
     juce::String savedBinding() const
     {
@@ -131,24 +160,23 @@ TEST_F (WidgetInspectorProcess, AKnobBoundInTheInspectorMovesItsPluginParameter)
     const int inspectorRight = viewX + viewWidth;
 
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
-    click (app, knobX, 24 + 56 + 29 + 40 + panelHeight / 2);
-    kvtest::pump (1000);
-    kvtest::rootScreenshot ("inspector-process-selected");
+    // The X server hands the program its clicks and keys in the order they were made, and
+    // a click on a widget selects it and fills the inspector at once: what comes later
+    // waits only for the block combo's menu (which opens on a later turn of the program's
+    // message loop) and for the saved gig to show the choice.
+    inputThenPicture (inspectorArea (window), [&] { click (app, knobX, 24 + 56 + 29 + 40 + panelHeight / 2); }, "inspector-process-selected");
 
     // The block combo: the equaliser ("3BandEQ", digits first) comes right after "(no plugin)".
     click (app, inspectorRight - 185, inspectorY + 60);
-    kvtest::pump (500);
-    kvtest::windowTool ({ "type", "Down" });
-    kvtest::windowTool ({ "type", "Return" });
-    kvtest::pump (500);
+    ASSERT_TRUE (chooseInMenu (app, { "Down", "Return" })) << log();
+    ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
     kvtest::rootScreenshot ("inspector-process-block-chosen");
 
     // The parameter list: two pseudo rows (22 pixels each), then the low band.
-    click (app, inspectorRight - 185, inspectorY + 104 + 2 * 22 + 11);
-    kvtest::pump (500);
-    kvtest::rootScreenshot ("inspector-process-parameter-chosen");
+    inputThenPicture (inspectorArea (window), [&] { click (app, inspectorRight - 185, inspectorY + 104 + 2 * 22 + 11); },
+                      "inspector-process-parameter-chosen");
 
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, [&] { return savedBinding().endsWith ("/0"); }));
     const auto binding = savedBinding();
     EXPECT_TRUE (binding.endsWith ("/0") && ! binding.startsWith ("0/")) << binding;
 
@@ -215,29 +243,34 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
     const int pageY = inspectorY + 56;
 
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
+    // The clicks reach the program in the order they were made, and each is carried out
+    // at once (a widget selected, a page shown, a box ticked): only what comes another
+    // way, the controller through JACK, waits for the page to show what it needs.
     click (app, knobX, 24 + 56 + 29 + 40 + panelHeight / 2);
-    kvtest::pump (1000);
 
     // The Advanced page's "Enable Widget Direct OSC".
     click (app, viewX + 276, inspectorY + 38);
-    kvtest::pump (500);
-    click (app, viewX + 38, pageY + 181);
-    kvtest::pump (500);
-    kvtest::rootScreenshot ("inspector-process-direct-osc-on");
+    inputThenPicture (inspectorArea (window), [&] { click (app, viewX + 38, pageY + 181); }, "inspector-process-direct-osc-on");
 
-    // The MIDI page's "Learn", a controller into JACK MIDI In 1, "Learn" again.
+    // The MIDI page's "Learn", a controller into JACK MIDI In 1, "Learn" again. The
+    // controller does not come through the X server: it is sent once the page shows the
+    // button pressed (the program listens), and "Learn" is pressed again once the page
+    // shows what it learned.
+    const juce::Rectangle<int> page (window.getX() + viewX, window.getY() + pageY - 30, 420, 150);
+    auto shown = kvtest::displayFingerprint (page);
     click (app, viewX + 116, inspectorY + 38);
-    kvtest::pump (500);
+    ASSERT_TRUE (kvtest::waitForDisplayChange (page, shown)) << "the MIDI page did not show";
+    shown = kvtest::displayFingerprint (page);
     click (app, viewX + 24, pageY + 15);
-    kvtest::pump (500);
+    ASSERT_TRUE (kvtest::waitForDisplayChange (page, shown)) << "\"Learn\" did not show that it listens";
+    shown = kvtest::displayFingerprint (page);
     const auto sent = kvtest::runTool ("kvjackmidi", { "--to", "KorvaneMIDI:in_1", "--timeout", "20000", "--gap", "300", "b01540", "b01541" }, 30000);
     EXPECT_EQ (sent.exitCode, 0) << sent.output;
-    kvtest::pump (1500);
+    EXPECT_TRUE (kvtest::waitForDisplayChange (page, shown)) << "the MIDI page did not show the learned controller";
     kvtest::rootScreenshot ("inspector-process-midi-learned");
     click (app, viewX + 24, pageY + 15);
-    kvtest::pump (500);
 
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (saveWhen (app, [&] { return savedAttribute ("midiSource").contains ("Controller 21"); }));
     EXPECT_EQ (savedAttribute ("enableDirectedOSC"), "1");
     EXPECT_TRUE (savedAttribute ("midiSource").contains ("Controller 21")) << savedAttribute ("midiSource");
     EXPECT_EQ (savedAttribute ("midiDevice"), "JACK MIDI In 1");
@@ -281,14 +314,14 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     const int inspectorY = window.getHeight() - 24 - 1 - 250;
     const int inspectorRight = viewX + viewWidth;
 
+    // The knob selected (at once, before the next click) and given the equaliser in the
+    // block combo, which the program takes on a later turn than the menu's key: the
+    // saved gig shows it before "Learn Parameter" is pressed.
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
     click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
-    kvtest::pump (1000);
     click (app, inspectorRight - 185, inspectorY + 60);
-    kvtest::pump (500);
-    kvtest::windowTool ({ "type", "Down" });
-    kvtest::windowTool ({ "type", "Return" });
-    kvtest::pump (500);
+    ASSERT_TRUE (chooseInMenu (app, { "Down", "Return" })) << log();
+    ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
 
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
     const auto pid = juce::String (app.getPid());
@@ -395,11 +428,11 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     const int panelHeight = viewWidth / 6;
     const int inspectorY = window.getHeight() - 24 - 1 - 250;
 
+    // The clicks (the knob selected, the "Value" page shown, each at once) reach the
+    // program before the save's key.
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
     click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
-    kvtest::pump (1000);
     click (app, viewX + 196, inspectorY + 38);   // the "Value" page
-    kvtest::pump (500);
     ASSERT_TRUE (save (app));
     const auto before = gig.loadFileAsString();
 
@@ -409,14 +442,17 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     const auto openDesigner = [&]
     {
         click (app, viewX + 158 + 52, inspectorY + 56 + 29);
-        if (kvtest::windowTool ({ "wait", "Scale curve", juce::String (kvtest::failureLimitMs), pid }).exitCode != 0)
+        // The call-out's window exists before it shows at its size: its geometry is read then.
+        if (! kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", "Scale curve", pid }).output.trim().getIntValue() > 0; }))
             return false;
-        kvtest::pump (300);
         const auto box = kvtest::windowGeometry ("Scale curve", app);
         const int left = (box.getWidth() - 480) / 2, top = (box.getHeight() - 300) / 2;
         kvtest::windowTool ({ "click", "Scale curve", juce::String (left + 284), juce::String (top + 288), pid });
         return kvtest::windowTool ({ "wait", "Curve Designer", juce::String (kvtest::failureLimitMs), pid }).exitCode == 0;
     };
+    // (A pacing between the designer's clicks, as a hand's, not a wait on what they do:
+    // the points saved below show that. A wait until the designer shows a new row after
+    // "Add New Point" ran out on the first designer opened, and is not used here.)
     const auto clickDesigner = [&] (int x, int y)
     {
         kvtest::windowTool ({ "click", "Curve Designer", juce::String (x), juce::String (y), pid });
@@ -482,24 +518,35 @@ TEST_F (WidgetInspectorProcess, AShiftClickOnAKnobOpensWidgetActionsAndInvertCur
     const auto screenX = juce::String (window.getX() + viewX + viewWidth - 100);
     const auto screenY = juce::String (window.getY() + 56 + 29 + panelHeight / 2);
 
-    // Outside edit mode: Shift and a click on the knob; the fourth entry is "Invert Curve".
-    ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY, "keydown", "shift", "click", "1", "keyup", "shift" }, 10000);
-    kvtest::pump (1000);
-    kvtest::rootScreenshot ("widget-actions-process-menu");
-    for (int i = 0; i < 4; ++i)
-        kvtest::windowTool ({ "type", "Down" });
-    kvtest::windowTool ({ "type", "Return" });
-    kvtest::pump (1000);
+    // The saved knob's curve (null: none saved).
+    const auto savedCurve = [&]
+    {
+        std::unique_ptr<juce::XmlElement> curve;
+        if (auto xml = juce::parseXML (gig))
+            for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
+                for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
+                    for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
+                        for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
+                            if (auto* scale = widget->getChildByName ("KVSCALE"))
+                                curve = std::make_unique<juce::XmlElement> (*scale);
+        return curve;
+    };
+    const auto inverted = [&]
+    {
+        KVVisualScaleEditor saved (0.0, 100.0, 0.0, {});
+        const auto curve = savedCurve();
+        return curve != nullptr && saved.restoreFromXml (*curve, false).wasOk() && saved.getPoint (0) > 50.0;
+    };
 
-    ASSERT_TRUE (save (app));
-    std::unique_ptr<juce::XmlElement> curve;
-    if (auto xml = juce::parseXML (gig))
-        for (auto* rack : xml->getChildWithTagNameIterator ("RACKSPACE"))
-            for (auto* view : rack->getChildWithTagNameIterator ("RACKVIEW"))
-                for (auto* unit : view->getChildWithTagNameIterator ("RACKUNIT"))
-                    for (auto* widget : unit->getChildWithTagNameIterator ("WIDGET"))
-                        if (auto* scale = widget->getChildByName ("KVSCALE"))
-                            curve = std::make_unique<juce::XmlElement> (*scale);
+    // Outside edit mode: Shift and a click on the knob; the fourth entry is "Invert Curve",
+    // chosen with the keys once the menu shows. The program carries the entry out on a
+    // later turn of its message loop than the menu's Return (and than a Ctrl+S that came
+    // with it, which would save the curve as it was): saved until the file shows it.
+    ProcessLauncher::run ({ "xdotool", "mousemove", screenX, screenY, "keydown", "shift", "click", "1", "keyup", "shift" }, 10000);
+    ASSERT_TRUE (chooseInMenu (app, { "Down", "Down", "Down", "Down", "Return" }, "widget-actions-process-menu")) << log();
+
+    ASSERT_TRUE (saveWhen (app, inverted));
+    const auto curve = savedCurve();
     ASSERT_NE (curve, nullptr);
     KVVisualScaleEditor saved (0.0, 100.0, 0.0, {});
     ASSERT_TRUE (saved.restoreFromXml (*curve, false).wasOk());
@@ -562,15 +609,13 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
     const int inspectorRight = viewX + viewWidth;
 
     // The knob selected in edit mode and given the player in the block combo.
+    // (The knob's click is carried out before the combo's; the combo's choice on a later
+    // turn than its menu's key: the saved gig shows it.)
     ASSERT_TRUE (key (app, "ctrl+e", [&] { return log().contains ("Panel edit mode on"); })) << log();
     click (app, viewX + viewWidth - 100, 24 + 56 + 29 + 40 + panelHeight / 2);
-    kvtest::pump (1000);
     click (app, inspectorRight - 185, inspectorY + 60);
-    kvtest::pump (500);
-    kvtest::windowTool ({ "type", "Down" });
-    kvtest::windowTool ({ "type", "Return" });
-    kvtest::pump (500);
-    ASSERT_TRUE (save (app));
+    ASSERT_TRUE (chooseInMenu (app, { "Down", "Return" })) << log();
+    ASSERT_TRUE (saveWhen (app, [&] { return savedWithABlock(); }));
     const auto chosen = savedBinding();
     ASSERT_FALSE (chosen.startsWith ("0/")) << chosen << ": the player was not chosen";
 
@@ -579,7 +624,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
     click (app, inspectorRight - 54, inspectorY + 250 - 13);
     ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", "* : Audio File Player", pid }).output.trim().getIntValue() > 0; }))
         << "Learn Parameter did not open the player's editor";
-    kvtest::pump (2000);
+    kvtest::pump (2000);   // a negative check: the positions the player reports in these 2 s must not be learned
     kvtest::rootScreenshot ("inspector-process-learn-parameter-with-a-playing-player");
     ASSERT_TRUE (save (app));
     EXPECT_EQ (savedBinding(), chosen) << "the player's position, moving by itself, was learned";
