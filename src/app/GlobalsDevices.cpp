@@ -212,28 +212,26 @@ int countActive (const juce::BigInteger& active, int numChannels)
             ++count;
     return count;
 }
+
+/** The device's active inputs or outputs; without a device, those of the last setup. */
+int countActiveChannels (juce::AudioIODevice* device, const juce::AudioDeviceManager::AudioDeviceSetup& lastSetup, bool inputs)
+{
+    if (device == nullptr)
+        return (inputs ? lastSetup.inputChannels : lastSetup.outputChannels).countNumberOfSetBits();
+
+    return inputs ? countActive (device->getActiveInputChannels(), device->getInputChannelNames().size())
+                  : countActive (device->getActiveOutputChannels(), device->getOutputChannelNames().size());
+}
 } // namespace
 
 int Globals::getNumActiveInputChannels() const
 {
-    int count;
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        count = countActive (device->getActiveInputChannels(), device->getInputChannelNames().size());
-    else
-        count = lastDeviceSetup.inputChannels.countNumberOfSetBits();
-
-    return count + getVirtualInputChannels();
+    return countActiveChannels (deviceManager.getCurrentAudioDevice(), lastDeviceSetup, true) + getVirtualInputChannels();
 }
 
 int Globals::getNumActiveOutputChannels() const
 {
-    int count;
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        count = countActive (device->getActiveOutputChannels(), device->getOutputChannelNames().size());
-    else
-        count = lastDeviceSetup.outputChannels.countNumberOfSetBits();
-
-    return count + getVirtualOutputChannels();
+    return countActiveChannels (deviceManager.getCurrentAudioDevice(), lastDeviceSetup, false) + getVirtualOutputChannels();
 }
 
 namespace

@@ -181,14 +181,7 @@ namespace
 {
 juce::File chooseOptionsFile (FileChooserService::Mode mode, const juce::String& title)
 {
-    FileChooserService::Request request;
-    request.mode = mode;
-    request.title = title;
-    request.initialLocation = juce::File (getGlobalOptionsFolder());
-    request.patterns = optionsExportPattern;
-    request.warnAboutOverwriting = true;
-    request.setsChooserShowingFlag = true;
-    return FileChooserService::choose (request);
+    return FileChooserService::choose ({ mode, title, juce::File (getGlobalOptionsFolder()), optionsExportPattern, true, true });
 }
 } // namespace
 

@@ -121,14 +121,7 @@ void syncWithAllSongs()
 
 juce::File chooseFile (FileChooserService::Mode mode, const juce::String& title, const juce::String& patterns, const juce::File& start)
 {
-    FileChooserService::Request request;
-    request.mode = mode;
-    request.title = title;
-    request.patterns = patterns;
-    request.initialLocation = start;
-    request.warnAboutOverwriting = true;
-    request.setsChooserShowingFlag = true;
-    return FileChooserService::choose (request);
+    return FileChooserService::choose ({ mode, title, start, patterns, true, true });
 }
 
 void exportSelectedSong()

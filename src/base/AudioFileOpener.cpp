@@ -22,6 +22,22 @@ namespace
             *problem = text;
     }
 
+    /** The format's reader of an opened stream (none for no stream; the reason when the
+        format cannot read it). */
+    std::unique_ptr<juce::AudioFormatReader> readerOf (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> stream,
+                                                       juce::String* problem)
+    {
+        if (stream == nullptr)
+            return {};
+
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            setProblem (problem, "This is not a " + format.getFormatName() + " the program can read");
+
+        return reader;
+    }
+
     /** Reads exactly n bytes at the position; false at the end of the data. */
     bool readAt (juce::InputStream& in, juce::int64 position, void* dest, int n)
     {
@@ -293,32 +309,12 @@ std::unique_ptr<juce::InputStream> AudioFileOpener::openStream (const juce::File
 std::unique_ptr<juce::AudioFormatReader> AudioFileOpener::openReader (juce::AudioFormat& format, std::unique_ptr<juce::InputStream> data,
                                                                       juce::String* problem)
 {
-    auto stream = wrapStream (std::move (data), problem);
-
-    if (stream == nullptr)
-        return {};
-
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        setProblem (problem, "This is not a " + format.getFormatName() + " the program can read");
-
-    return reader;
+    return readerOf (format, wrapStream (std::move (data), problem), problem);
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileOpener::openReader (juce::AudioFormat& format, const juce::File& file, juce::String* problem)
 {
-    auto stream = openStream (file, problem);
-
-    if (stream == nullptr)
-        return {};
-
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        setProblem (problem, "This is not a " + format.getFormatName() + " the program can read");
-
-    return reader;
+    return readerOf (format, openStream (file, problem), problem);
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioFileOpener::openReader (juce::AudioFormatManager& formats, const juce::File& file,

@@ -124,22 +124,27 @@ DialogService::Field DialogService::Field::makeText (const juce::String& label, 
     return field;
 }
 
+namespace
+{
+    /** A field of a kind that holds an on/off state. */
+    DialogService::Field makeStateField (DialogService::Field::Kind kind, const juce::String& label, bool state)
+    {
+        DialogService::Field field;
+        field.kind = kind;
+        field.label = label;
+        field.state = state;
+        return field;
+    }
+} // namespace
+
 DialogService::Field DialogService::Field::makeCheckbox (const juce::String& label, bool state)
 {
-    Field field;
-    field.kind = Kind::checkbox;
-    field.label = label;
-    field.state = state;
-    return field;
+    return makeStateField (Kind::checkbox, label, state);
 }
 
 DialogService::Field DialogService::Field::makeToggle (const juce::String& label, bool state)
 {
-    Field field;
-    field.kind = Kind::toggle;
-    field.label = label;
-    field.state = state;
-    return field;
+    return makeStateField (Kind::toggle, label, state);
 }
 
 DialogService::Field* DialogService::Request::findField (Field::Kind kind, int occurrence)

@@ -299,11 +299,8 @@ void ChordProViewer::clear()
 
 void ChordProViewer::openFile()
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = "Select lyrics/chords file";
-    request.patterns = filePatterns;
-    request.setsChooserShowingFlag = true;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, "Select lyrics/chords file",
+                                                juce::File(), filePatterns, true, true };
     const auto chosen = FileChooserService::choose (request);
 
     if (chosen == juce::File())
@@ -350,13 +347,8 @@ bool ChordProViewer::saveFile (bool saveWithoutAsking)
 
     if (! saveWithoutAsking || ! hasTarget)
     {
-        FileChooserService::Request request;
-        request.mode = FileChooserService::Mode::saveFile;
-        request.title = "Save lyrics/chords file";
-        request.initialLocation = target;
-        request.patterns = filePatterns;
-        request.warnAboutOverwriting = true;
-        request.setsChooserShowingFlag = true;
+        const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Save lyrics/chords file",
+                                                    target, filePatterns, true, true };
         target = FileChooserService::choose (request);
 
         if (target == juce::File())

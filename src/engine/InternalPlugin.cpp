@@ -8,6 +8,27 @@
 #include "engine/PresetMenus.h"
 
 
+void InternalPlugin::describe (juce::PluginDescription& d, const juce::String& name,
+                               const juce::String& descriptiveName, const juce::String& category,
+                               const juce::String& identifier, int uniqueId,
+                               int numInputChannels, int numOutputChannels, bool isInstrument)
+{
+    d.name = name;
+    d.descriptiveName = descriptiveName;
+    d.pluginFormatName = formatName;
+    d.category = category;
+    d.manufacturerName = manufacturerName;
+    d.version = "1.0";
+    d.fileOrIdentifier = identifier;
+    d.uniqueId = d.deprecatedUid = uniqueId;
+    d.isInstrument = isInstrument;
+    d.numInputChannels = numInputChannels;
+    d.numOutputChannels = numOutputChannels;
+    d.hasSharedContainer = false;
+    d.lastFileModTime = {};
+    d.lastInfoUpdateTime = {};
+}
+
 InternalPlugin::InternalPlugin (const BusesProperties& ioLayouts)
     : juce::AudioPluginInstance (ioLayouts)
 {

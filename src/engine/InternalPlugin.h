@@ -35,6 +35,13 @@ public:
     explicit InternalPlugin (const BusesProperties& ioLayouts);
     ~InternalPlugin() override;
 
+    /** Fills every field of an internal block's plug-in description: the internal
+        format, the manufacturer, version "1.0", no shared container, no file times. */
+    static void describe (juce::PluginDescription& d, const juce::String& name,
+                          const juce::String& descriptiveName, const juce::String& category,
+                          const juce::String& identifier, int uniqueId,
+                          int numInputChannels, int numOutputChannels, bool isInstrument = false);
+
     //==============================================================================
     /** "---" followed by the user preset names, as last built by getNumPrograms. */
     juce::StringArray userPresetNames;

@@ -260,19 +260,9 @@ void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::prepareToPlay (double,
 
 void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = d.descriptiveName = getName();
-    d.pluginFormatName = formatName;
-    d.category = "Global";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.uniqueId = d.deprecatedUid = getKindUid (rackspaceSide, sender);
-    d.fileOrIdentifier = juce::String (d.uniqueId);
-    d.isInstrument = false;
-    d.numInputChannels = getTotalNumInputChannels();
-    d.numOutputChannels = getTotalNumOutputChannels();
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
+    const int uid = getKindUid (rackspaceSide, sender);
+    describe (d, getName(), getName(), "Global", juce::String (uid), uid,
+              getTotalNumInputChannels(), getTotalNumOutputChannels());
 }
 
 juce::AudioProcessorEditor* GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::createEditor()

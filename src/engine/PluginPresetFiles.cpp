@@ -228,14 +228,7 @@ namespace
 juce::File choose (FileChooserService::Mode mode, const juce::String& title, const juce::File& start,
                    const juce::String& patterns)
 {
-    FileChooserService::Request request;
-    request.mode = mode;
-    request.title = title;
-    request.initialLocation = start;
-    request.patterns = patterns;
-    request.warnAboutOverwriting = true;
-    request.setsChooserShowingFlag = mode == FileChooserService::Mode::openFile;
-    return FileChooserService::choose (request);
+    return FileChooserService::choose ({ mode, title, start, patterns, true, mode == FileChooserService::Mode::openFile });
 }
 
 juce::String presetPattern (const juce::AudioPluginInstance& plugin)

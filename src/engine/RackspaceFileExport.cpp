@@ -57,11 +57,8 @@ juce::String RackspaceFileExport::fileNameFor (const RackSpace& rackspace)
 
 int RackspaceFileExport::exportAll (GigManager& gig)
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFolder;
-    request.title = "Please select a folder to save all rackspaces.";
-    request.patterns = "*";
-    request.initialLocation = exportFolder();
+    const FileChooserService::Request request { FileChooserService::Mode::openFolder, "Please select a folder to save all rackspaces.",
+                                                exportFolder(), "*", true, false };
 
     const auto folder = FileChooserService::choose (request);
 
@@ -113,12 +110,8 @@ bool RackspaceFileExport::exportOne (RackSpace* rackspace)
     if (rackspace == nullptr)
         return false;
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::saveFile;
-    request.title = "Please specify a file name for this rackspace";
-    request.patterns = "*.rackspace";
-    request.warnAboutOverwriting = true;
-    request.initialLocation = exportFolder().getChildFile (fileNameFor (*rackspace));
+    const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Please specify a file name for this rackspace",
+                                                exportFolder().getChildFile (fileNameFor (*rackspace)), "*.rackspace", true, false };
 
     const auto file = FileChooserService::choose (request);
 

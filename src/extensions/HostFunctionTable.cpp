@@ -589,17 +589,7 @@ bool KV_GetWidgetHideState (Handle, const char* handle)
 void KV_SetWidgetBounds (Handle, const char* handle, int x, int y, int width, int height)
 {
     if (auto* w = findWidgetForExtension (handle))
-    {
-        const juce::Rectangle<int> area (x + VantorWidget::panelMarginX, y + VantorWidget::panelMarginY, width, height);
-        ScriptTargets::postToWidget (*w, [area] (VantorWidget& live)
-        {
-            live.setBounds (area);
-            live.constrainToPanel();
-            live.placement().setLastPosition (live.getPosition());
-            live.placement().storeRelativePosition();
-            live.placement().storeRelativeSize();
-        });
-    }
+        ScriptTargets::postWidgetBounds (*w, { x, y, width, height });
 }
 void KV_GetWidgetBounds (Handle, const char* handle, int* x, int* y, int* width, int* height)
 {

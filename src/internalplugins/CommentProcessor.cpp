@@ -4,8 +4,13 @@
 #include "internalplugins/CommentEditor.h"
 #include "internalplugins/UtilityBlockHost.h"
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "Comment", "System and Miscellaneous", InternalPluginRegistry::commentIdentifier, 4249, 0, 0, false, false };
+}
+
 CommentProcessor::CommentProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     bypassable = false;
     busLayoutEditable = false;
@@ -36,20 +41,3 @@ void CommentProcessor::setStateInformation (const void* data, int sizeInBytes)
     text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
 }
 
-void CommentProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "Comment";
-    d.descriptiveName = "Comment";
-    d.pluginFormatName = formatName;
-    d.category = "System and Miscellaneous";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = InternalPluginRegistry::commentIdentifier;
-    d.uniqueId = d.deprecatedUid = 4249;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 0;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 
 /**
     The Comment block: a text note in a rackspace's graph, typed in its editor. It has
@@ -9,7 +9,7 @@
 
     Threads: message thread; the audio thread only calls the empty processBlock.
 */
-class CommentProcessor : public InternalPlugin
+class CommentProcessor : public InternalBlockProcessor
 {
 public:
     /** What the editor shows, greyed, while the note is empty. A new block's note is
@@ -24,18 +24,11 @@ public:
 
     const juce::String getName() const override   { return "Comment"; }
     void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override               { return false; }
-    bool producesMidi() const override              { return false; }
-    bool hasEditor() const override                 { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool mayRestWhenFaded() const noexcept override   { return true; }
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return false; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }

@@ -7,20 +7,9 @@ InternalBlockProcessor::InternalBlockProcessor (const BusesProperties& ioLayouts
 
 void InternalBlockProcessor::describe (juce::PluginDescription& d, const juce::String& name, const BlockDescription& block)
 {
-    d.name = name;
-    d.descriptiveName = block.descriptiveName;
-    d.pluginFormatName = formatName;
-    d.category = block.category;
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = block.identifier;
-    d.uniqueId = d.deprecatedUid = block.uniqueId;
-    d.isInstrument = false;
-    d.numInputChannels = block.numInputChannels;
-    d.numOutputChannels = block.numOutputChannels;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
+    InternalPlugin::describe (d, name, block.descriptiveName, block.category, block.identifier,
+                              block.uniqueId, block.numInputChannels, block.numOutputChannels,
+                              block.isInstrument);
 }
 
 void InternalBlockProcessor::fillInPluginDescription (juce::PluginDescription& d) const

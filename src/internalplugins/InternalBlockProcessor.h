@@ -25,13 +25,15 @@ public:
         int numOutputChannels;
         bool acceptsMidi;
         bool producesMidi;
+        bool isInstrument = false;
     };
 
     InternalBlockProcessor (const BusesProperties& ioLayouts, const BlockDescription& description);
 
     /** Fills every field of a description from the block's: the internal format, the
-        manufacturer, version "1.0", no instrument, no shared container, no file times. */
+        manufacturer, version "1.0", no shared container, no file times. */
     static void describe (juce::PluginDescription& d, const juce::String& name, const BlockDescription& block);
+    using InternalPlugin::describe;
 
     //==============================================================================
     void releaseResources() override {}

@@ -66,20 +66,8 @@ ScriptletProcessor::~ScriptletProcessor()
 
 void ScriptletProcessor::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = getName();
-    d.descriptiveName = "Scriptlet";
-    d.pluginFormatName = formatName;
-    d.category = "MIDI Utility";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424272";
-    d.uniqueId = d.deprecatedUid = 424252;
-    d.isInstrument = false;
-    d.numInputChannels = getTotalNumInputChannels();
-    d.numOutputChannels = getTotalNumOutputChannels();
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
+    describe (d, getName(), "Scriptlet", "MIDI Utility", "424272", 424252,
+              getTotalNumInputChannels(), getTotalNumOutputChannels());
 }
 
 //==============================================================================

@@ -1198,18 +1198,5 @@ void MIDIMessageReceiver::setStateInformation (const void* data, int sizeInBytes
 
 void MIDIMessageReceiver::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = getName();
-    d.descriptiveName = deviceName;
-    d.pluginFormatName = formatName;
-    d.category = "MIDI IN Processor";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424242";
-    d.uniqueId = d.deprecatedUid = 424242;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 0;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
+    describe (d, getName(), deviceName, "MIDI IN Processor", "424242", 424242, 0, 0);
 }

@@ -640,18 +640,5 @@ void MIDIMessageSender::postEditorRefresh()
 
 void MIDIMessageSender::fillInPluginDescription (juce::PluginDescription& d) const
 {
-    d.name = displayName;
-    d.descriptiveName = deviceName;
-    d.pluginFormatName = formatName;
-    d.category = "MIDI OUT Processor";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "434343";
-    d.uniqueId = d.deprecatedUid = 434343;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 0;
-    d.lastFileModTime = {};
-    d.lastInfoUpdateTime = {};
-    d.hasSharedContainer = false;
+    describe (d, displayName, deviceName, "MIDI OUT Processor", "434343", 434343, 0, 0);
 }

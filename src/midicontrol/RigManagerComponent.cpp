@@ -418,12 +418,8 @@ void RigManagerComponent::addAliasInteractively (bool device)
 
 void RigManagerComponent::exportSetup()
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::saveFile;
-    request.title = "Export Rig Manager settings";
-    request.initialLocation = juce::File (getRigsFolder());
-    request.patterns = RigManager::filePattern;
-    request.warnAboutOverwriting = true;
+    const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Export Rig Manager settings",
+                                                juce::File (getRigsFolder()), RigManager::filePattern, true, false };
 
     const auto chosen = FileChooserService::choose (request);
     if (chosen == juce::File())
@@ -440,11 +436,8 @@ void RigManagerComponent::importSetup()
                                      "NOTE: Your changes will not be permanent until you click 'Apply' or 'Save' afterwards."))
         return;
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = "Import Rig Manager settings";
-    request.initialLocation = juce::File (getRigsFolder());
-    request.patterns = RigManager::filePattern;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, "Import Rig Manager settings",
+                                                juce::File (getRigsFolder()), RigManager::filePattern, true, false };
 
     const auto chosen = FileChooserService::choose (request);
     if (chosen == juce::File())

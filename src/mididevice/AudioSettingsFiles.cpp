@@ -19,14 +19,8 @@ void showLater (DialogService::Icon icon, const juce::String& title, const juce:
 
 juce::File choose (FileChooserService::Mode mode, const juce::String& title)
 {
-    FileChooserService::Request request;
-    request.mode = mode;
-    request.title = title;
-    request.initialLocation = juce::File (getAudioSettingsFolder());
-    request.patterns = audioSettingsPattern;
-    request.warnAboutOverwriting = true;
-    request.setsChooserShowingFlag = mode == FileChooserService::Mode::openFile;
-    return FileChooserService::choose (request);
+    return FileChooserService::choose ({ mode, title, juce::File (getAudioSettingsFolder()), audioSettingsPattern, true,
+                                         mode == FileChooserService::Mode::openFile });
 }
 } // namespace
 

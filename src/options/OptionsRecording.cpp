@@ -419,11 +419,8 @@ void OptionsRecording::buttonClicked (juce::Button* b)
     }
     else if (b == &chooseFolder)
     {
-        FileChooserService::Request request;
-        request.mode = FileChooserService::Mode::openFolder;
-        request.title = "Please select the root folder for your recordings...";
-        request.initialLocation = juce::File (store().getRecordFolder());
-        request.patterns = "*";
+        const FileChooserService::Request request { FileChooserService::Mode::openFolder, "Please select the root folder for your recordings...",
+                                                    juce::File (store().getRecordFolder()), "*", true, false };
         const auto chosen = FileChooserService::choose (request);
         if (chosen != juce::File() && chosen.isDirectory())
         {

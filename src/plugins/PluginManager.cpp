@@ -491,14 +491,7 @@ namespace
 {
     juce::File chooseUserKeywordsFile (FileChooserService::Mode mode, const juce::String& title)
     {
-        FileChooserService::Request request;
-        request.mode = mode;
-        request.title = title;
-        request.initialLocation = juce::File (getGlobalOptionsFolder());
-        request.patterns = "*.userkeywords";
-        request.warnAboutOverwriting = true;
-        request.setsChooserShowingFlag = true;
-        return FileChooserService::choose (request);
+        return FileChooserService::choose ({ mode, title, juce::File (getGlobalOptionsFolder()), "*.userkeywords", true, true });
     }
 }
 

@@ -266,12 +266,8 @@ void ParameterRandomizerEditorComponent::saveToFile()
     const auto extension = getFileExtension();
     const juce::File folder (getPluginPsdFolder (plugin));
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::saveFile;
-    request.title = "Save plugin PSD settings";
-    request.initialLocation = folder.getChildFile ("Preset" + extension);
-    request.patterns = "*" + extension;
-    request.warnAboutOverwriting = true;
+    const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Save plugin PSD settings",
+                                                folder.getChildFile ("Preset" + extension), "*" + extension, true, false };
 
     const auto file = FileChooserService::choose (request);
 
@@ -292,12 +288,8 @@ void ParameterRandomizerEditorComponent::loadFromFile()
     const juce::ScopedValueSetter<bool> busy (loading, true);
     const auto extension = getFileExtension();
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = "Load plugin PSD settings";
-    request.initialLocation = juce::File (getPluginPsdFolder (plugin));
-    request.patterns = "*" + extension;
-    request.setsChooserShowingFlag = true;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, "Load plugin PSD settings",
+                                                juce::File (getPluginPsdFolder (plugin)), "*" + extension, true, true };
 
     const auto file = FileChooserService::choose (request);
 

@@ -391,16 +391,19 @@ void WiringView::restoreViewOf (RackSpace& rackspace)
 namespace
 {
     /** The edges of the area the rackspace's blocks cover on the canvas; false when
-        no block is shown. */
-    bool boundsOfBlocks (const GraphEditorPanel& canvas, RackSpace& rackspace,
+        there is no rackspace or no block is shown. */
+    bool boundsOfBlocks (const GraphEditorPanel& canvas, RackSpace* rackspace,
                          int& left, int& top, int& right, int& bottom)
     {
+        if (rackspace == nullptr)
+            return false;
+
         left = canvas.getWidth() + 1;
         top = canvas.getHeight() + 1;
         right = 0;
         bottom = 0;
 
-        for (auto* node : rackspace.getGraph()->getNodes())
+        for (auto* node : rackspace->getGraph()->getNodes())
         {
             if (auto* block = canvas.getComponentForPlugin (node->nodeID.uid))
             {
@@ -418,12 +421,9 @@ namespace
 void WiringView::zoomToSeeAll()
 {
     auto* rackspace = canvas->getRackSpace();
-
-    if (rackspace == nullptr)
-        return;
-
     int left, top, right, bottom;
-    if (! boundsOfBlocks (*canvas, *rackspace, left, top, right, bottom))
+
+    if (! boundsOfBlocks (*canvas, rackspace, left, top, right, bottom))
         return;
 
     const double e = juce::jmin (getHeight() / (double) (bottom - top), getWidth() / (double) (right - left));
@@ -436,12 +436,9 @@ void WiringView::zoomToSeeAll()
 void WiringView::fitBlocksToView()
 {
     auto* rackspace = canvas->getRackSpace();
-
-    if (rackspace == nullptr)
-        return;
-
     int left, top, right, bottom;
-    if (! boundsOfBlocks (*canvas, *rackspace, left, top, right, bottom))
+
+    if (! boundsOfBlocks (*canvas, rackspace, left, top, right, bottom))
         return;
 
     const double zoom = getZoom();

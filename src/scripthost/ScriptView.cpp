@@ -490,12 +490,8 @@ void ScriptView::loadScriptFile (const juce::File& given)
     {
         auto recent = readRecentScripts();
 
-        FileChooserService::Request request;
-        request.mode = FileChooserService::Mode::openFile;
-        request.title = "Select a script to load";
-        request.initialLocation = recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File();
-        request.patterns = scriptPattern;
-        request.setsChooserShowingFlag = true;
+        const FileChooserService::Request request { FileChooserService::Mode::openFile, "Select a script to load",
+                                                    recent.getNumFiles() > 0 ? recent.getFile (0) : juce::File(), scriptPattern, true, true };
 
         const auto chosen = FileChooserService::choose (request);
 
@@ -541,12 +537,8 @@ void ScriptView::saveScriptToFile()
     const int index = tabs->getCurrentTabIndex();
     const auto proposed = tabs->getTabNames()[index].replace (liveTabSuffix, {});
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::saveFile;
-    request.title = "Save script to file";
-    request.initialLocation = folder.getChildFile (proposed);
-    request.patterns = scriptPattern;
-    request.warnAboutOverwriting = true;
+    const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Save script to file",
+                                                folder.getChildFile (proposed), scriptPattern, true, false };
 
     const auto chosen = FileChooserService::choose (request);
     if (chosen == juce::File())

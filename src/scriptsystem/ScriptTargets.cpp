@@ -37,6 +37,20 @@ void ScriptTargets::postToWidget (const VantorWidget& widget, std::function<void
     });
 }
 
+void ScriptTargets::postWidgetBounds (const VantorWidget& widget, juce::Rectangle<int> panelArea)
+{
+    const auto area = panelArea.translated (VantorWidget::panelMarginX, VantorWidget::panelMarginY);
+
+    postToWidget (widget, [area] (VantorWidget& live)
+    {
+        live.setBounds (area);
+        live.constrainToPanel();
+        live.placement().setLastPosition (live.getPosition());
+        live.placement().storeRelativePosition();
+        live.placement().storeRelativeSize();
+    });
+}
+
 KVScriptRackspace* ScriptTargets::rackspaceOf (RuntimeEngine& e)
 {
     auto* owner = e.getOwner();

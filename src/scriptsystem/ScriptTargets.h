@@ -36,6 +36,11 @@ struct ScriptTargets
     /** Runs the job on the message thread with the widget, when it still exists then. */
     static void postToWidget (const VantorWidget& widget, std::function<void (VantorWidget&)> job);
 
+    /** Moves and sizes the widget, on the message thread, to an area given in panel
+        coordinates (without the panel's margins): kept inside its panel, with its last
+        position and its relative position and size stored. */
+    static void postWidgetBounds (const VantorWidget& widget, juce::Rectangle<int> panelArea);
+
     /** The rackspace of the calling script (its own, the one holding its scriptlet, the
         current one for gig and song scripts), or null. */
     static KVScriptRackspace* rackspaceOf (RuntimeEngine& e);

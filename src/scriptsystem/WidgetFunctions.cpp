@@ -243,19 +243,9 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
         if (bounds->getLength() != 4)
             throwSystemFunctionRuntimeException ("SetWidgetBounds: bounds array must contain exactly 4 elements");
 
-        const juce::Rectangle<int> area (bounds->elements[0] + VantorWidget::panelMarginX,
-                                         bounds->elements[1] + VantorWidget::panelMarginY,
-                                         bounds->elements[2], bounds->elements[3]);
-
         if (w != nullptr)
-            ScriptTargets::postToWidget (*w, [area] (VantorWidget& live)
-            {
-                live.setBounds (area);
-                live.constrainToPanel();
-                live.placement().setLastPosition (live.getPosition());
-                live.placement().storeRelativePosition();
-                live.placement().storeRelativeSize();
-            });
+            ScriptTargets::postWidgetBounds (*w, juce::Rectangle<int> (bounds->elements[0], bounds->elements[1],
+                                                                       bounds->elements[2], bounds->elements[3]));
     };
 
     t[{ G::widgetsAndGraphics, "GetWidgetBounds" }] = [] (RuntimeEngine& e)

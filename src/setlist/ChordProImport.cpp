@@ -144,12 +144,8 @@ void ChordProImport::importInteractive (SetlistCollection& collection)
 {
     const juce::File folder (getAppProperties().getChordFolder());
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFiles;
-    request.title = "Select lyrics-chords file(s)";
-    request.initialLocation = folder;
-    request.patterns = "*.kvchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt";
-    request.setsChooserShowingFlag = true;
+    const FileChooserService::Request request { FileChooserService::Mode::openFiles, "Select lyrics-chords file(s)",
+                                                folder, "*.kvchord;*.cpro;*.chopro;*.pro;*.crd;*.cho;*.txt", true, true };
     const auto chosen = FileChooserService::chooseMultiple (request);
 
     if (chosen.isEmpty() || chosen[0] == juce::File())

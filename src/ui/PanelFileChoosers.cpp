@@ -24,12 +24,8 @@ juce::String getPanelFilePattern()
 
 void loadPanelFileWithChooser (const juce::String& title, std::function<juce::Result (const juce::File&)> loader)
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = title;
-    request.initialLocation = juce::File (getPanelsFolder());
-    request.patterns = getPanelFilePattern();
-    request.setsChooserShowingFlag = true;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, title,
+                                                juce::File (getPanelsFolder()), getPanelFilePattern(), true, true };
 
     juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
     const auto file = FileChooserService::choose (request);
@@ -55,12 +51,8 @@ void loadPanelFileWithChooser (const juce::String& title, std::function<juce::Re
 
 void savePanelFileWithChooser (const juce::String& title, std::function<void (const juce::File&)> saver)
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::saveFile;
-    request.title = title;
-    request.initialLocation = juce::File (getPanelsFolder());
-    request.patterns = getPanelFilePattern();
-    request.warnAboutOverwriting = true;
+    const FileChooserService::Request request { FileChooserService::Mode::saveFile, title,
+                                                juce::File (getPanelsFolder()), getPanelFilePattern(), true, false };
 
     const auto file = FileChooserService::choose (request);
 

@@ -108,12 +108,8 @@ bool chooseOscTarget (juce::String& targetName, bool fromOscOptionsPage)
 bool browseForFileToOpen (const juce::String& title, const juce::String& startPath,
                           const juce::String& patterns, juce::String& chosenPath)
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = title;
-    request.initialLocation = juce::File::isAbsolutePath (startPath) ? juce::File (startPath) : juce::File();
-    request.patterns = patterns.toLowerCase();
-    request.setsChooserShowingFlag = true;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, title,
+                                                juce::File::isAbsolutePath (startPath) ? juce::File (startPath) : juce::File(), patterns.toLowerCase(), true, true };
 
     const auto chosen = FileChooserService::choose (request);
 

@@ -45,8 +45,13 @@ juce::AudioProcessor::BusesProperties AudioFilePlayerAudioProcessor::makeBuses()
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (8), true);
 }
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "Audio File Player", "Media Player", "424270", 424270, 0, 8, true, true, true };
+}
+
 AudioFilePlayerAudioProcessor::AudioFilePlayerAudioProcessor (bool isHeadless)
-    : InternalPlugin (makeBuses()), headless (isHeadless)
+    : InternalBlockProcessor (makeBuses(), description), headless (isHeadless)
 {
     // Predictive loading may unload this block like an external plug-in.
     unloadable = true;
@@ -92,25 +97,6 @@ juce::AudioFormatManager& AudioFilePlayerAudioProcessor::formatManager()
     }();
 
     return *formats;
-}
-
-void AudioFilePlayerAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "Audio File Player";
-    d.descriptiveName = "Audio File Player";
-    d.pluginFormatName = formatName;
-    d.category = "Media Player";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "424270";
-    d.uniqueId = 424270;
-    d.deprecatedUid = 424270;
-    d.isInstrument = true;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 8;
-    d.hasSharedContainer = false;
-    d.lastFileModTime = juce::Time (0);
-    d.lastInfoUpdateTime = juce::Time (0);
 }
 
 void AudioFilePlayerAudioProcessor::prepareToPlay (double sampleRate, int blockSize)

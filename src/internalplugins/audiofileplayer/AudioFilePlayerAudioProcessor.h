@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 #include "engine/MetronomeClickPlayer.h"
 #include "internalplugins/audiofileplayer/SamplerLaneSet.h"
 
@@ -26,7 +26,7 @@
     requests that the next audio block carries out. Reports to parameter listeners made
     on the audio thread are delivered later by the block's timer.
 */
-class AudioFilePlayerAudioProcessor : public InternalPlugin,
+class AudioFilePlayerAudioProcessor : public InternalBlockProcessor,
                                       public MetronomeClickPlayer,
                                       private juce::AsyncUpdater,
                                       private juce::Timer
@@ -63,20 +63,13 @@ public:
     // Host overrides
     const juce::String getName() const override   { return "Audio File Player"; }
     void prepareToPlay (double sampleRate, int blockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override              { return true; }
-    bool producesMidi() const override             { return true; }
     bool hasEditor() const override                { return ! headless; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool wantsUnthrottledParameterUpdates (int index) override;
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
 
     int getNumParameters() override   { return numParameters; }
     float getParameter (int index) override;

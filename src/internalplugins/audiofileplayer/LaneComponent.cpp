@@ -167,11 +167,8 @@ void LaneComponent::chooseAndLoadFile()
     // Set until the load has returned: files dropped on the main window meanwhile are ignored.
     fileChooserShowing = true;
 
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFile;
-    request.title = "Please select the audio file you want to load...";
-    request.initialLocation = juce::File (lastFolder);
-    request.patterns = MainAudioFilePlayerComponent::filePatterns;
+    const FileChooserService::Request request { FileChooserService::Mode::openFile, "Please select the audio file you want to load...",
+                                                juce::File (lastFolder), MainAudioFilePlayerComponent::filePatterns, true, false };
     const auto chosen = FileChooserService::choose (request);
 
     if (chosen != juce::File())

@@ -345,11 +345,8 @@ void MainAudioFilePlayerComponent::filesDropped (const juce::StringArray& files,
 
 void MainAudioFilePlayerComponent::loadFolderIntoLanes()
 {
-    FileChooserService::Request request;
-    request.mode = FileChooserService::Mode::openFolder;
-    request.title = "Please select the directory of files you want to load...";
-    request.initialLocation = juce::File (lastFolder);
-    request.patterns = filePatterns;
+    const FileChooserService::Request request { FileChooserService::Mode::openFolder, "Please select the directory of files you want to load...",
+                                                juce::File (lastFolder), filePatterns, true, false };
     const auto folder = FileChooserService::choose (request);
 
     if (folder == juce::File())

@@ -5,32 +5,13 @@
 #include "internalplugins/audiofileplayer/MainAudioFilePlayerComponent.h"
 
 NumBeatsComponent::NumBeatsComponent (int laneIndex, bool beats)
-    : lane (laneIndex), isBeats (beats), background (AudioFilePlayerArtwork::beatsFrame (beats))
+    : NumberPickerComponent (AudioFilePlayerArtwork::beatsFrame (beats), 22.0f), lane (laneIndex), isBeats (beats)
 {
-    label.setFont (AudioFilePlayerArtwork::font (22.0f));
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, juce::Colour (AudioFilePlayerArtwork::accent));
-    label.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (label);
-
-    AudioFilePlayerArtwork::setArrowFaces (decrement, false);
-    AudioFilePlayerArtwork::setArrowFaces (increment, true);
-
-    for (auto* b : { &decrement, &increment })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
-
     setSize (48, 52);
     setDisplayedValue (value);
 }
 
-NumBeatsComponent::~NumBeatsComponent()
-{
-    decrement.removeListener (this);
-    increment.removeListener (this);
-}
+NumBeatsComponent::~NumBeatsComponent() = default;
 
 void NumBeatsComponent::setDisplayedValue (int v)
 {
@@ -75,14 +56,7 @@ void NumBeatsComponent::mouseDrag (const juce::MouseEvent& e)
         setValue (step > 0 ? (isBeats ? juce::jmin (16, value + 1) : value + 1) : juce::jmax (1, value - 1));
 }
 
-void NumBeatsComponent::paint (juce::Graphics& g)
-{
-    g.drawImageAt (background, 0, 0);
-}
-
 void NumBeatsComponent::resized()
 {
-    label.setBounds (6, 4, 36, 36);
-    decrement.setBounds (2, 35, 22, 15);
-    increment.setBounds (24, 35, 22, 15);
+    layOut (4, 35);
 }

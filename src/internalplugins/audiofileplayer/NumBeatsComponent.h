@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internalplugins/audiofileplayer/PickerDrag.h"
+#include "internalplugins/audiofileplayer/NumberPickerComponent.h"
 
 class AudioFilePlayerAudioProcessor;
 
@@ -13,8 +13,7 @@ class AudioFilePlayerAudioProcessor;
 
     Threads: message thread.
 */
-class NumBeatsComponent : public juce::Component,
-                          private juce::Button::Listener
+class NumBeatsComponent : public NumberPickerComponent
 {
 public:
     NumBeatsComponent (int lane, bool isBeats);
@@ -26,15 +25,8 @@ public:
     /** Shows a value and gives it to the block (which may refuse it). */
     void setValue (int v);
 
-    int getValue() const noexcept          { return value; }
-    juce::String getText() const           { return label.getText(); }
-
-    void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override   { drag.endGesture(); }
-
-    juce::ImageButton decrement, increment;
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -42,8 +34,4 @@ private:
 
     const int lane;
     const bool isBeats;
-    int value = 0;
-    PickerDrag drag;
-    juce::Image background;
-    juce::Label label;
 };

@@ -6,33 +6,15 @@
 #include "internalplugins/audiofileplayer/MainAudioFilePlayerComponent.h"
 
 NumWidgetComponent::NumWidgetComponent (int k, bool accent)
-    : kind (k), isAccent (accent), background (AudioFilePlayerArtwork::pickerFrame())
+    : NumberPickerComponent (AudioFilePlayerArtwork::pickerFrame(), k == lengthKind ? 16.0f : 22.0f),
+      kind (k), isAccent (accent)
 {
-    label.setFont (AudioFilePlayerArtwork::font (kind == lengthKind ? 16.0f : 22.0f));
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, juce::Colour (AudioFilePlayerArtwork::accent));
     label.setEditable (false);
-    label.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (label);
-
-    AudioFilePlayerArtwork::setArrowFaces (decrement, false);
-    AudioFilePlayerArtwork::setArrowFaces (increment, true);
-
-    for (auto* b : { &decrement, &increment })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
-
     setSize (48, 43);
     setValue (value);
 }
 
-NumWidgetComponent::~NumWidgetComponent()
-{
-    decrement.removeListener (this);
-    increment.removeListener (this);
-}
+NumWidgetComponent::~NumWidgetComponent() = default;
 
 juce::String NumWidgetComponent::lengthText (int length)
 {
@@ -115,14 +97,7 @@ void NumWidgetComponent::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void NumWidgetComponent::paint (juce::Graphics& g)
-{
-    g.drawImageAt (background, 0, 0);
-}
-
 void NumWidgetComponent::resized()
 {
-    label.setBounds (6, -4, 36, 36);
-    decrement.setBounds (2, 26, 22, 15);
-    increment.setBounds (24, 26, 22, 15);
+    layOut (-4, 26);
 }

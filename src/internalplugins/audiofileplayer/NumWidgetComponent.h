@@ -1,6 +1,6 @@
 #pragma once
 
-#include "internalplugins/audiofileplayer/PickerDrag.h"
+#include "internalplugins/audiofileplayer/NumberPickerComponent.h"
 
 class AudioFilePlayerAudioProcessor;
 
@@ -12,8 +12,7 @@ class AudioFilePlayerAudioProcessor;
 
     Threads: message thread.
 */
-class NumWidgetComponent : public juce::Component,
-                           private juce::Button::Listener,
+class NumWidgetComponent : public NumberPickerComponent,
                            public juce::ChangeBroadcaster
 {
 public:
@@ -28,18 +27,11 @@ public:
     /** Writes the value (in range) to the block, shows it and tells the listeners. */
     void applyValue();
 
-    int getValue() const noexcept                     { return value; }
-    juce::String getText() const                      { return label.getText(); }
-
     /** The text of a note length 1..8: "1 beat", "1/2", "1/3", "1/4", "1/8" .. "1/64". */
     static juce::String lengthText (int length);
 
-    void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override   { drag.endGesture(); }
-
-    juce::ImageButton decrement, increment;
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -48,8 +40,4 @@ private:
 
     const int kind;
     const bool isAccent;
-    int value = 0;
-    PickerDrag drag;
-    juce::Image background;
-    juce::Label label;
 };

@@ -599,11 +599,8 @@ void AutoSampleGeneratorEditorComponent::buttonClicked (juce::Button* b)
     }
     else if (b == &btnSelectSampleFolder)
     {
-        FileChooserService::Request request;
-        request.mode = FileChooserService::Mode::openFolder;
-        request.title = "Please select the root folder for your samples...";
-        request.initialLocation = juce::File (getAutoSamplesFolder());
-        request.patterns = "*";
+        const FileChooserService::Request request { FileChooserService::Mode::openFolder, "Please select the root folder for your samples...",
+                                                    juce::File (getAutoSamplesFolder()), "*", true, false };
         const auto chosen = FileChooserService::choose (request);
 
         if (chosen != juce::File())
@@ -621,11 +618,8 @@ void AutoSampleGeneratorEditorComponent::buttonClicked (juce::Button* b)
     }
     else if (b == &btnSelectDSTemplateFile)
     {
-        FileChooserService::Request request;
-        request.mode = FileChooserService::Mode::openFile;
-        request.title = "Please select a Decent Sampler template file...";
-        request.initialLocation = juce::File (getAutoSamplesFolder());
-        request.patterns = "*";
+        const FileChooserService::Request request { FileChooserService::Mode::openFile, "Please select a Decent Sampler template file...",
+                                                    juce::File (getAutoSamplesFolder()), "*", true, false };
         const auto chosen = FileChooserService::choose (request);
 
         if (chosen != juce::File())

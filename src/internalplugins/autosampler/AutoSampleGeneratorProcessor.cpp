@@ -55,8 +55,13 @@ struct AutoSampleGeneratorProcessor::RunGuard
 };
 
 //==============================================================================
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "AutoSampleGeneratorPlugin", "System and Miscellaneous", "4245518", 4245628, 0, 0, true, true };
+}
+
 AutoSampleGeneratorProcessor::AutoSampleGeneratorProcessor()
-    : InternalPlugin (BusesProperties())
+    : InternalBlockProcessor (BusesProperties(), description)
 {
     bypassable = false;
 }
@@ -465,18 +470,3 @@ void AutoSampleGeneratorProcessor::setStateInformation (const void* data, int si
     }
 }
 
-void AutoSampleGeneratorProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "Auto Sampler Generator";
-    d.descriptiveName = "AutoSampleGeneratorPlugin";
-    d.pluginFormatName = formatName;
-    d.category = "System and Miscellaneous";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4245518";
-    d.uniqueId = d.deprecatedUid = 4245628;
-    d.isInstrument = false;
-    d.numInputChannels = 0;
-    d.numOutputChannels = 0;
-    d.hasSharedContainer = false;
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 
 #include <atomic>
 #include <functional>
@@ -39,7 +39,7 @@ class AutoSampleRecorderProcessor;
     Threads: processBlock on the audio thread (it only emits the message the run or
     the editor's audition posted); everything else on the message thread.
 */
-class AutoSampleGeneratorProcessor : public InternalPlugin
+class AutoSampleGeneratorProcessor : public InternalBlockProcessor
 {
 public:
     AutoSampleGeneratorProcessor();
@@ -111,20 +111,12 @@ public:
     //==============================================================================
     const juce::String getName() const override   { return "Auto Sampler Generator"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override              { return true; }
-    bool producesMidi() const override             { return true; }
-    bool hasEditor() const override                { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool supportsUserPresets() override            { return false; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int channelIndex) const override   { return "Audio Input: " + juce::String (channelIndex); }
     const juce::String getOutputChannelName (int) const override               { return "MIDI Output"; }
 

@@ -2,9 +2,15 @@
 
 #include "internalplugins/autosampler/AutoSampleRecorderEditor.h"
 
+namespace
+{
+    const InternalBlockProcessor::BlockDescription description { "AutoSampleRecorderPlugin", "System and Miscellaneous", "4245519", 4245628, 2, 2, true, true };
+}
+
 AutoSampleRecorderProcessor::AutoSampleRecorderProcessor()
-    : InternalPlugin (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : InternalBlockProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                              description)
 {
     bypassable = false;
 }
@@ -29,18 +35,3 @@ juce::AudioProcessorEditor* AutoSampleRecorderProcessor::createEditor()
     return new AutoSampleRecorderEditor (*this);
 }
 
-void AutoSampleRecorderProcessor::fillInPluginDescription (juce::PluginDescription& d) const
-{
-    d.name = "Auto Sampler Recorder";
-    d.descriptiveName = "AutoSampleRecorderPlugin";
-    d.pluginFormatName = formatName;
-    d.category = "System and Miscellaneous";
-    d.manufacturerName = manufacturerName;
-    d.version = "1.0";
-    d.fileOrIdentifier = "4245519";
-    d.uniqueId = d.deprecatedUid = 4245628;
-    d.isInstrument = false;
-    d.numInputChannels = 2;
-    d.numOutputChannels = 2;
-    d.hasSharedContainer = false;
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioRecorder.h"
-#include "engine/InternalPlugin.h"
+#include "internalplugins/InternalBlockProcessor.h"
 
 /**
     The Auto Sampler Recorder block: the second half of the auto sampler. The audio
@@ -13,7 +13,7 @@
 
     Threads: processBlock on the audio thread; the rest on the message thread.
 */
-class AutoSampleRecorderProcessor : public InternalPlugin
+class AutoSampleRecorderProcessor : public InternalBlockProcessor
 {
 public:
     AutoSampleRecorderProcessor();
@@ -24,20 +24,12 @@ public:
 
     const juce::String getName() const override   { return "Auto Sampler Recorder"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
-    double getTailLengthSeconds() const override   { return 0.0; }
-    bool acceptsMidi() const override              { return true; }
-    bool producesMidi() const override             { return true; }
-    bool hasEditor() const override                { return true; }
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override   { destData.reset(); }
     void setStateInformation (const void*, int) override {}
-    void fillInPluginDescription (juce::PluginDescription& description) const override;
-    void releaseScriptBindings() override {}
     bool supportsUserPresets() override            { return false; }
-    bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
 

@@ -859,16 +859,8 @@ float MidiFilePlayerAudioProcessor::getParameter (int index)
         case playParameter:              v = isPlayingSide() ? 1.0f : 0.0f; break;
         case prevSongNameParameter:      v = (float) current / 129.0f; break;
         case nextSongNameParameter:      v = (float) (current + 2) / 129.0f; break;
-        case loopParameter:              v = song != nullptr && song->manager.loop ? 1.0f : 0.0f; break;
         case midiTempoParameter:         v = (float) tempoMode.load() / 4.0f; break;
-        case quantizationParameter:
-            v = song != nullptr ? (float) quantizationToChoiceIndex (song->manager.quantDivisions) / 5.0f : 0.0f;
-            break;
         case startStopSyncParameter:     v = startStopSync.load() ? 1.0f : 0.0f; break;
-        case loopStartParameter:         v = song != nullptr && song->manager.useStart ? 1.0f : 0.0f; break;
-        case loopEndParameter:           v = song != nullptr && song->manager.useEnd ? 1.0f : 0.0f; break;
-        case blockProgramChangesParameter: v = song != nullptr && song->blockProgramChanges ? 1.0f : 0.0f; break;
-        case generalMidiModeParameter:   v = song != nullptr && song->generalMidiMode ? 1.0f : 0.0f; break;
         case barBeatDisplayParameter:
             v = songLength() > 0.0 ? (float) (position.load() / songLength()) : 0.0f;
             break;
@@ -877,23 +869,9 @@ float MidiFilePlayerAudioProcessor::getParameter (int index)
             break;
         case manualBpmParameter:         v = (float) ((manualBpm.load() - 20.0) / 620.0); break;
         default:
-            if (index >= firstTrackParameter && index <= lastTrackParameter && song != nullptr)
-            {
-                const int k = (index - firstTrackParameter) / 4;
-
-                if (k < (int) song->manager.tracks.size())
-                {
-                    const auto& t = *song->manager.tracks[(size_t) k];
-
-                    switch ((index - firstTrackParameter) % 4)
-                    {
-                        case trackEnable:       v = t.enabled ? 1.0f : 0.0f; break;
-                        case mappingEnable:     v = t.mappingEnabled ? 1.0f : 0.0f; break;
-                        case mapChannelNumber:  v = (float) (t.mapChannel - 1) / 15.0f; break;
-                        default: break;
-                    }
-                }
-            }
+            // The current song's settings (none without a song).
+            if (song != nullptr && isSongSettingParameter (index))
+                v = getSongParameter (*song, index);
             break;
     }
 

@@ -47,6 +47,25 @@ int StreamingTrackList::indexOf (const Track* track) const
     return tracks.indexOf (track);
 }
 
+void StreamingTrackList::stopFollowing (Track* followed, juce::ChangeListener* listener, TrackBroadcasters broadcasters) const
+{
+    if (followed != nullptr && indexOf (followed) >= 0)
+        for (auto broadcaster : broadcasters)
+            (followed->*broadcaster).removeChangeListener (listener);
+}
+
+Track* StreamingTrackList::followCurrentTrack (Track* followed, juce::ChangeListener* listener, TrackBroadcasters broadcasters) const
+{
+    stopFollowing (followed, listener, broadcasters);
+    auto* current = getCurrentTrack();
+
+    if (current != nullptr)
+        for (auto broadcaster : broadcasters)
+            (current->*broadcaster).addChangeListener (listener);
+
+    return current;
+}
+
 juce::File StreamingTrackList::getCacheFolder() const
 {
     if (cacheFolderSource != nullptr)

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <initializer_list>
 
 class EngineContext;
 class TrackStreamer;
@@ -39,6 +40,17 @@ public:
     Track* getPreviousTrack() const noexcept            { return previousTrack; }
     int getCurrentTrackIndex() const;
     int indexOf (const Track* track) const;
+
+    /** The broadcasters of a track that a view listens to. */
+    using TrackBroadcasters = std::initializer_list<juce::ChangeBroadcaster Track::*>;
+
+    /** Ends a view's listening to those broadcasters of the track it followed, unless
+        the track has left the list (and is gone); null: nothing. */
+    void stopFollowing (Track* followed, juce::ChangeListener* listener, TrackBroadcasters broadcasters) const;
+
+    /** Moves a view's listening from the track it followed (stopFollowing) to those
+        broadcasters of the current track, and gives the current track (may be null). */
+    Track* followCurrentTrack (Track* followed, juce::ChangeListener* listener, TrackBroadcasters broadcasters) const;
 
     /** Adds a track for the file; true when it was added with a readable file (a
         missing file is added but marked missing; an unreadable or cache file is not). */

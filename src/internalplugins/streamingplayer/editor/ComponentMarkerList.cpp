@@ -23,10 +23,7 @@ ComponentMarkerList::ComponentMarkerList (StreamingAudioFilePlayerProcessor& p) 
 ComponentMarkerList::~ComponentMarkerList()
 {
     processor.getTrackList().changeBroadcaster.removeChangeListener (this);
-
-    if (listenedTrack != nullptr && processor.getTrackList().indexOf (listenedTrack) >= 0)
-        listenedTrack->changeBroadcaster.removeChangeListener (this);
-
+    processor.getTrackList().stopFollowing (listenedTrack, this, { &Track::changeBroadcaster });
     listBox.setModel (nullptr);
 }
 
@@ -141,15 +138,7 @@ void ComponentMarkerList::changeListenerCallback (juce::ChangeBroadcaster* sourc
     auto& list = processor.getTrackList();
 
     if (source == &list.changeBroadcaster)
-    {
-        if (listenedTrack != nullptr && list.indexOf (listenedTrack) >= 0)
-            listenedTrack->changeBroadcaster.removeChangeListener (this);
-
-        listenedTrack = list.getCurrentTrack();
-
-        if (listenedTrack != nullptr)
-            listenedTrack->changeBroadcaster.addChangeListener (this);
-    }
+        listenedTrack = list.followCurrentTrack (listenedTrack, this, { &Track::changeBroadcaster });
 
     listBox.updateContent();
     listBox.repaint();

@@ -49,10 +49,7 @@ ComponentSmallWavFormOverlay::ComponentSmallWavFormOverlay (StreamingAudioFilePl
     addChildComponent (*rightEar);
     setMouseCursor (juce::MouseCursor::IBeamCursor);
     processor.getTrackList().changeBroadcaster.addChangeListener (this);
-    listenedTrack = processor.getTrackList().getCurrentTrack();
-
-    if (listenedTrack != nullptr)
-        listenedTrack->changeBroadcaster.addChangeListener (this);
+    listenedTrack = processor.getTrackList().followCurrentTrack (nullptr, this, { &Track::changeBroadcaster });
 
     startTimer (100);
 }
@@ -61,9 +58,7 @@ ComponentSmallWavFormOverlay::~ComponentSmallWavFormOverlay()
 {
     processor.getTrackList().changeBroadcaster.removeChangeListener (this);
     viewRange.rangeBroadcaster.removeChangeListener (this);
-
-    if (listenedTrack != nullptr && processor.getTrackList().indexOf (listenedTrack) >= 0)
-        listenedTrack->changeBroadcaster.removeChangeListener (this);
+    processor.getTrackList().stopFollowing (listenedTrack, this, { &Track::changeBroadcaster });
 }
 
 float ComponentSmallWavFormOverlay::length() const
@@ -270,15 +265,7 @@ void ComponentSmallWavFormOverlay::changeListenerCallback (juce::ChangeBroadcast
     auto& list = processor.getTrackList();
 
     if (source == &list.changeBroadcaster)
-    {
-        if (listenedTrack != nullptr && list.indexOf (listenedTrack) >= 0)
-            listenedTrack->changeBroadcaster.removeChangeListener (this);
-
-        listenedTrack = list.getCurrentTrack();
-
-        if (listenedTrack != nullptr)
-            listenedTrack->changeBroadcaster.addChangeListener (this);
-    }
+        listenedTrack = list.followCurrentTrack (listenedTrack, this, { &Track::changeBroadcaster });
 
     timerCallback();
     repaint();

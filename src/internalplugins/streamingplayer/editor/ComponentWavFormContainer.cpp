@@ -23,9 +23,7 @@ ComponentWavFormContainer::ComponentWavFormContainer (StreamingAudioFilePlayerPr
 ComponentWavFormContainer::~ComponentWavFormContainer()
 {
     processor.getTrackList().changeBroadcaster.removeChangeListener (this);
-
-    if (listenedTrack != nullptr && processor.getTrackList().indexOf (listenedTrack) >= 0)
-        listenedTrack->audioReloaded.removeChangeListener (this);
+    processor.getTrackList().stopFollowing (listenedTrack, this, { &Track::audioReloaded });
 }
 
 void ComponentWavFormContainer::resized()
@@ -40,22 +38,9 @@ void ComponentWavFormContainer::resized()
 
 void ComponentWavFormContainer::followCurrentTrack()
 {
-    auto& list = processor.getTrackList();
+    listenedTrack = processor.getTrackList().followCurrentTrack (listenedTrack, this, { &Track::audioReloaded });
 
-    if (listenedTrack != nullptr && list.indexOf (listenedTrack) >= 0)
-        listenedTrack->audioReloaded.removeChangeListener (this);
-
-    listenedTrack = list.getCurrentTrack();
-
-    if (listenedTrack != nullptr)
-    {
-        listenedTrack->audioReloaded.addChangeListener (this);
-        reloadThumbnails (listenedTrack->playFile);
-    }
-    else
-    {
-        reloadThumbnails ({});
-    }
+    reloadThumbnails (listenedTrack != nullptr ? listenedTrack->playFile : juce::File());
 }
 
 void ComponentWavFormContainer::reloadThumbnails (const juce::File& file)

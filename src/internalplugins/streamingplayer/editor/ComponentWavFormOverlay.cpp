@@ -83,12 +83,8 @@ ComponentWavFormOverlay::~ComponentWavFormOverlay()
     processor.getTrackList().changeBroadcaster.removeChangeListener (this);
     viewRange.rangeBroadcaster.removeChangeListener (this);
 
-    if (listenedTrack != nullptr && processor.getTrackList().indexOf (listenedTrack) >= 0)
-    {
-        listenedTrack->changeBroadcaster.removeChangeListener (this);
-        listenedTrack->addMarkerRequest.removeChangeListener (this);
-        listenedTrack->addLoopPointRequest.removeChangeListener (this);
-    }
+    processor.getTrackList().stopFollowing (listenedTrack, this,
+                                            { &Track::changeBroadcaster, &Track::addMarkerRequest, &Track::addLoopPointRequest });
 
     for (auto* label : markerLabels)
         label->setLookAndFeel (nullptr);
@@ -421,24 +417,11 @@ void ComponentWavFormOverlay::rebuildMarkerComponents()
 
 void ComponentWavFormOverlay::followTrack()
 {
-    auto& list = processor.getTrackList();
-
-    if (listenedTrack != nullptr && list.indexOf (listenedTrack) >= 0)
-    {
-        listenedTrack->changeBroadcaster.removeChangeListener (this);
-        listenedTrack->addMarkerRequest.removeChangeListener (this);
-        listenedTrack->addLoopPointRequest.removeChangeListener (this);
-    }
-
-    listenedTrack = list.getCurrentTrack();
+    listenedTrack = processor.getTrackList().followCurrentTrack (listenedTrack, this,
+                                                                 { &Track::changeBroadcaster, &Track::addMarkerRequest, &Track::addLoopPointRequest });
 
     if (listenedTrack != nullptr)
-    {
-        listenedTrack->changeBroadcaster.addChangeListener (this);
-        listenedTrack->addMarkerRequest.addChangeListener (this);
-        listenedTrack->addLoopPointRequest.addChangeListener (this);
         viewRange.setRange (0.0f, 10.0f, listenedTrack->lengthSeconds);
-    }
 }
 
 void ComponentWavFormOverlay::changeListenerCallback (juce::ChangeBroadcaster* source)
