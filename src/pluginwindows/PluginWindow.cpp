@@ -184,6 +184,7 @@ PluginWindow::~PluginWindow()
     stopListening();
     setVisible (false);
     labelTimer.stopTimer();
+    frameTimer.stopTimer();
     stopTimer();
 
     openWindows().removeFirstMatchingValue (this);
@@ -237,6 +238,14 @@ void PluginWindow::resized()
 void PluginWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
+
+    // Placed before the window manager framed it: kept inside the screen with its
+    // frame once the manager tells it.
+    if (isVisible())
+        frameTimer.watch();
+    else
+        frameTimer.stopTimer();
+
     if (rackspace != nullptr)
         rackspace->getContext().broadcast (NotificationNames::pluginEditorOpenedOrClosed);
 }
@@ -249,6 +258,25 @@ void PluginWindow::childBoundsChanged (juce::Component* child)
     {
         const juce::ScopedValueSetter<bool> guard (fitting, true);
         keepWindowOnScreen (this, false);
+    }
+}
+
+void PluginWindow::FrameTimer::watch()
+{
+    ticksLeft = watchMs / intervalMs;
+    startTimer (intervalMs);
+}
+
+void PluginWindow::FrameTimer::timerCallback()
+{
+    if (hasToldFrame (window))
+    {
+        stopTimer();
+        keepWindowOnScreen (&window, false);
+    }
+    else if (--ticksLeft <= 0)
+    {
+        stopTimer();
     }
 }
 

@@ -20,7 +20,8 @@ class RackSpace;
     "Param# " and its index when it has none) in the strip after 100 ms for 3000 ms,
     and goes to the sound designer
     when one is open. The window's place is kept in the node properties "uiLastX" and
-    "uiLastY", saved with the rackspace.
+    "uiLastY", saved with the rackspace. It opens inside the screen's user area, again
+    once the window manager has told its frame, and stays inside when its editor grows.
 
     Threads: message thread, except the parameter callbacks, which may come on any
     thread (the audio thread too): off the message thread they only push the index
@@ -126,6 +127,19 @@ private:
         PluginWindow& window;
     };
 
+    /** Waits (up to 3 s after the window shows) for the window manager to tell the
+        window's frame, then keeps the window inside the screen with it. */
+    struct FrameTimer : public juce::Timer
+    {
+        explicit FrameTimer (PluginWindow& w) : window (w) {}
+        void watch();
+        void timerCallback() override;
+
+        static constexpr int intervalMs = 30, watchMs = 3000;
+        PluginWindow& window;
+        int ticksLeft = 0;
+    };
+
     /** A parameter report from another thread. */
     struct Touch
     {
@@ -141,6 +155,7 @@ private:
     juce::String pluginNameText;
     int lastTouchedParameter = -1;
     LabelTimer labelTimer { *this };
+    FrameTimer frameTimer { *this };
     PluginWindowComponent* content = nullptr;
     FixedRecordQueue<Touch, 256> touches;
     bool fitting = false;

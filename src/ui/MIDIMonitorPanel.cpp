@@ -107,6 +107,7 @@ void MIDIMonitorPanel::clear()
 
     timeOrigin = 0.0;
     list.updateContent();
+    list.updateColumns();
     repaint();
 }
 
@@ -125,6 +126,7 @@ int MIDIMonitorPanel::getNumItems()
 void MIDIMonitorPanel::setSourceColumnHidden (bool hidden)
 {
     list.hideSourceColumn = hidden;
+    list.updateColumns();
     list.repaint();
 }
 
@@ -200,6 +202,9 @@ void MIDIMonitorPanel::timerCallback()
 void MIDIMonitorPanel::showNewRows()
 {
     list.updateContent();
+    // (a new source may widen its column; the first rows past the view bring the
+    // scroll bar, which narrows the rows)
+    list.updateColumns();
 
     const int count = items.size();
     if (count >= maxItems || needsFullRepaint)
@@ -250,6 +255,49 @@ MIDIMonitorPanel::ItemsList::ItemsList (MIDIMonitorPanel& o)
 {
     setModel (this);
     setOutlineThickness (1);
+
+    auto columns = std::make_unique<Headings>();
+    columns->setName ("columnHeadings");
+    const int fixed = juce::TableHeaderComponent::visible;
+    columns->addColumn ("Time", timeColumn, timeColumnWidth, timeColumnWidth, timeColumnWidth, fixed);
+    columns->addColumn ("Source", sourceColumn, 100, 0, -1, fixed);
+    columns->addColumn ("Message", messageColumn, 100, 0, -1, fixed);
+    columns->setPopupMenuActive (false);
+    columns->setSize (100, headingsHeight);
+    headings = columns.get();
+    setHeaderComponent (std::move (columns));
+}
+
+void MIDIMonitorPanel::ItemsList::Headings::lookAndFeelChanged()
+{
+    juce::TableHeaderComponent::lookAndFeelChanged();
+
+    // The headings read as the rows do: the list's text on the list's background.
+    if (auto* list = findParentComponentOfClass<juce::ListBox>())
+    {
+        setColour (textColourId, list->findColour (juce::ListBox::textColourId).withAlpha (1.0f));
+        setColour (backgroundColourId, list->findColour (juce::ListBox::backgroundColourId));
+        setColour (outlineColourId, list->findColour (juce::ListBox::textColourId).withAlpha (0.3f));
+    }
+}
+
+void MIDIMonitorPanel::ItemsList::resized()
+{
+    juce::ListBox::resized();
+    updateColumns();
+}
+
+void MIDIMonitorPanel::ItemsList::updateColumns()
+{
+    if (headings == nullptr)
+        return;
+
+    const int rowWidth = getVisibleRowWidth();
+    const int source = hideSourceColumn ? 0 : getSourceColumnWidth (rowWidth, (float) getRowHeight() * 0.7f);
+    headings->setColumnVisible (sourceColumn, ! hideSourceColumn);
+    if (! hideSourceColumn)
+        headings->setColumnWidth (sourceColumn, source);
+    headings->setColumnWidth (messageColumn, juce::jmax (1, juce::jmax (rowWidth, headings->getWidth()) - timeColumnWidth - source));
 }
 
 int MIDIMonitorPanel::ItemsList::getNumRows()

@@ -9,8 +9,8 @@
 
 /**
     The list of MIDI messages as they arrive: the time in milliseconds since the first
-    message, the source and a readable text of the message, newest at the bottom, with
-    a "Clear" button, a "SysEx indices" switch (each byte of a system exclusive message
+    message, the source and a readable text of the message, newest at the bottom, under
+    the columns' headings "Time", "Source" and "Message", with a "Clear" button, a "SysEx indices" switch (each byte of a system exclusive message
     with its position) and a "MIDI Out" switch (outgoing MIDI in the global monitor).
 
     The list keeps at most 1000 messages: when one more arrives, the oldest 500 go.
@@ -61,8 +61,14 @@ public:
     /** Whether system exclusive rows show their byte positions. */
     bool isShowingSysexIndices() const noexcept   { return list.showSysexIndices; }
 
-    /** Gives the source column no width (for a single source). */
+    /** Gives the source column no width and no heading (for a single source). */
     void setSourceColumnHidden (bool hidden);
+
+    /** The headings over the list's columns, lined up with the rows' texts. */
+    juce::TableHeaderComponent& getColumnHeadings() noexcept   { return *list.headings; }
+
+    /** The ids of the columns in getColumnHeadings(). */
+    enum ColumnId { timeColumn = 1, sourceColumn = 2, messageColumn = 3 };
 
     /** The text of a row's message: hex bytes with positions for system exclusive
         messages while the indices show, else the message's description. */
@@ -98,13 +104,31 @@ private:
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
+        void resized() override;
+
+        /** Lines the headings up with the columns the rows draw: the time's, the
+            source's (none while hidden) and the message's, which takes the rest. */
+        void updateColumns();
 
         /** The width of the source column: wide enough for the widest source name
             (ports told apart by their last word, "In 1" and "In 2", show whole), at
             least 30 and at most 50 per cent of what the time column leaves. */
         int getSourceColumnWidth (int rowWidth, float fontHeight) const;
 
+        /** The headings, in the list's text colour on the list's background. */
+        struct Headings : public juce::TableHeaderComponent
+        {
+            void lookAndFeelChanged() override;
+            void parentHierarchyChanged() override   { lookAndFeelChanged(); }
+        };
+
+        /** The time column (its text at 2, 70 wide, the next column at 74) and the
+            headings' height. */
+        static constexpr int timeColumnWidth = 74;
+        static constexpr int headingsHeight = 24;
+
         MIDIMonitorPanel& owner;
+        Headings* headings = nullptr;   ///< owned by the list (its header component)
         bool hideSourceColumn = false;
         bool showSysexIndices = false;
     };

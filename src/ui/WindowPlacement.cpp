@@ -97,6 +97,13 @@ void keepWindowOnScreen (juce::Component* window, bool keepSize)
     placingWindow = false;
 }
 
+bool hasToldFrame (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    return frame && ! frame->isEmpty();
+}
+
 void withdrawIfHidden (juce::Component& window)
 {
     if (! window.isVisible())

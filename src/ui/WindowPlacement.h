@@ -36,6 +36,13 @@ juce::Rectangle<int> shrinkAreaByFrame (juce::Rectangle<int> userArea, juce::Bor
     ignored. A null window is ignored. */
 void keepWindowOnScreen (juce::Component* window, bool keepSize);
 
+/** True once the window manager has told the desktop window's frame (a title bar or
+    border of some size). A window is placed before it shows, when no frame is known
+    yet; a manager that frames it where it asked to be puts the window itself lower by
+    the title bar's height, so a window placed at the screen's bottom must be kept on
+    the screen again once this is true. False where no manager frames windows. */
+bool hasToldFrame (juce::Component& window);
+
 /** Takes a desktop window that is not visible off the screen again. Changing a window's
     title bar or resizability re-creates it on the desktop and brings it to the front,
     and on X11 that puts it on the screen even while it is meant to be hidden (the

@@ -12,10 +12,13 @@
 #include "engine/GigManager.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
+#include "internalplugins/MIDIMonitorProcessorEditor.h"
+#include "mainwindow/MIDIMonitorWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "pluginwindows/PluginWindow.h"
+#include "pluginwindows/PluginWindowComponent.h"
 #include "plugins/KnownPluginSettings.h"
 #include "plugins/PluginManager.h"
 #include "plugins/PluginManagerWindow.h"
@@ -101,7 +104,8 @@ struct ReadabilityCheck : public ::testing::Test
     {
         const auto file = "readability-" + size + "-" + name.toLowerCase().replaceCharacters (" ./", "---").removeCharacters ("\"'()");
         kvtest::saveScreenshot (window, file);
-        for (auto& f : kvtest::checkReadability (window, name))
+        // The MIDI monitors' lists are read by column: the time, the source, the message.
+        for (auto& f : kvtest::checkReadability (window, name, name.contains ("MIDI Monitor")))
             findings.push_back (f);
     }
 
@@ -248,6 +252,48 @@ TEST (ReadabilityCheckOfRows, FindsRowsAndCellsThatAreCutOrFaint)
     EXPECT_EQ (found.joinIntoString (" / "), "list 2 ellipsis / list 3 cut / list 4 faint / table 1 ellipsis") << all.joinIntoString ("\n");
 }
 
+// Where asked, a list whose rows draw texts side by side needs headings over them.
+TEST (ReadabilityCheckOfRows, FindsColumnsWithoutHeadingsWhereAsked)
+{
+    struct Rows : juce::ListBoxModel
+    {
+        int getNumRows() override   { return 2; }
+        void paintListBoxItem (int, juce::Graphics& g, int width, int height, bool) override
+        {
+            g.fillAll (juce::Colour (0xff202020));
+            g.setColour (juce::Colours::white);
+            g.setFont (15.0f);
+            g.drawText ("12", 2, 0, 60, height, juce::Justification::centredLeft, true);
+            g.drawText ("Note on C3", 80, 0, width - 80, height, juce::Justification::centredLeft, true);
+        }
+    } rows;
+
+    juce::Component window;
+    window.setSize (300, 200);
+    window.setVisible (true);
+    juce::ListBox list ("lstColumns", &rows);
+    list.setBounds (0, 0, 300, 200);
+    window.addAndMakeVisible (list);
+    list.updateContent();
+
+    const auto headingFindings = [&] (bool asked)
+    {
+        juce::StringArray found;
+        for (auto& f : kvtest::checkReadability (window, "Columns", asked))
+            found.add (f.toString());
+        return found.joinIntoString ("\n");
+    };
+    EXPECT_EQ (headingFindings (true), "Columns | ListBox \"lstColumns\" | columns without headings: row 1 draws 2 texts side by side");
+    EXPECT_EQ (headingFindings (false), "");
+
+    auto headings = std::make_unique<juce::TableHeaderComponent>();
+    headings->addColumn ("Time", 1, 78);
+    headings->addColumn ("Message", 2, 200);
+    headings->setSize (300, 24);
+    list.setHeaderComponent (std::move (headings));
+    EXPECT_EQ (headingFindings (true), "");
+}
+
 TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
 {
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
@@ -331,8 +377,23 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     // dialog and the properties dialogs are boxes too), to be read and dismissed.
     const auto handler = DialogService::setHandler (nullptr);
 
+    // The MIDI monitors list a few messages, as while a performer plays: their
+    // columns are read under their headings.
+    const auto listMessages = [] (MIDIMonitorPanel& panel, const juce::String& source)
+    {
+        panel.addMidiMessage (source, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        panel.addMidiMessage (source, juce::MidiMessage::controllerEvent (1, 64, 127));
+        panel.addMidiMessage (source, juce::MidiMessage::programChange (1, 4));
+    };
+
     for (auto& [id, name] : commands)
-        visit (name, [this, id = id] { invoke (id); });
+        visit (name, [this, id = id, &listMessages]
+        {
+            invoke (id);
+            if (id == C::globalMidiMonitor)
+                if (auto* monitor = Globals::getInstance()->getMidiMonitorWindow())
+                    listMessages (monitor->getPanel(), "Keys");
+        });
 
     visit ("About", [] { MainWindowCommandTargets::run (MainWindowCommandTargets::aboutBox); });
 
@@ -384,7 +445,13 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
         }
         auto* node = rackspace->addProcessorNode (std::move (block));
         ASSERT_NE (node, nullptr) << name;
-        visit ("Block " + name, [rackspace, node] { PluginWindow::openPluginWindow (rackspace, node); });
+        visit ("Block " + name, [rackspace, node, &listMessages]
+        {
+            auto* window = PluginWindow::openPluginWindow (rackspace, node);
+            if (auto* content = window != nullptr ? window->getWindowComponent() : nullptr)
+                if (auto* monitor = dynamic_cast<MIDIMonitorProcessorEditor*> (content->getEditor()))
+                    listMessages (monitor->getPanel(), "MIDI Monitor");
+        });
         rackspace->removePlugin (node->nodeID.uid, true);
         kvtest::pump (50);
     }

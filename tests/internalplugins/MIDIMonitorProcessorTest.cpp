@@ -5,6 +5,7 @@
 #include "internalplugins/MIDIMonitorProcessorEditor.h"
 #include "ui/MIDIMonitorPanel.h"
 #include "MessagePump.h"
+#include "ReadabilityCheck.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,71 @@ TEST (MIDIMonitorBlock, PassesEverythingAndListsItInOrderOnlyWhileItsEditorIsOpe
     midi = threeMessages();
     block.processBlock (audio, midi);
     EXPECT_EQ (bytesOf (midi), expected);
+}
+
+// A performer reads the editor's columns by their headings: "Time" over the times,
+// "Message" over the messages (the block has one source, so no "Source"), whole and
+// readable, each over the texts of its column.
+TEST (MIDIMonitorBlock, TheEditorsColumnsHaveHeadingsOverWhatTheRowsShow)
+{
+    MIDIMonitorProcessor block;
+    block.prepareToPlay (48000.0, 64);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (block.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (720, 400);
+    editor->setVisible (true);   // (read as it shows in its window)
+
+    juce::AudioBuffer<float> audio (0, 64);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto midi = threeMessages();
+        block.processBlock (audio, midi);
+        pump (40);   // (later buffers, later times)
+    }
+    auto& panel = dynamic_cast<MIDIMonitorProcessorEditor&> (*editor).getPanel();
+    pumpUntil ([&] { return panel.getNumItems() == 9; }, 2000);
+    pump (200);   // the list shows its new rows on its timer
+    saveScreenshot (*editor, "midi-monitor-block-editor-with-headings");
+
+    // The headings, found as a performer's eye finds them: above the list's rows.
+    juce::TableHeaderComponent* headings = nullptr;
+    juce::ListBox* list = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* h = dynamic_cast<juce::TableHeaderComponent*> (&c); h != nullptr && h->isVisible())
+            headings = h;
+        if (auto* l = dynamic_cast<juce::ListBox*> (&c))
+            list = l;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (*editor);
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (headings, nullptr) << "no headings over the list's columns";
+
+    juce::StringArray shown;
+    for (int i = 0; i < headings->getNumColumns (true); ++i)
+        shown.add (headings->getColumnName (headings->getColumnIdOfIndex (i, true)));
+    EXPECT_EQ (shown.joinIntoString (", "), "Time, Message");
+
+    // Each heading stands over its column: the time at 2 (70 wide), the message from 74
+    // (the source column has no width here), in the list's coordinates.
+    const auto headingsInList = list->getLocalArea (headings, headings->getLocalBounds());
+    EXPECT_LE (headingsInList.getBottom(), list->getRowPosition (0, true).getY()) << "the headings cover the first row";
+    const auto column = [&] (int index)
+    {
+        return list->getLocalArea (headings, headings->getColumnPosition (index).withHeight (headings->getHeight()));
+    };
+    EXPECT_EQ (column (0).getX(), 1);
+    EXPECT_EQ (column (0).getRight(), 75);
+    EXPECT_EQ (column (1).getX(), 75);
+    EXPECT_GE (column (1).getRight(), list->getWidth() - 2);
+
+    // Whole and readable in the look's colours.
+    juce::String findings;
+    for (auto& f : kvtest::checkReadability (*editor, "MIDI Monitor", true))
+        findings << f.toString() << "\n";
+    EXPECT_TRUE (findings.isEmpty()) << findings;
 }
 
 TEST (MIDIMonitorBlock, TheSysExSettingIsKeptWhenTheEditorClosesAndInTheState)

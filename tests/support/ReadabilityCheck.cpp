@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <cmath>
 #include <map>
+#include <set>
 #include <typeinfo>
 
 namespace kvtest
@@ -176,6 +177,8 @@ struct Walker
     juce::String windowName;
     juce::Image picture;
     std::vector<ReadabilityFinding> findings;
+    bool columnsNeedHeadings = false;
+    std::set<const juce::ListBox*> headingsMissing;   ///< (each list reported once)
 
     void add (const juce::Component& c, const juce::String& text, const juce::String& fault)
     {
@@ -342,7 +345,8 @@ struct Walker
 
             // Runs: glyphs drawn one after the other on one baseline, left to right.
             const auto& glyphs = recorder.glyphs;
-            for (size_t start = 0; start < glyphs.size();)
+            int runs = 0;
+            for (size_t start = 0; start < glyphs.size(); ++runs)
             {
                 auto end = start + 1;
                 // (an ellipsis comes in the unsqueezed font of a squeezed text); a cell
@@ -357,6 +361,17 @@ struct Walker
                     ++end;
                 checkRun (list, *rowComponent, row, glyphs, start, end, shown, under);
                 start = end;
+            }
+
+            // Texts side by side in a row are columns, which a performer reads by
+            // their headings (a table's header, or any heading the list shows above
+            // its rows).
+            if (columnsNeedHeadings && runs > 1 && list.getHeaderComponent() == nullptr && ! headingsMissing.count (&list))
+            {
+                headingsMissing.insert (&list);
+                findings.push_back ({ windowName, describe (list, {}),
+                                      "columns without headings: row " + juce::String (row + 1) + " draws "
+                                          + juce::String (runs) + " texts side by side" });
             }
         }
     }
@@ -524,9 +539,11 @@ bool textIsCut (const juce::String& text, const juce::Font& font, juce::Rectangl
     return kept != wanted;
 }
 
-std::vector<ReadabilityFinding> checkReadability (juce::Component& window, const juce::String& windowName)
+std::vector<ReadabilityFinding> checkReadability (juce::Component& window, const juce::String& windowName,
+                                                  bool columnsNeedHeadings)
 {
     Walker walker { window, windowName, window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), {} };
+    walker.columnsNeedHeadings = columnsNeedHeadings;
 
     if (window.isOnDesktop())
     {

@@ -16,6 +16,10 @@ namespace kvtest
       allows) are fewer than its text, or an ellipsis stands for the rest; and the text
       each visible row of a list (each cell of a table) paints, read from the glyphs it
       draws: a glyph its row or cell clips, or a text ended with an ellipsis;
+    - columns without headings (when asked: a window whose lists are read by column,
+      unlike a list of names with a switch or a value beside each): a list whose rows
+      draw texts side by side (apart by more than a line's height) with no header
+      above the rows;
     - low contrast: text whose colour against the background it is drawn on (the most
       common colour of the window's picture under the component, or under a row's
       words) is below 3:1;
@@ -40,6 +44,7 @@ bool textIsCut (const juce::String& text, const juce::Font& font, juce::Rectangl
 
 /** Checks one window (a component on the desktop, or one about to be put there) and
     returns what it finds, each naming the window by `windowName`. */
-std::vector<ReadabilityFinding> checkReadability (juce::Component& window, const juce::String& windowName);
+std::vector<ReadabilityFinding> checkReadability (juce::Component& window, const juce::String& windowName,
+                                                  bool columnsNeedHeadings = false);
 
 } // namespace kvtest

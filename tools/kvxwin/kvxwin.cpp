@@ -44,6 +44,17 @@
 //                                          XdndDrop, the files as a text/uri-list selection);
 //                                          exit 0 when the window took the drop, 3 when it
 //                                          refused it (the drag then leaves), 1 on time-out
+// kvxwin frame <title height> <name>     runs as a window manager of the plainest kind until
+//                                          it is ended: each window titled <name> that asks
+//                                          to be shown gets a frame with a title bar of that
+//                                          height above it, the frame's top left corner where
+//                                          the window asked to be (as the ICCCM's default
+//                                          gravity says); the frame's size is put on the
+//                                          window (_NET_FRAME_EXTENTS) 400 ms later, and
+//                                          asked moves and sizes apply to the frame. Other windows
+//                                          show as asked, unframed. It names itself on the
+//                                          root (_NET_SUPPORTING_WM_CHECK) once it manages
+//                                          the display
 //
 // <name> is a shell pattern ("Korvane4*", "*.gig", "*"): a title without wildcards
 // matches itself only. With a pid, only windows whose _NET_WM_PID is that process count.
@@ -57,6 +68,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <fnmatch.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -65,6 +77,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,6 +442,137 @@ private:
     std::string uriList;
     Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, uriListType;
 };
+
+/** The "frame" command: see the top of this file. Never returns unless the display
+    already has a window manager (exit 1). */
+int frameWindows (Display* display, int titleHeight, const std::string& name)
+{
+    const Window root = DefaultRootWindow (display);
+    XSelectInput (display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync (display, False);
+
+    const Window check = XCreateSimpleWindow (display, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom extents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
+    XChangeProperty (display, check, supporting, XA_WINDOW, 32, PropModeReplace, (const unsigned char*) &check, 1);
+    XChangeProperty (display, root, supporting, XA_WINDOW, 32, PropModeReplace, (const unsigned char*) &check, 1);
+    XSync (display, False);
+
+    std::map<Window, Window> frames;   // window -> its frame
+    // The windows framed whose frame's size is yet to be told, and when to tell it.
+    std::map<Window, std::chrono::steady_clock::time_point> untold;
+
+    for (;;)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = untold.begin(); it != untold.end();)
+        {
+            if (it->second > now)
+            {
+                ++it;
+                continue;
+            }
+            const long border[4] = { 0, 0, titleHeight, 0 };   // left, right, top, bottom
+            XChangeProperty (display, it->first, extents, XA_CARDINAL, 32, PropModeReplace, (const unsigned char*) border, 4);
+            XFlush (display);
+            it = untold.erase (it);
+        }
+
+        if (XPending (display) == 0)
+        {
+            pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+            ::poll (&connection, 1, 20);
+            continue;
+        }
+
+        XEvent event;
+        XNextEvent (display, &event);
+
+        if (event.type == MapRequest)
+        {
+            const Window w = event.xmaprequest.window;
+            if (auto framed = frames.find (w); framed != frames.end())
+            {
+                XMapWindow (display, w);
+                XMapWindow (display, framed->second);
+                continue;
+            }
+            XWindowAttributes a {};
+            if (! XGetWindowAttributes (display, w, &a))
+                continue;
+            if (fnmatch (name.c_str(), windowName (display, w).c_str(), 0) != 0)
+            {
+                XMapWindow (display, w);
+                continue;
+            }
+            const Window frame = XCreateSimpleWindow (display, root, a.x, a.y, (unsigned) a.width,
+                                                      (unsigned) (a.height + titleHeight), 0, 0, 0x505050);
+            XSelectInput (display, frame, SubstructureRedirectMask | SubstructureNotifyMask);
+            XAddToSaveSet (display, w);
+            XReparentWindow (display, w, frame, 0, titleHeight);
+            // Told a moment later, as a busy manager or program would learn it: the
+            // window may be placed before it knows its frame.
+            untold[w] = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
+            XMapWindow (display, w);
+            XMapRaised (display, frame);
+            frames[w] = frame;
+        }
+        else if (event.type == ConfigureRequest)
+        {
+            const auto& r = event.xconfigurerequest;
+            const auto framed = frames.find (r.window);
+            if (framed == frames.end())
+            {
+                XWindowChanges changes {};
+                changes.x = r.x;
+                changes.y = r.y;
+                changes.width = r.width;
+                changes.height = r.height;
+                changes.border_width = r.border_width;
+                changes.sibling = r.above;
+                changes.stack_mode = r.detail;
+                XConfigureWindow (display, r.window, (unsigned) r.value_mask, &changes);
+                continue;
+            }
+            XWindowAttributes f {}, a {};
+            XGetWindowAttributes (display, framed->second, &f);
+            XGetWindowAttributes (display, r.window, &a);
+            const int x = (r.value_mask & CWX) != 0 ? r.x : f.x;
+            const int y = (r.value_mask & CWY) != 0 ? r.y : f.y;
+            const int width = (r.value_mask & CWWidth) != 0 ? r.width : a.width;
+            const int height = (r.value_mask & CWHeight) != 0 ? r.height : a.height;
+            XMoveResizeWindow (display, framed->second, x, y, (unsigned) width, (unsigned) (height + titleHeight));
+            XMoveResizeWindow (display, r.window, 0, titleHeight, (unsigned) width, (unsigned) height);
+
+            // The window learns its place on the screen from a synthetic event.
+            XEvent told {};
+            told.xconfigure.type = ConfigureNotify;
+            told.xconfigure.display = display;
+            told.xconfigure.event = r.window;
+            told.xconfigure.window = r.window;
+            told.xconfigure.x = x;
+            told.xconfigure.y = y + titleHeight;
+            told.xconfigure.width = width;
+            told.xconfigure.height = height;
+            XSendEvent (display, r.window, False, StructureNotifyMask, &told);
+        }
+        else if (event.type == UnmapNotify)
+        {
+            if (auto framed = frames.find (event.xunmap.window); framed != frames.end())
+                XUnmapWindow (display, framed->second);
+        }
+        else if (event.type == DestroyNotify)
+        {
+            if (auto framed = frames.find (event.xdestroywindow.window); framed != frames.end())
+            {
+                XDestroyWindow (display, framed->second);
+                frames.erase (framed);
+                untold.erase (event.xdestroywindow.window);
+            }
+        }
+        XFlush (display);
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -441,7 +585,7 @@ int main (int argc, char** argv)
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid] | ids <name> [pid]"
                               " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
-                              " | xdnd-drop <name> <x> <y> <pid|-1> <file>...\n");
+                              " | xdnd-drop <name> <x> <y> <pid|-1> <file>... | frame <title height> <name>\n");
         return 2;
     }
 
@@ -455,6 +599,9 @@ int main (int argc, char** argv)
     XSetErrorHandler (ignoreXErrors);
 
     const std::string command = argv[1];
+
+    if (command == "frame")
+        return frameWindows (display, std::atoi (argv[2]), argc > 3 ? argv[3] : "*");
     const std::string name = argv[2];
     const int pidArgument = command == "drag" ? 7 : command == "click" || command == "move" || command == "xdnd-drop" ? 5
                                                    : command == "wait" || command == "key" || command == "above" ? 4 : 3;
