@@ -54,10 +54,10 @@ void fillWithKnobs (RackSpace& rackspace, int count)
     for (int i = 0; i < count; ++i)
     {
         auto* w = panel->addWidget (VantorWidget::createWidget (&rackspace, VantorWidget::knob, i % 4, false));
-        w->setRelativeX (0.02 + 0.095 * (i % 10));
-        w->setRelativeY (0.02 + 0.095 * (i / 10));
-        w->setRelativeWidth (0.08);
-        w->setRelativeHeight (0.08);
+        w->placement().setRelativeX (0.02 + 0.095 * (i % 10));
+        w->placement().setRelativeY (0.02 + 0.095 * (i / 10));
+        w->placement().setRelativeWidth (0.08);
+        w->placement().setRelativeHeight (0.08);
     }
     panel->resized();
 }

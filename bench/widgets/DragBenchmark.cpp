@@ -38,10 +38,10 @@ int main (int argc, char** argv)
         for (int i = 0; i < 25; ++i)
         {
             auto* w = panel->addWidget (VantorWidget::createWidget (&r.rack, i % 2 == 0 ? VantorWidget::knob : VantorWidget::slider, 0, true));
-            w->setRelativeX (0.1 + 0.08 * (i % 10));
-            w->setRelativeY (0.2 + 0.3 * (i / 10));
-            w->setRelativeWidth (0.05);
-            w->setRelativeHeight (0.2);
+            w->placement().setRelativeX (0.1 + 0.08 * (i % 10));
+            w->placement().setRelativeY (0.2 + 0.3 * (i / 10));
+            w->placement().setRelativeWidth (0.05);
+            w->placement().setRelativeHeight (0.2);
             w->setMappedNode (r.eqId);
             w->setMappedParameter ((p * 25 + i) % numParameters);
         }

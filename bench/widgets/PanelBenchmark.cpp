@@ -55,10 +55,10 @@ void fillPanels (kvtest::EqualiserRack& r, int panels, int perPanel, const std::
         {
             const int type = types[(size_t) n % types.size()];
             auto* w = panel->addWidget (VantorWidget::createWidget (&r.rack, type, 0, false));
-            w->setRelativeX (0.05 + 0.1 * (i % 10));
-            w->setRelativeY (0.125 + 0.25 * (i / 10 % 4));
-            w->setRelativeWidth (0.08);
-            w->setRelativeHeight (0.2);
+            w->placement().setRelativeX (0.05 + 0.1 * (i % 10));
+            w->placement().setRelativeY (0.125 + 0.25 * (i / 10 % 4));
+            w->placement().setRelativeWidth (0.08);
+            w->placement().setRelativeHeight (0.2);
             w->setMappedNode (r.eqId);
             w->setMappedParameter (n % numParameters);
             w->setValue ((float) (n % 10) / 10.0f);

@@ -52,7 +52,7 @@ int main (int argc, char** argv)
     for (int p = 0; p < 4; ++p)
     {
         auto& w = r.addWidget (p);
-        w.setLinkGroup ("bench");
+        w.valueState().setLinkGroup ("bench");
         group.push_back (&w);
     }
     r.settle();
@@ -80,7 +80,7 @@ int main (int argc, char** argv)
 
     int suppressed = 0;
     for (auto* w : group)
-        suppressed += w->getLinkSuppressCount();
+        suppressed += w->valueState().getLinkSuppressCount();
     std::printf ("suppress counts left after settling: %d\n", suppressed);
 
     // 2. The panel state of 200 handled widgets.
@@ -96,8 +96,8 @@ int main (int argc, char** argv)
     for (int i = 0; i < 200; ++i)
     {
         auto& w = r.addWidget();
-        w.setWidgetHandle ("w" + juce::String (i));
-        w.setOSCEnabled (true);
+        w.binding().setHandle ("w" + juce::String (i));
+        w.binding().setOSCEnabled (true);
         w.setCaption ("Widget " + juce::String (i));
         w.setValue ((float) i / 200.0f);
     }

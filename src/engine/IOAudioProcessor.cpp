@@ -179,13 +179,19 @@ namespace
 {
     /** The input block's copy of a channel at a settled gain: one pass, four samples at
         a time where the processor allows. At unity it is the C library's copy, which
-        moves a block in a few wide steps. */
+        moves a block in a few wide steps; at 0 the channel is cleared without reading the
+        source (a faded or turned-down input's silence). */
     inline void copyWithGain (float* destination, const float* source, float gain, int numSamples) noexcept
     {
-        if (gain == 1.0f)
+        if (gain == 1.0f || gain == 0.0f)
         {
             if (numSamples > 0)
-                std::memcpy (destination, source, (size_t) numSamples * sizeof (float));
+            {
+                if (gain == 0.0f)
+                    std::memset (destination, 0, (size_t) numSamples * sizeof (float));
+                else
+                    std::memcpy (destination, source, (size_t) numSamples * sizeof (float));
+            }
 
             return;
         }

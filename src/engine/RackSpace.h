@@ -415,6 +415,10 @@ public:
     /** The OSC commands of the rackspace (null without OSC or during start-up). */
     RackSpaceOSCCommands* getOSCCommands() const noexcept   { return oscManager.get(); }
 
+    /** The rackspace's one OSC resolution table: its commands, its blocks' and widgets'
+        commands and its script's OSC callbacks, resolved as they register. */
+    OSCAddressHandler& getOSCTable() noexcept   { return oscTable; }
+
     /** The parameter listeners of its blocks (null without them). */
     RackSpaceParameterListeners* getParameterListeners() const noexcept   { return paramListeners.get(); }
 
@@ -469,6 +473,8 @@ public:
 private:
     // Built before every other part and destroyed after them: blocks and listeners
     // hold it while they exist (the MIDI In blocks, the script's parameter listeners).
+    // The script owner registers its OSC callbacks in the table, which outlives it.
+    OSCAddressHandler oscTable;
     RackSpaceScriptOwner scriptOwner;
 
 protected:

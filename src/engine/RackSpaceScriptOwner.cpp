@@ -10,7 +10,7 @@
 #include "script/vm/SymbolType.h"
 
 RackSpaceScriptOwner::RackSpaceScriptOwner (RackSpace& owner, const juce::String& displayName)
-    : KVScriptManager (displayName, "Rackspace"),
+    : KVScriptManager (owner.getOSCTable(), displayName, "Rackspace"),
       rackspace (owner)
 {
 }

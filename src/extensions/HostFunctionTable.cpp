@@ -451,7 +451,7 @@ VantorWidget* findWidgetForExtension (const char* widgetHandle)
 }
 
 /** Label widgets of the framed style draw a shape with fill and outline. */
-bool hasShape (const VantorWidget& w)   { return w.isLabelKind() && w.getStyle() == 0; }
+bool hasShape (const VantorWidget& w)   { return (w.getType() == VantorWidget::label) && w.getStyle() == 0; }
 
 // The panels change on the message thread only: they are walked there.
 int KV_GetWidgetList (Handle, char* buffer, int size, bool useGlobalRackspace)
@@ -484,7 +484,7 @@ double KV_GetWidgetValue (Handle, const char* handle)
 int KV_GetWidgetTextValue (Handle, const char* handle, char* buffer, int size)
 {
     auto* w = findWidgetForExtension (handle);
-    return w != nullptr ? textOut (w->getParameterValueText(), buffer, size) : 0;
+    return w != nullptr ? textOut (w->binding().getParameterValueText(), buffer, size) : 0;
 }
 bool KV_SetWidgetValue (Handle, const char* handle, double value)
 {
@@ -498,7 +498,7 @@ bool KV_SetWidgetValue (Handle, const char* handle, double value)
 int KV_GetWidgetCaption (Handle, const char* handle, char* buffer, int size)
 {
     auto* w = findWidgetForExtension (handle);
-    return w != nullptr ? textOut (w->getShownCaption(), buffer, size) : 0;
+    return w != nullptr ? textOut (w->getCaptionLabel().getText(), buffer, size) : 0;
 }
 bool KV_SetWidgetCaption (Handle, const char* handle, const char* caption)
 {
@@ -512,7 +512,7 @@ bool KV_SetWidgetCaption (Handle, const char* handle, const char* caption)
     auto job = [text] (VantorWidget& live)
     {
         live.setCaption (text, true, false);
-        live.updateOSCNameAddress();
+        live.binding().updateOSCNameAddress();
     };
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -550,30 +550,30 @@ int getShape (const char* handle, int (*read) (const VantorWidget&))
 
 void KV_SetWidgetFillColor (Handle, const char* h, int colour)
 {
-    setShape (h, colour, [] (VantorWidget& w, int v) { w.setBackgroundColour ((juce::uint32) v); });
+    setShape (h, colour, [] (VantorWidget& w, int v) { w.look().setBackgroundColour ((juce::uint32) v); });
 }
 void KV_SetWidgetOutlineColor (Handle, const char* h, int colour)
 {
-    setShape (h, colour, [] (VantorWidget& w, int v) { w.setOutlineColour ((juce::uint32) v); });
+    setShape (h, colour, [] (VantorWidget& w, int v) { w.look().setOutlineColour ((juce::uint32) v); });
 }
 void KV_SetWidgetOutlineThickness (Handle, const char* h, int thickness)
 {
-    setShape (h, juce::jlimit (1, 99, thickness), [] (VantorWidget& w, int v) { w.setOutlineThickness (v); });
+    setShape (h, juce::jlimit (1, 99, thickness), [] (VantorWidget& w, int v) { w.look().setOutlineThickness (v); });
 }
 void KV_SetWidgetOutlineRoundness (Handle, const char* h, int roundness)
 {
-    setShape (h, juce::jlimit (0, 999, roundness), [] (VantorWidget& w, int v) { w.setOutlineRoundness (v); });
+    setShape (h, juce::jlimit (0, 999, roundness), [] (VantorWidget& w, int v) { w.look().setOutlineRoundness (v); });
 }
-int KV_GetWidgetFillColor (Handle, const char* h)        { return getShape (h, [] (const VantorWidget& w) { return (int) w.getBackgroundColour(); }); }
-int KV_GetWidgetOutlineColor (Handle, const char* h)     { return getShape (h, [] (const VantorWidget& w) { return (int) w.getOutlineColour(); }); }
-int KV_GetWidgetOutlineThickness (Handle, const char* h) { return getShape (h, [] (const VantorWidget& w) { return w.getOutlineThickness(); }); }
-int KV_GetWidgetOutlineRoundness (Handle, const char* h) { return getShape (h, [] (const VantorWidget& w) { return w.getOutlineRoundness(); }); }
+int KV_GetWidgetFillColor (Handle, const char* h)        { return getShape (h, [] (const VantorWidget& w) { return (int) w.look().getBackgroundColour(); }); }
+int KV_GetWidgetOutlineColor (Handle, const char* h)     { return getShape (h, [] (const VantorWidget& w) { return (int) w.look().getOutlineColour(); }); }
+int KV_GetWidgetOutlineThickness (Handle, const char* h) { return getShape (h, [] (const VantorWidget& w) { return w.look().getOutlineThickness(); }); }
+int KV_GetWidgetOutlineRoundness (Handle, const char* h) { return getShape (h, [] (const VantorWidget& w) { return w.look().getOutlineRoundness(); }); }
 
 void KV_SetWidgetHideOnPresentation (Handle, const char* handle, bool hide)
 {
     if (auto* w = findWidgetForExtension (handle))
     {
-        w->markHiddenInPresentation (hide);
+        w->look().markHiddenInPresentation (hide);
         ScriptTargets::postToWidget (*w, [hide] (VantorWidget& live)
         {
             live.setHiddenInPresentation (hide);
@@ -584,7 +584,7 @@ void KV_SetWidgetHideOnPresentation (Handle, const char* handle, bool hide)
 bool KV_GetWidgetHideState (Handle, const char* handle)
 {
     auto* w = findWidgetForExtension (handle);
-    return w != nullptr && w->isHiddenInPresentation();
+    return w != nullptr && w->look().isHiddenInPresentation();
 }
 void KV_SetWidgetBounds (Handle, const char* handle, int x, int y, int width, int height)
 {
@@ -595,9 +595,9 @@ void KV_SetWidgetBounds (Handle, const char* handle, int x, int y, int width, in
         {
             live.setBounds (area);
             live.constrainToPanel();
-            live.setLastPosition (live.getPosition());
-            live.storeRelativePosition();
-            live.storeRelativeSize();
+            live.placement().setLastPosition (live.getPosition());
+            live.placement().storeRelativePosition();
+            live.placement().storeRelativeSize();
         });
     }
 }
@@ -622,7 +622,7 @@ bool KV_ResetWidgetToDefault (Handle, const char* handle, double value)
     if (value >= 0.0)
         w->setResetValue (juce::jmin (value, 1.0));
     else
-        w->setValue ((float) w->getResetValue());   // a negative value or NaN
+        w->setValue ((float) w->valueState().getResetValue());   // a negative value or NaN
     return true;
 }
 

@@ -516,7 +516,7 @@ void WidgetInspectorPanel::textEditorTextChanged (juce::TextEditor& editor)
             }
 
             widget->setCaption (editor.getText(), true, false);
-            widget->updateOSCNameAddress();
+            widget->binding().updateOSCNameAddress();
         }
     }
     else if (&editor == &tabAdvanced->getHandleField())

@@ -186,17 +186,17 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
     if (! propertiesChanged)
     {
         // A stored handle with other characters (an older file) is rewritten.
-        const auto handle = DirectOscRules::normaliseHandle (w.getWidgetHandle());
-        if (handle != w.getWidgetHandle() && w.setWidgetHandle (handle))
+        const auto handle = DirectOscRules::normaliseHandle (w.binding().getHandle());
+        if (handle != w.binding().getHandle() && w.binding().setHandle (handle))
             markGigChanged();
 
-        edtHandle.setText (w.getWidgetHandle(), true);
-        showOSCAddress (selection, w.getWidgetHandle());
+        edtHandle.setText (w.binding().getHandle(), true);
+        showOSCAddress (selection, w.binding().getHandle());
 
-        tglEnableOSC.setToggleState (w.isOSCEnabled(), juce::dontSendNotification);
-        tglEnableOSC.setEnabled (w.getWidgetHandle().isNotEmpty());
-        btnInvertOSC.setEnabled (w.isOSCEnabled());
-        lblOSCAddress.setVisible (w.isOSCEnabled());
+        tglEnableOSC.setToggleState (w.binding().isOSCEnabled(), juce::dontSendNotification);
+        tglEnableOSC.setEnabled (w.binding().getHandle().isNotEmpty());
+        btnInvertOSC.setEnabled (w.binding().isOSCEnabled());
+        lblOSCAddress.setVisible (w.binding().isOSCEnabled());
 
         const bool direct = panel.getContext().getBoolOption (OptionKeys::WidgetDirectOSCAllowed);
         for (juce::Component* c : { (juce::Component*) &lblAdvanced, (juce::Component*) &cbSendDirectAddressOSC,
@@ -216,17 +216,17 @@ void WidgetInspectorTabAdvanced::updateFromWidgets (const juce::Array<VantorWidg
                 c->setVisible (false);
     }
 
-    edtLabelTargetIP.setText (w.getDirectedOSCIPAddress().trim() + "!@#$%127.0.0.1", juce::dontSendNotification);
-    sbTargetPort.setValue (w.getDirectedOSCPort(), juce::dontSendNotification);
-    edtLabelOSCAddress.setText (w.getDirectedOSCAddressPattern().trim() + "!@#$%/widget", juce::dontSendNotification);
-    cbSendDirectAddressOSC.setToggleState (w.isDirectedOSCEnabled(), juce::dontSendNotification);
+    edtLabelTargetIP.setText (w.binding().getDirectedOSCIPAddress().trim() + "!@#$%127.0.0.1", juce::dontSendNotification);
+    sbTargetPort.setValue (w.binding().getDirectedOSCPort(), juce::dontSendNotification);
+    edtLabelOSCAddress.setText (w.binding().getDirectedOSCAddressPattern().trim() + "!@#$%/widget", juce::dontSendNotification);
+    cbSendDirectAddressOSC.setToggleState (w.binding().isDirectedOSCEnabled(), juce::dontSendNotification);
     showTargetName();
     showOSCRangeValues();
 
     if (propertiesChanged)
         return;
 
-    btnInvertOSC.setToggleState (w.getValueModel().isOSCInverted(), juce::dontSendNotification);
+    btnInvertOSC.setToggleState (w.valueState().getModel().isOSCInverted(), juce::dontSendNotification);
 
     auto* gig = panel.getContext().findGig();
     if (gig != nullptr && w.owningRackSpace != nullptr && w.owningRackSpace == gig->getGlobalRackspace())
@@ -247,7 +247,7 @@ void WidgetInspectorTabAdvanced::showOSCAddress (const juce::Array<VantorWidget*
 
     auto& w = *selection->getFirst();
     lblOSCAddress.setText (text.isEmpty() ? juce::String() : addressPrefixFor (w) + text + "/SetValue", juce::dontSendNotification);
-    lblOSCAddress.setVisible (w.isOSCEnabled());
+    lblOSCAddress.setVisible (w.binding().isOSCEnabled());
 }
 
 void WidgetInspectorTabAdvanced::handleTextChanged()
@@ -268,27 +268,27 @@ void WidgetInspectorTabAdvanced::commitHandle (const juce::Array<VantorWidget*>*
 
     if (text.isEmpty())
     {
-        if (w.getWidgetHandle().isEmpty())
+        if (w.binding().getHandle().isEmpty())
             return;
 
         WidgetUndoUsingXmlState::record (w, WidgetUndoUsingXmlState::restoreHandle);
-        w.setOSCEnabled (false);
-        w.setWidgetHandle ({});
+        w.binding().setOSCEnabled (false);
+        w.binding().setHandle ({});
         tglEnableOSC.setToggleState (false, juce::dontSendNotification);
         btnInvertOSC.setEnabled (false);
         lblOSCAddress.setVisible (false);
         return;
     }
 
-    if (text == w.getWidgetHandle())
+    if (text == w.binding().getHandle())
         return;
 
     WidgetUndoUsingXmlState::record (w, WidgetUndoUsingXmlState::restoreHandle);
 
-    if (w.setWidgetHandle (text))
+    if (w.binding().setHandle (text))
     {
-        edtHandle.setText (w.getWidgetHandle(), false);
-        showOSCAddress (selection, w.getWidgetHandle());
+        edtHandle.setText (w.binding().getHandle(), false);
+        showOSCAddress (selection, w.binding().getHandle());
     }
 }
 
@@ -301,20 +301,20 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
     {
         const bool on = tglEnableOSC.getToggleState();
 
-        if (! w->setOSCEnabled (on) && on)
+        if (! w->binding().setOSCEnabled (on) && on)
         {
             tglEnableOSC.setToggleState (false, juce::dontSendNotification);
             juce::MessageManager::callAsync ([] { DialogService::showMessage (DialogService::Icon::warning, "Error", "Handle already in use"); });
         }
 
-        btnInvertOSC.setEnabled (w->isOSCEnabled());
-        lblOSCAddress.setVisible (w->isOSCEnabled());
+        btnInvertOSC.setEnabled (w->binding().isOSCEnabled());
+        lblOSCAddress.setVisible (w->binding().isOSCEnabled());
     }
     else if (w != nullptr && b == &btnInvertOSC)
     {
         btnInvertOSC.setToggleState (! btnInvertOSC.getToggleState(), juce::dontSendNotification);
-        w->getValueModel().setOSCInverted (btnInvertOSC.getToggleState());
-        w->sendOSCState (w->getWidgetValue(), false);
+        w->valueState().getModel().setOSCInverted (btnInvertOSC.getToggleState());
+        w->binding().sendOSCState (w->getWidgetValue(), false);
     }
     else if (w != nullptr && b == &cbSendDirectAddressOSC)
     {
@@ -323,13 +323,13 @@ void WidgetInspectorTabAdvanced::buttonClicked (juce::Button* b)
             const auto ip = getLabelText (&edtLabelTargetIP).trim();
 
             if (DirectOscRules::isIPv4Address (ip) && validateOscAddress (edtLabelOSCAddress.getText().trim(), true))
-                w->setDirectedOSCEnabled (isOSCAddress (w->getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->getDirectedOSCIPAddress()));
+                w->binding().setDirectedOSCEnabled (isOSCAddress (w->binding().getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->binding().getDirectedOSCIPAddress()));
             else
                 cbSendDirectAddressOSC.setToggleState (false, juce::dontSendNotification);
         }
         else
         {
-            w->setDirectedOSCEnabled (false);
+            w->binding().setDirectedOSCEnabled (false);
         }
     }
     else if (b == &btnSelectOSCTarget)
@@ -357,26 +357,26 @@ void WidgetInspectorTabAdvanced::targetIPChanged()
         return;
 
     const auto text = getLabelText (&edtLabelTargetIP).trim();
-    w->setDirectedOSCTargetName ({});
+    w->binding().setDirectedOSCTargetName ({});
     showTargetName();
 
     // Four numbers of 0..255: an address such as 999.1.1.1 is refused, not sent to.
     if (DirectOscRules::isIPv4Address (text))
     {
-        w->setDirectedOSCIPAddress (text);
+        w->binding().setDirectedOSCIPAddress (text);
         const int port = sbTargetPort.getText().getIntValue();
 
         if (port >= 1024 && port <= 65535)
-            w->setDirectedOSCPort (port);
+            w->binding().setDirectedOSCPort (port);
         else
-            w->setDirectedOSCEnabled (false);
+            w->binding().setDirectedOSCEnabled (false);
         return;
     }
 
-    w->setDirectedOSCIPAddress ({});
+    w->binding().setDirectedOSCIPAddress ({});
     if (text.isNotEmpty())
         DialogService::showMessage (DialogService::Icon::warning, "OSC", "Invalid target IP address");
-    w->setDirectedOSCEnabled (false);
+    w->binding().setDirectedOSCEnabled (false);
     announcePropertiesChanged();
 }
 
@@ -391,16 +391,16 @@ void WidgetInspectorTabAdvanced::oscAddressChanged()
 
     if (isOSCAddress (text))
     {
-        w->setDirectedOSCAddressPattern (text);
-        w->setDirectedOSCEnabled (isOSCAddress (w->getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->getDirectedOSCIPAddress()));
-        cbSendDirectAddressOSC.setToggleState (w->isDirectedOSCEnabled(), juce::dontSendNotification);
+        w->binding().setDirectedOSCAddressPattern (text);
+        w->binding().setDirectedOSCEnabled (isOSCAddress (w->binding().getDirectedOSCAddressPattern()) && DirectOscRules::isIPv4Address (w->binding().getDirectedOSCIPAddress()));
+        cbSendDirectAddressOSC.setToggleState (w->binding().isDirectedOSCEnabled(), juce::dontSendNotification);
         return;
     }
 
-    w->setDirectedOSCAddressPattern ({});
+    w->binding().setDirectedOSCAddressPattern ({});
     if (text.isNotEmpty())
         DialogService::showMessage (DialogService::Icon::warning, "OSC", "Invalid OSC address");
-    w->setDirectedOSCEnabled (false);
+    w->binding().setDirectedOSCEnabled (false);
     announcePropertiesChanged();
 }
 
@@ -413,11 +413,11 @@ void WidgetInspectorTabAdvanced::portEntered (double value)
 
     const int port = (int) value;
     if (port >= 1024 && port <= 65535)
-        w->setDirectedOSCPort (port);
+        w->binding().setDirectedOSCPort (port);
     else
-        w->setDirectedOSCEnabled (false);
+        w->binding().setDirectedOSCEnabled (false);
 
-    w->setDirectedOSCTargetName ({});
+    w->binding().setDirectedOSCTargetName ({});
     showTargetName();
 }
 
@@ -428,7 +428,7 @@ void WidgetInspectorTabAdvanced::rangeEntered (bool isMinimum, double value)
     if (w == nullptr)
         return;
 
-    auto& sender = w->getDirectedOSC();
+    auto& sender = w->binding().getDirectedOSC();
 
     if (sender.type == DirectOscRules::Type::integerType)
     {
@@ -449,7 +449,7 @@ void WidgetInspectorTabAdvanced::comboBoxChanged (juce::ComboBox* box)
 
     if (box == &cbOSCType && w != nullptr)
     {
-        w->getDirectedOSC().type = (DirectOscRules::Type) juce::jlimit (0, 3, cbOSCType.getSelectedItemIndex());
+        w->binding().getDirectedOSC().type = (DirectOscRules::Type) juce::jlimit (0, 3, cbOSCType.getSelectedItemIndex());
         updateOSCTypeControls();
     }
     else if (box == &cbGlobalParam && w != nullptr)
@@ -523,7 +523,7 @@ void WidgetInspectorTabAdvanced::showOSCRangeValues()
     if (w == nullptr)
         return;
 
-    const auto& sender = w->getDirectedOSC();
+    const auto& sender = w->binding().getDirectedOSC();
     cbOSCType.setSelectedItemIndex ((int) sender.type, juce::dontSendNotification);
 
     auto general = [] (double v) { return juce::String (v, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); };
@@ -576,7 +576,7 @@ void WidgetInspectorTabAdvanced::resized()
 void WidgetInspectorTabAdvanced::showTargetName()
 {
     auto* w = single();
-    showOscTargetStatusInLabel (w != nullptr ? w->getDirectedOSCTargetName().trim() : juce::String(), &labelOSCTargetName);
+    showOscTargetStatusInLabel (w != nullptr ? w->binding().getDirectedOSCTargetName().trim() : juce::String(), &labelOSCTargetName);
 }
 
 void WidgetInspectorTabAdvanced::selectOSCTarget()
@@ -604,16 +604,16 @@ void WidgetInspectorTabAdvanced::selectOSCTarget()
         return;
     }
 
-    w->setDirectedOSCIPAddress (address);
+    w->binding().setDirectedOSCIPAddress (address);
     if (port >= 1024 && port <= 65535)
-        w->setDirectedOSCPort (port);
+        w->binding().setDirectedOSCPort (port);
     else
-        w->setDirectedOSCEnabled (false);
-    w->setDirectedOSCTargetName (name);
+        w->binding().setDirectedOSCEnabled (false);
+    w->binding().setDirectedOSCTargetName (name);
 
     edtLabelTargetIP.setText (address, juce::dontSendNotification);
-    sbTargetPort.setValue (w->getDirectedOSCPort(), juce::dontSendNotification);
-    cbSendDirectAddressOSC.setToggleState (w->isDirectedOSCEnabled(), juce::dontSendNotification);
+    sbTargetPort.setValue (w->binding().getDirectedOSCPort(), juce::dontSendNotification);
+    cbSendDirectAddressOSC.setToggleState (w->binding().isDirectedOSCEnabled(), juce::dontSendNotification);
     showTargetName();
     announcePropertiesChanged();
 }
@@ -627,7 +627,7 @@ void WidgetInspectorTabAdvanced::editStringList()
 
     MultiFieldQueryDialog dialog ("String Editor", "Edit the list of strings", MultiFieldQueryDialog::infoIcon);
     auto* field = new MultiFieldQueryDialog::MultilineTextField ("Strings");
-    field->lines = w->getDirectedOSC().strings;
+    field->lines = w->binding().getDirectedOSC().strings;
     field->visibleLineCount = 10;
     field->maximumLineCount = 128;
 
@@ -644,8 +644,8 @@ void WidgetInspectorTabAdvanced::editStringList()
         return;
     }
 
-    w->getDirectedOSC().type = DirectOscRules::Type::stringType;
-    w->getDirectedOSC().strings = lines;
+    w->binding().getDirectedOSC().type = DirectOscRules::Type::stringType;
+    w->binding().getDirectedOSC().strings = lines;
     cbOSCType.setSelectedItemIndex ((int) DirectOscRules::Type::stringType, juce::dontSendNotification);
     updateOSCTypeControls();
 }

@@ -28,19 +28,19 @@ juce::Colour textColourOf (const VantorWidget& w)
 {
     if (auto* label = dynamic_cast<const VantorLabel*> (&w))
         return juce::Colour (label->getLabelTextColour());
-    return juce::Colour (w.getTextColour());
+    return juce::Colour (w.look().getTextColour());
 }
 
 void setTextColourOf (VantorWidget& w, juce::Colour c)
 {
-    w.setTextColour (c.getARGB());
+    w.look().setTextColour (c.getARGB());
     if (auto* label = dynamic_cast<VantorLabel*> (&w))
         label->setLabelTextColour (c.getARGB());
     w.repaint();
 }
 
-void setFillColourOf (VantorWidget& w, juce::Colour c)      { w.setBackgroundColour (c.getARGB()); w.repaint(); }
-void setOutlineColourOf (VantorWidget& w, juce::Colour c)   { w.setOutlineColour (c.getARGB()); w.repaint(); }
+void setFillColourOf (VantorWidget& w, juce::Colour c)      { w.look().setBackgroundColour (c.getARGB()); w.repaint(); }
+void setOutlineColourOf (VantorWidget& w, juce::Colour c)   { w.look().setOutlineColour (c.getARGB()); w.repaint(); }
 } // namespace
 
 WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
@@ -229,15 +229,15 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
     auto* button = dynamic_cast<VantorButton*> (&w);
     auto* label = dynamic_cast<VantorLabel*> (&w);
 
-    cbCaptionIncludesValue.setToggleState (w.getCaptionIncludesAttribute(), juce::dontSendNotification);
-    cbHideTemporaryValueDisplay.setToggleState (w.isTemporaryValueDisplayHidden(), juce::dontSendNotification);
-    tglHideWidget.setToggleState (w.isHiddenInPresentation(), juce::dontSendNotification);
+    cbCaptionIncludesValue.setToggleState (w.look().getCaptionIncludesAttribute(), juce::dontSendNotification);
+    cbHideTemporaryValueDisplay.setToggleState (w.look().isTemporaryValueDisplayHidden(), juce::dontSendNotification);
+    tglHideWidget.setToggleState (w.look().isHiddenInPresentation(), juce::dontSendNotification);
     tglWidgetIgnoresMouse.setToggleState (w.getIgnoresMouse(), juce::dontSendNotification);
-    toggleCustomizeCaption.setToggleState (w.isCaptionOverridden(), juce::dontSendNotification);
-    cbCaptionIncludesValue.setEnabled (! w.isCaptionOverridden());
+    toggleCustomizeCaption.setToggleState (w.look().isCaptionOverridden(), juce::dontSendNotification);
+    cbCaptionIncludesValue.setEnabled (! w.look().isCaptionOverridden());
 
-    toggleBackPlate.setEnabled (! isPanel && w.getBackPlate() != 7);
-    toggleBackPlate.setToggleState (w.isBackPlateVisible(), juce::dontSendNotification);
+    toggleBackPlate.setEnabled (! isPanel && w.look().getBackPlate() != 7);
+    toggleBackPlate.setToggleState (w.look().isBackPlateVisible(), juce::dontSendNotification);
 
     for (juce::Component* c : { (juce::Component*) &labelRG, (juce::Component*) &labelRadioGroupValue,
                                 (juce::Component*) &lblPadBehaviour, (juce::Component*) &tglPadBehaviour })
@@ -249,13 +249,13 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
         labelRadioGroupValue.setValue (button->getRadioGroup(), juce::dontSendNotification);
     }
 
-    toggleDisplayRange.setToggleState (w.getDisplayRange() == 2, juce::dontSendNotification);
-    toggleDisplayRange.setEnabled (w.getDisplayRange() != 0);
+    toggleDisplayRange.setToggleState (w.look().getDisplayRange() == 2, juce::dontSendNotification);
+    toggleDisplayRange.setEnabled (w.look().getDisplayRange() != 0);
 
-    if (w.getLinkGroup().isNotEmpty())
+    if (w.valueState().getLinkGroup().isNotEmpty())
     {
         for (int i = 0; i < cbGroup.getNumItems(); ++i)
-            if (cbGroup.getItemText (i) == w.getLinkGroup())
+            if (cbGroup.getItemText (i) == w.valueState().getLinkGroup())
             {
                 cbGroup.setSelectedItemIndex (i, juce::dontSendNotification);
                 break;
@@ -304,16 +304,16 @@ void WidgetInspectorTabGeneral::updateFromWidgets (const juce::Array<VantorWidge
 
     if (panelColours)
     {
-        btnPanelOutlineColor.colour = juce::Colour (w.getOutlineColour());
-        btnPanelFillColor.colour = juce::Colour (w.getBackgroundColour());
+        btnPanelOutlineColor.colour = juce::Colour (w.look().getOutlineColour());
+        btnPanelFillColor.colour = juce::Colour (w.look().getBackgroundColour());
         btnPanelOutlineColor.repaint();
         btnPanelFillColor.repaint();
-        sliderOutlineThickness.setValue (w.getOutlineThickness(), juce::dontSendNotification);
-        sliderOutlineRoundness.setValue (w.getOutlineRoundness(), juce::dontSendNotification);
+        sliderOutlineThickness.setValue (w.look().getOutlineThickness(), juce::dontSendNotification);
+        sliderOutlineRoundness.setValue (w.look().getOutlineRoundness(), juce::dontSendNotification);
     }
 
     toggleCustomizeCaption.setEnabled (! isPanel);
-    edtWidgetName.setEnabled (! isPanel && w.isCaptionOverridden());
+    edtWidgetName.setEnabled (! isPanel && w.look().isCaptionOverridden());
 }
 
 //==============================================================================
@@ -349,16 +349,17 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &toggleDisplayRange)
     {
-        w->setDisplayRange (on ? 2 : 1);
+        w->look().setDisplayRange (on ? 2 : 1);
         w->repaint();
     }
     else if (b == &toggleBackPlate)
     {
-        w->setBackPlateVisible (on);
+        w->look().setBackPlateVisible (on);
+        w->repaint();
     }
     else if (b == &cbCaptionIncludesValue)
     {
-        w->setCaptionIncludesAttribute (on);
+        w->look().setCaptionIncludesAttribute (on);
         w->setCaption (w->getCaption(), true, false);
     }
     else if (b == &tglPadBehaviour)
@@ -368,7 +369,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &cbHideTemporaryValueDisplay)
     {
-        w->setTemporaryValueDisplayHidden (on);
+        w->look().setTemporaryValueDisplayHidden (on);
     }
     else if (b == &tglHideWidget)
     {
@@ -391,7 +392,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &btnPanelFillColor)
     {
-        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->getBackgroundColour()), [this] (VantorWidget& target, const juce::Colour& c)
+        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->look().getBackgroundColour()), [this] (VantorWidget& target, const juce::Colour& c)
         {
             btnPanelFillColor.colour = c;
             btnPanelFillColor.repaint();
@@ -400,7 +401,7 @@ void WidgetInspectorTabGeneral::buttonClicked (juce::Button* b)
     }
     else if (b == &btnPanelOutlineColor)
     {
-        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->getOutlineColour()), [this] (VantorWidget& target, const juce::Colour& c)
+        LightweightWidgetUndo<juce::Colour>::record (*w, juce::Colour (w->look().getOutlineColour()), [this] (VantorWidget& target, const juce::Colour& c)
         {
             btnPanelOutlineColor.colour = c;
             btnPanelOutlineColor.repaint();
@@ -475,12 +476,12 @@ void WidgetInspectorTabGeneral::comboBoxChanged (juce::ComboBox* box)
 
         if (index <= 0)
         {
-            w->leaveLinkGroup();
+            w->valueState().leaveLinkGroup();
         }
         else
         {
             const auto letter = cbGroup.getItemText (index);
-            const int result = w->setLinkGroup (letter);
+            const int result = w->valueState().setLinkGroup (letter);
 
             if (result == -2 || result == -1)
             {
@@ -549,24 +550,24 @@ void WidgetInspectorTabGeneral::valueEntered (juce::Label& source, double v)
     }
     else if (&source == &sliderOutlineThickness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->getOutlineThickness(), [this] (VantorWidget& target, const int& value)
+        LightweightWidgetUndo<int>::record (*w, w->look().getOutlineThickness(), [this] (VantorWidget& target, const int& value)
         {
             sliderOutlineThickness.setValue (value, juce::dontSendNotification);
-            target.setOutlineThickness (value);
+            target.look().setOutlineThickness (value);
             target.repaint();
         });
-        w->setOutlineThickness (n);
+        w->look().setOutlineThickness (n);
         w->repaint();
     }
     else if (&source == &sliderOutlineRoundness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->getOutlineRoundness(), [this] (VantorWidget& target, const int& value)
+        LightweightWidgetUndo<int>::record (*w, w->look().getOutlineRoundness(), [this] (VantorWidget& target, const int& value)
         {
             sliderOutlineRoundness.setValue (value, juce::dontSendNotification);
-            target.setOutlineRoundness (value);
+            target.look().setOutlineRoundness (value);
             target.repaint();
         });
-        w->setOutlineRoundness (n);
+        w->look().setOutlineRoundness (n);
         w->repaint();
     }
 }

@@ -201,19 +201,19 @@ void WidgetInspectorTabMIDI::updateFromWidgets (const juce::Array<VantorWidget*>
 
     const auto shown = w.getAssignmentText();
     lblMIDIAssignment.setText (shown.isNotEmpty() ? shown : juce::String (noAssignmentText), juce::dontSendNotification);
-    btnInvert.setToggleState (w.getValueModel().isMidiInverted(), juce::dontSendNotification);
-    btnReflect.setToggleState (w.isReflectingMidi(), juce::dontSendNotification);
+    btnInvert.setToggleState (w.valueState().getModel().isMidiInverted(), juce::dontSendNotification);
+    btnReflect.setToggleState (w.binding().isReflectingMidi(), juce::dontSendNotification);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1
     // when the asynchronous change arrives.
     cbBehavior.setEnabled (true);
-    const int behaviour = w.getValueModel().getMoveBehaviour();
+    const int behaviour = w.valueState().getModel().getMoveBehaviour();
     if (behaviour >= 0 && behaviour < cbBehavior.getNumItems())
         cbBehavior.setSelectedItemIndex (behaviour, juce::sendNotificationAsync);
     else
         cbBehavior.setSelectedId (0, juce::sendNotificationAsync);
 
-    cbCCControlMode.setSelectedItemIndex (w.getValueModel().getRelativeMode(), juce::dontSendNotification);
+    cbCCControlMode.setSelectedItemIndex (w.valueState().getModel().getRelativeMode(), juce::dontSendNotification);
 
     const bool hasDevice = assignment.device.isNotEmpty();
     cbThru.setEnabled (hasDevice);
@@ -267,14 +267,14 @@ void WidgetInspectorTabMIDI::refreshControlMode()
 
     if (enabled)
     {
-        cbCCControlMode.setSelectedItemIndex (w->getValueModel().getRelativeMode(), juce::dontSendNotification);
+        cbCCControlMode.setSelectedItemIndex (w->valueState().getModel().getRelativeMode(), juce::dontSendNotification);
     }
     else if (alias)
     {
         // The rig's item decides the mode; an alias the rig leaves unmapped changes nothing.
         if (auto* item = currentRigControl (panel.getContext(), w->rigId))
         {
-            w->getValueModel().setRelativeMode (item->controlMode);
+            w->valueState().getModel().setRelativeMode (item->controlMode);
             cbCCControlMode.setSelectedItemIndex (item->controlMode, juce::dontSendNotification);
         }
     }
@@ -282,7 +282,7 @@ void WidgetInspectorTabMIDI::refreshControlMode()
     {
         // Only a controller can be relative.
         cbCCControlMode.setSelectedItemIndex (0, juce::dontSendNotification);
-        w->getValueModel().setRelativeMode (0);
+        w->valueState().getModel().setRelativeMode (0);
     }
 }
 
@@ -307,9 +307,9 @@ void WidgetInspectorTabMIDI::clickReflect (VantorWidget* w)
     const auto device = assignmentOf (*w).device;
     auto setReflect = [&] (const juce::String& output, bool on)
     {
-        w->setReflectedMidiOutput (output);
-        w->forgetLastReflectedValue();
-        w->setReflectingMidi (on);
+        w->binding().setReflectedMidiOutput (output);
+        w->binding().forgetLastReflectedValue();
+        w->binding().setReflectingMidi (on);
         btnReflect.setToggleState (on, juce::dontSendNotification);
     };
 
@@ -419,9 +419,9 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         if (w != nullptr)
         {
-            w->setReflectedMidiOutput ({});
-            w->forgetLastReflectedValue();
-            w->setReflectingMidi (false);
+            w->binding().setReflectedMidiOutput ({});
+            w->binding().forgetLastReflectedValue();
+            w->binding().setReflectingMidi (false);
             btnReflect.setToggleState (false, juce::dontSendNotification);
             MIDIControlListenerCallback::clearAssignment (*w);
             w->followHardware = false;
@@ -441,7 +441,7 @@ void WidgetInspectorTabMIDI::buttonClicked (juce::Button* button)
     {
         btnInvert.setToggleState (! btnInvert.getToggleState(), juce::dontSendNotification);
         if (w != nullptr)
-            w->getValueModel().setMidiInverted (btnInvert.getToggleState());
+            w->valueState().getModel().setMidiInverted (btnInvert.getToggleState());
     }
     else if (button == &btnEditMidi)
     {
@@ -495,9 +495,9 @@ void WidgetInspectorTabMIDI::comboBoxChanged (juce::ComboBox* box)
         const int index = box->getSelectedItemIndex();
 
         if (box == &cbBehavior)
-            w->getValueModel().setMoveBehaviour (index);
+            w->valueState().getModel().setMoveBehaviour (index);
         else if (box == &cbCCControlMode)
-            w->getValueModel().setRelativeMode (index);
+            w->valueState().getModel().setRelativeMode (index);
     }
 
     InspectorPageControls::markGigChanged (panel.getContext());

@@ -38,8 +38,8 @@ bool isControllerMessage (const VantorWidget& w)
 /** The processor the widget drives: its own, else its block's. */
 juce::AudioProcessor* boundProcessorOf (const VantorWidget& w)
 {
-    if (w.getValueModel().getBoundDirectProcessor() != nullptr)
-        return w.getValueModel().getBoundDirectProcessor();
+    if (w.valueState().getModel().getBoundDirectProcessor() != nullptr)
+        return w.valueState().getModel().getBoundDirectProcessor();
 
     if (w.owningRackSpace == nullptr)
         return nullptr;
@@ -123,7 +123,7 @@ WidgetInspectorTabParameterControl::~WidgetInspectorTabParameterControl()
 //==============================================================================
 float WidgetInspectorTabParameterControl::getScaledValue (const VantorWidget& widget)
 {
-    auto& curve = const_cast<VantorWidget&> (widget).getScaleEditor();
+    auto& curve = const_cast<VantorWidget&> (widget).valueState().getScaleEditor();
     const float p = widget.currentValue() * 100.0f;
     const double k = KVVisualScaleEditor::lastIndex / (curve.getMaximum() - curve.getMinimum());
     const auto i = (long long) std::llround ((p - curve.getMinimum()) * k);
@@ -208,7 +208,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
         if (shownWidget != &w || value != shownValue)
         {
             if (shownWidget == &w)
-                w.getScaleEditor().showInputPosition ((double) value * 100.0);
+                w.valueState().getScaleEditor().showInputPosition ((double) value * 100.0);
 
             shownWidget = &w;
             shownValue = value;
@@ -249,7 +249,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
 
     cbInitialValueLastSaved.setToggleState (! w.updateOnLoadGig, juce::dontSendNotification);
 
-    btnScale.setScaleEditor (&w.getScaleEditor());
+    btnScale.setScaleEditor (&w.valueState().getScaleEditor());
     btnScale.repaint();
 
     showValues();
@@ -258,7 +258,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
     labelDefaultValue.setVisible (resettable);
     lblDefaultValueTitle.setVisible (resettable);
     if (resettable)
-        labelDefaultValue.setText (percent (w.getResetValue() * 100.0), juce::dontSendNotification);
+        labelDefaultValue.setText (percent (w.valueState().getResetValue() * 100.0), juce::dontSendNotification);
 
     refreshHardwareDependentControls();
     btnSetSavedValue.setEnabled (w.updateOnLoadGig);
@@ -343,8 +343,8 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
                                       "If you want to ensure that a widget always has the same value when the gig is reloaded\n"
                                       "and optionally when the rackspace is activated, checking 'This Value' allows you to use a specific value."))
             {
-                w->setUpdateOnLoadGig (true);
-                w->storeValueInVariations (w->currentValue());
+                w->valueState().setUpdateOnLoadGig (true);
+                w->valueState().storeInVariations (w->currentValue());
                 panel.refreshFromSelection (false);
             }
             else
@@ -362,7 +362,7 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
     {
         if (w != nullptr && w->updateOnLoadGig)
         {
-            w->storeValueInVariations (w->currentValue());
+            w->valueState().storeInVariations (w->currentValue());
             labelLoadValue.setText (percent (w->currentValue() * 100.0), juce::dontSendNotification);
         }
     }
@@ -383,7 +383,7 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
     {
         if (w != nullptr)
         {
-            w->getScaleEditor().reverseCurve();
+            w->valueState().getScaleEditor().reverseCurve();
             panel.getContext().broadcast (NotificationNames::widgetPropertiesChanged);
 
             // Through another value and back, so that the parameter takes the new curve.
@@ -414,15 +414,15 @@ void WidgetInspectorTabParameterControl::buttonClicked (juce::Button* button)
             {
                 w->ignoresVariations = on;
                 if (on)
-                    w->storeValueInVariations (w->currentValue());
+                    w->valueState().storeInVariations (w->currentValue());
             }
         }
     }
     else if (button == &cbEnableOff)
     {
-        if (w != nullptr && dynamic_cast<VantorButton*> (w) != nullptr)
+        if (auto* pressed = dynamic_cast<VantorButton*> (w))
         {
-            w->setRespondsToButtonOff (on);
+            pressed->setRespondsToButtonOff (on);
             refreshRadioOffToggle (*w);
         }
     }

@@ -79,7 +79,7 @@ AudioMixerChannelComponent::AudioMixerChannelComponent (AudioMixerProcessor& b, 
     addAndMakeVisible (*rightMeter);
 
     fader = std::make_unique<VantorSlider> (nullptr, 3);
-    fader->setDirectProcessor (&block);
+    fader->binding().setDirectProcessor (&block);
     fader->setMappedParameter (p + AudioMixerProcessor::volume);
     fader->setResetValue (MixerLaws::unityVolume());
     fader->setCaption ("[value]", true);
@@ -87,10 +87,10 @@ AudioMixerChannelComponent::AudioMixerChannelComponent (AudioMixerProcessor& b, 
     addAndMakeVisible (*fader);
 
     knob = std::make_unique<VantorKnob> (nullptr, 4);
-    knob->setDirectProcessor (&block);
+    knob->binding().setDirectProcessor (&block);
     knob->setMappedParameter (p + AudioMixerProcessor::balance);
     knob->setResetValue (0.5);
-    knob->setCaptionArea (true, 1);
+    knob->look().setCaptionArea (true, 1);
     knob->setWidgetValue (block.getParameterValue (p + AudioMixerProcessor::balance), true);
     addAndMakeVisible (*knob);
 
@@ -111,7 +111,6 @@ AudioMixerChannelComponent::AudioMixerChannelComponent (AudioMixerProcessor& b, 
     nameLabel = std::make_unique<VantorLabel> (nullptr, 2);
     nameLabel->setFontSize (24);
     nameLabel->setLabelText (block.getChannelName (strip));
-    nameLabel->setWidgetTooltip ("Channel label. Double click to change");
     nameLabel->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*nameLabel);
 

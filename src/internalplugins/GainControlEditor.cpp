@@ -27,7 +27,7 @@ GainControlEditor::GainControlEditor (GainControlAudioProcessor& b)
     rightMeter->setVisible (! mono);
 
     fader = std::make_unique<VantorSlider> (nullptr, 1);
-    fader->setDirectProcessor (&block);
+    fader->binding().setDirectProcessor (&block);
     fader->setMappedParameter (0);
     fader->setResetValue (MixerLaws::unityVolume());
     fader->setCaption ("[value]", true);
@@ -35,7 +35,7 @@ GainControlEditor::GainControlEditor (GainControlAudioProcessor& b)
     addAndMakeVisible (*fader);
 
     knob = std::make_unique<VantorKnob> (nullptr, 4);
-    knob->setDirectProcessor (&block);
+    knob->binding().setDirectProcessor (&block);
     knob->setMappedParameter (1);
     knob->setResetValue (0.5);
     knob->setCaption (block.getVariant() == 2 ? "Balance" : "Pan");

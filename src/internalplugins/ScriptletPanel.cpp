@@ -40,21 +40,21 @@ ScriptletPanel::ScriptPanelParameterEntry::ScriptPanelParameterEntry (ScriptletP
     : name (b.getParameterName (i)), index (i), block (b)
 {
     slider = std::make_unique<VantorSlider> (nullptr, 0);
-    slider->bindProcessor (&block);
+    slider->binding().bindProcessor (&block);
     slider->setMappedParameter (index);
-    slider->setCaptionArea (false, 0);
+    slider->look().setCaptionArea (false, 0);
     slider->setWidgetTooltip (block.getParameterManager().getParameterAlias (index));
     slider->setWidgetValue (block.getParameter (index), true);
     addAndMakeVisible (*slider);
 
     label = std::make_unique<VantorLabel> (nullptr, 0);
-    label->bindProcessor (&block);
+    label->binding().bindProcessor (&block);
     label->setMappedParameter (index);
-    label->setBackPlateVisible (false);
+    label->look().setBackPlateVisible (false);
     label->setTextPosition (juce::Justification::centredRight);
     label->setCaption (name + " ([value])", true);
     label->setWidgetValue (block.getParameter (index), true);
-    label->updateOSCNameAddress();
+    label->binding().updateOSCNameAddress();
     addAndMakeVisible (*label);
 }
 

@@ -180,7 +180,7 @@ void BottomPanelControls::buildSide (bool inputs)
 
         auto* slider = (inputs ? inputSliders : outputSliders).add (new VantorSlider (nullptr, 3));
         slider->setWidgetTooltip (inputs ? "Channel " + juce::String (n) + " input gain" : "Channel " + juce::String (n) + " volume");
-        slider->setCaptionArea (false, 0);
+        slider->look().setCaptionArea (false, 0);
         slider->getCaptionLabel().setVisible (false);
         const double unity = inputs ? inputUnity : outputUnity;
         slider->setWidgetValue ((float) unity, true);
@@ -244,7 +244,7 @@ void BottomPanelControls::bindToRackspace (RackSpace* rackspace)
         {
             auto* slider = sliders[i];
             const bool hasChannel = block != nullptr && i < block->getNumChannels();
-            slider->setDirectProcessor (hasChannel ? block : nullptr, rackspace,
+            slider->binding().setDirectProcessor (hasChannel ? block : nullptr, rackspace,
                                         rackspace->getAudioNodeId (inputs));
             slider->setMappedParameter (hasChannel ? i + 1 : VantorSlider::noParameter);
 
@@ -272,7 +272,7 @@ void BottomPanelControls::dropDeadBinding()
     for (auto* sliders : { &inputSliders, &outputSliders })
         for (auto* slider : *sliders)
         {
-            slider->setDirectProcessor (nullptr);
+            slider->binding().setDirectProcessor (nullptr);
             slider->setMappedParameter (VantorSlider::noParameter);
         }
 }

@@ -1090,9 +1090,9 @@ bool MIDIMessageReceiver::registerOSCHandlers (const juce::String& handle)
         };
 
         if (kind.messageThread)
-            rackspace->getScriptOwner().addMessageThreadHandler (base + suffix, std::move (handler));
+            rackspace->getOSCTable().addMessageThreadHandler (base + suffix, std::move (handler));
         else
-            rackspace->getScriptOwner().addRealtimeHandler (base + suffix, std::move (handler));
+            rackspace->getOSCTable().addRealtimeHandler (base + suffix, std::move (handler));
     }
 
     // The block commands every block answers (parameters, bypass) come from the

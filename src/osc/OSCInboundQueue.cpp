@@ -4,7 +4,7 @@ OSCInboundQueue::OSCInboundQueue (size_t maxMessages) : capacity (maxMessages)
 {
 }
 
-bool OSCInboundQueue::push (std::vector<juce::OSCMessage>&& incoming, bool& startedDropping)
+bool OSCInboundQueue::push (std::vector<OSCInboundMessage>&& incoming, bool& startedDropping)
 {
     startedDropping = false;
     juce::int64 refused = 0;
@@ -31,7 +31,7 @@ bool OSCInboundQueue::push (std::vector<juce::OSCMessage>&& incoming, bool& star
     return mustDrain;
 }
 
-bool OSCInboundQueue::takeBatch (std::vector<juce::OSCMessage>& out, size_t maxCount)
+bool OSCInboundQueue::takeBatch (std::vector<OSCInboundMessage>& out, size_t maxCount)
 {
     out.clear();
     const std::lock_guard<std::mutex> guard (lock);

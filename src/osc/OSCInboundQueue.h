@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripthost/OSCAddressHandler.h"
+
 #include <juce_osc/juce_osc.h>
 
 #include <atomic>
@@ -7,6 +9,25 @@
 #include <deque>
 #include <mutex>
 #include <vector>
+
+/**
+    A received message as the receive thread hands it to the message thread: with the
+    routes its address resolved to in the current rackspace's, the global rackspace's
+    and the server's tables, and the gig and rackspaces they belong to (compared, never
+    reached). The message thread runs the message-thread handlers of these routes while
+    the gig, its current and global rackspace are the same and none of the tables
+    changed since; otherwise it resolves the address again.
+*/
+struct OSCInboundMessage
+{
+    explicit OSCInboundMessage (juce::OSCMessage m) : message (std::move (m)) {}
+
+    juce::OSCMessage message;
+    const void* gig = nullptr;
+    const void* current = nullptr;
+    const void* global = nullptr;
+    OSCAddressHandler::Resolution atCurrent, atGlobal, atServer;
+};
 
 /**
     The messages the OSC receive thread hands to the message thread.
@@ -34,11 +55,11 @@ public:
     /** Appends the messages that fit; true when the caller must arrange a drain.
         startedDropping is set when this push refused the first messages since the queue
         was last empty (the moment to tell the log once). */
-    bool push (std::vector<juce::OSCMessage>&& messages, bool& startedDropping);
+    bool push (std::vector<OSCInboundMessage>&& messages, bool& startedDropping);
 
     /** Moves at most maxCount messages into out (cleared first); true while more remain
         (the drain stays outstanding), false when the queue is now idle. */
-    bool takeBatch (std::vector<juce::OSCMessage>& out, size_t maxCount);
+    bool takeBatch (std::vector<OSCInboundMessage>& out, size_t maxCount);
 
     /** Drops everything held; the queue is idle afterwards. */
     void clear();
@@ -49,7 +70,7 @@ public:
 private:
     const size_t capacity;
     mutable std::mutex lock;
-    std::deque<juce::OSCMessage> messages;
+    std::deque<OSCInboundMessage> messages;
     bool drainOutstanding = false;
     bool droppedSinceEmpty = false;
     std::atomic<juce::int64> dropped { 0 };

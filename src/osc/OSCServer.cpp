@@ -424,11 +424,16 @@ void OSCServer::receivedDatagram (const char* data, size_t size, const juce::Str
     if (messages.empty())
         return;
 
+    std::vector<OSCInboundMessage> resolved;
+    resolved.reserve (messages.size());
     for (auto& m : messages)
-        dispatch (m, true);
+    {
+        resolved.emplace_back (std::move (m));
+        dispatchOnReceiveThread (resolved.back());
+    }
 
     bool startedDropping = false;
-    const bool mustDrain = inbound.push (std::move (messages), startedDropping);
+    const bool mustDrain = inbound.push (std::move (resolved), startedDropping);
     if (startedDropping)
         juce::Logger::writeToLog ("OSC: incoming messages dropped, more arrive than can be handled");
 
@@ -448,7 +453,7 @@ void OSCServer::drainInbound()
         ignoredWhileSuspended += (juce::int64) inboundBatch.size();
     else
         for (auto& m : inboundBatch)
-            dispatch (m, false);
+            dispatchOnMessageThread (m);
 
     inboundBatch.clear();
 
@@ -470,50 +475,120 @@ void OSCServer::timerCallback()
     drainInbound();
 }
 
-void OSCServer::dispatch (const juce::OSCMessage& message, bool onReceiveThread)
+namespace
 {
-    const auto address = message.getAddressPattern().toString();
-    auto find = [&] (ActionCallback& tables)
-    {
-        return onReceiveThread ? tables.handleRealtimeMessage (address) : tables.handleMessage (address);
-    };
+using Resolution = OSCAddressHandler::Resolution;
 
+const ActionCallback::Handler* receiveThreadHandler (const Resolution& r) noexcept
+{
+    return r.route != nullptr && r.route->onReceiveThread != nullptr ? &r.route->onReceiveThread : nullptr;
+}
+
+const ActionCallback::Handler* messageThreadHandler (const Resolution& r) noexcept
+{
+    return r.route != nullptr && r.route->onMessageThread != nullptr ? &r.route->onMessageThread : nullptr;
+}
+
+/** The rackspace as a message may reach it: null while it is being destroyed. */
+template <typename Rack>
+Rack* reachable (Rack* rackspace) noexcept
+{
+    return rackspace != nullptr && ! rackspace->isBeingDestroyed() ? rackspace : nullptr;
+}
+} // namespace
+
+// Each table is looked up once, on the receive thread, just before its receive-thread
+// handler would run (a handler that runs first may change what the next table holds);
+// the routes found travel with the message to the message thread.
+void OSCServer::dispatchOnReceiveThread (OSCInboundMessage& in)
+{
+    const auto address = in.message.getAddressPattern().toString();
     auto& engine = getContext();
     bool handled = false;
 
+    const juce::ScopedReadLock guard (RackSpace::getOSCDispatchLock());
+
+    if (auto* gig = engine.findGig())
     {
-        std::optional<juce::ScopedReadLock> guard;
-        if (onReceiveThread)
-            guard.emplace (RackSpace::getOSCDispatchLock());
+        in.gig = gig;
 
-        if (auto* gig = engine.findGig())
+        if (auto* current = reachable (gig->getCurrentRackspace (false)))
         {
-            if (auto* current = gig->getCurrentRackspace (false); current != nullptr && ! current->isBeingDestroyed())
-                if (auto handler = find (current->getScriptOwner()))
-                {
-                    handled = true;
-                    handler (message);
-                }
-
-            if (auto* global = gig->getGlobalRackspace(); global != nullptr && ! global->isBeingDestroyed())
+            in.current = current;
+            in.atCurrent = current->getOSCTable().resolve (address);
+            if (auto* handler = receiveThreadHandler (in.atCurrent))
             {
-                auto handler = find (global->getScriptOwner());
-                handled = handler != nullptr;
-                if (handler)
-                    handler (message);
+                handled = true;
+                (*handler) (in.message);
             }
         }
 
-        if (! handled)
-            if (auto handler = find (handlers))
-                handler (message);
-
-        // The gig script hears every message on the receive thread, handled or not.
-        if (onReceiveThread)
-            if (auto* script = engine.findGigScript())
-                if (auto handler = script->handleRealtimeMessage (address))
-                    handler (message);
+        if (auto* global = reachable (gig->getGlobalRackspace()))
+        {
+            in.global = global;
+            in.atGlobal = global->getOSCTable().resolve (address);
+            auto* handler = receiveThreadHandler (in.atGlobal);
+            handled = handler != nullptr;
+            if (handler != nullptr)
+                (*handler) (in.message);
+        }
     }
+
+    in.atServer = handlers.resolve (address);
+    if (! handled)
+        if (auto* handler = receiveThreadHandler (in.atServer))
+            (*handler) (in.message);
+
+    // The gig script hears every message on the receive thread, handled or not.
+    if (auto* script = engine.findGigScript())
+    {
+        const auto atScript = script->getOSCTable().resolve (address);
+        if (auto* handler = receiveThreadHandler (atScript))
+            (*handler) (in.message);
+    }
+}
+
+void OSCServer::dispatchOnMessageThread (OSCInboundMessage& in)
+{
+    auto& engine = getContext();
+    auto* gig = engine.findGig();
+    RackSpace* current = gig != nullptr ? reachable (gig->getCurrentRackspace (false)) : nullptr;
+    RackSpace* global = gig != nullptr ? reachable (gig->getGlobalRackspace()) : nullptr;
+
+    // A switch, a new gig or a changed table since the receive thread resolved the
+    // address: the routes it found may be gone, so the address is resolved afresh.
+    const bool asResolved = gig == in.gig && current == in.current && global == in.global
+                            && (current == nullptr || in.atCurrent.isCurrent())
+                            && (global == nullptr || in.atGlobal.isCurrent())
+                            && in.atServer.isCurrent();
+    if (! asResolved)
+    {
+        const auto address = in.message.getAddressPattern().toString();
+        in.atCurrent = current != nullptr ? current->getOSCTable().resolve (address) : Resolution();
+        in.atGlobal = global != nullptr ? global->getOSCTable().resolve (address) : Resolution();
+        in.atServer = handlers.resolve (address);
+    }
+
+    bool handled = false;
+
+    if (current != nullptr)
+        if (auto* handler = messageThreadHandler (in.atCurrent))
+        {
+            handled = true;
+            (*handler) (in.message);
+        }
+
+    if (global != nullptr)
+    {
+        auto* handler = messageThreadHandler (in.atGlobal);
+        handled = handler != nullptr;
+        if (handler != nullptr)
+            (*handler) (in.message);
+    }
+
+    if (! handled)
+        if (auto* handler = messageThreadHandler (in.atServer))
+            (*handler) (in.message);
 }
 
 //==============================================================================

@@ -27,22 +27,29 @@ class EngineContext;
     Receiving. The receive thread "OSC" reads each datagram and serves it only when its
     sender passes the OSCSenderPolicy; a refused host is logged once, a few hosts at
     most (OSCRefusedSenderLog), with a count of the rest when listening stops. A
-    malformed datagram is dropped and counted (undecodable). The datagram's
-    messages (bundles walked depth first, time tags ignored, see OSCPacketDecoder) are
-    dispatched on the receive thread against the receive-thread tables, then queued for
-    the message thread (OSCInboundQueue, at most maxInboundMessages; more are dropped and
-    counted) and dispatched there against the message-thread tables, at most
-    inboundBatchPerTurn per turn of the message loop. One posted call starts the drain;
-    while messages remain after a turn a timer takes the next batch, so a flood leaves the
-    message loop free to paint, answer the performer and switch rackspaces in between:
-      1. the current rackspace's table;
-      2. the global rackspace's table: when there is a global rackspace, whether it had
-         a handler alone decides step 3 (else the current rackspace's answer does);
-      3. when nothing handled it, the server's own table (getHandlers);
-      4. on the receive thread only, the gig script's table, always.
+    malformed datagram is dropped and counted (undecodable). Each of the datagram's
+    messages (bundles walked depth first, time tags ignored, see OSCPacketDecoder) is
+    dispatched once. Its address was resolved when the commands registered: every
+    rackspace, the gig script and the server own one resolution table (an
+    OSCAddressHandler, whose routes hold an address's receive-thread and message-thread
+    handler). On the receive thread the address is looked up once in each table, in
+    this order, and the receive-thread handlers of the routes run:
+      1. the current rackspace's;
+      2. the global rackspace's: when there is a global rackspace, whether it had a
+         handler alone decides step 3 (else the current rackspace's answer does);
+      3. when nothing handled it, the server's own (getHandlers);
+      4. the gig script's, always.
+    The message then goes with its routes to the message thread (OSCInboundQueue, at most
+    maxInboundMessages; more are dropped and counted), which runs the message-thread
+    handlers of the routes by steps 1 to 3, at most inboundBatchPerTurn messages per
+    turn of the message loop, without a lookup, unless the gig, its current or global
+    rackspace, or one of the three tables changed since: then the address is resolved
+    there afresh. One posted call starts the drain; while messages remain after a turn
+    a timer takes the next batch, so a flood leaves the message loop free to paint,
+    answer the performer and switch rackspaces in between.
     Lookups are exact and case-sensitive. The receive thread holds
-    RackSpace::getOSCDispatchLock (shared) while it picks and runs rackspace handlers,
-    so a rackspace is never destroyed under a running handler.
+    RackSpace::getOSCDispatchLock (shared) while it resolves a message and runs its
+    handlers, so a rackspace is never destroyed under a running handler.
 
     Sending. sendMessage, sendBundle and sendBundleToRemoteClient may be called from any
     thread but the audio thread; they copy the message into a bounded queue that the
@@ -56,7 +63,7 @@ class EngineContext;
 
     Threads: getInstance, deleteInstance, applySettings, connect, disconnect,
     checkListening and setSuspended on the message thread; senders from any thread as
-    above; the handler tables any thread (see OSCAddressHandler).
+    above; the resolution tables any thread (see OSCAddressHandler).
     Locks: the settings lock (remote client, sender policy), the queue lock and the inbound
     queue's lock are leaves;
     the socket lock is held only around one write to the socket.
@@ -122,12 +129,9 @@ public:
         value, to the remote client. Never allocates; false when it was not queued. */
     bool pushParameterFeedback (const char* handle, int parameterIndex, float value) noexcept;
 
-    /** The server's own tables, consulted when no rackspace handled a message. */
+    /** The server's own resolution table, whose handlers run when no rackspace handled
+        a message. */
     OSCAddressHandler& getHandlers() noexcept   { return handlers; }
-
-    /** Runs the dispatch of one message as the receive thread (true) or the message
-        thread (false) does it. */
-    void dispatch (const juce::OSCMessage& message, bool onReceiveThread);
 
     struct Counters
     {
@@ -179,6 +183,8 @@ private:
     void wakeSender() noexcept;
     void receivedDatagram (const char* data, size_t size, const juce::String& senderAddress);
     void drainInbound();
+    void dispatchOnReceiveThread (OSCInboundMessage&);
+    void dispatchOnMessageThread (OSCInboundMessage&);
     void timerCallback() override;
     void showListeningFailure (int port);
 
@@ -203,7 +209,7 @@ private:
 
     OSCRefusedSenderLog refusedSenderLog;   // receive thread while it runs
     OSCInboundQueue inbound { maxInboundMessages };
-    std::vector<juce::OSCMessage> inboundBatch;    // message thread only
+    std::vector<OSCInboundMessage> inboundBatch;    // message thread only
 
     std::atomic<juce::int64> sentCount { 0 }, droppedQueueFull { 0 }, refusedOnAudioThread { 0 },
                              refusedSenders { 0 }, undecodable { 0 }, ignoredWhileSuspended { 0 },

@@ -165,14 +165,8 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
         });
     };
 
-    auto addRealtimeAt = [this] (const juce::String& address, Command command)
-    {
-        owner.getScriptOwner().addRealtimeHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
-    };
-    auto addMessageThreadAt = [this] (const juce::String& address, Command command)
-    {
-        owner.getScriptOwner().addMessageThreadHandler (address, [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
-    };
+    auto addRealtimeAt = [this] (const juce::String& address, Command command) { addAt (Table::realtime, address, std::move (command)); };
+    auto addMessageThreadAt = [this] (const juce::String& address, Command command) { addAt (Table::messageThread, address, std::move (command)); };
 
     addRealtimeAt (base + "/Bypass", [rackspace, withProcessor] (const OSCCommandArguments& args)
     {
@@ -244,14 +238,8 @@ bool RackSpaceOSCManager::registerWidgetHandle (PanelWidget& panelWidget, const 
 
     const auto base = owner.getOSCPrefix() + "/" + handle;
 
-    auto addRealtimeAt = [this, &base] (const char* command, Command c)
-    {
-        owner.getScriptOwner().addRealtimeHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
-    };
-    auto addMessageThreadAt = [this, &base] (const char* command, Command c)
-    {
-        owner.getScriptOwner().addMessageThreadHandler (base + command, [c = std::move (c)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, c); });
-    };
+    auto addRealtimeAt = [this, &base] (const char* command, Command c) { addAt (Table::realtime, base + command, std::move (c)); };
+    auto addMessageThreadAt = [this, &base] (const char* command, Command c) { addAt (Table::messageThread, base + command, std::move (c)); };
 
     // A value outside 0..1 (NaN included) is ignored.
     auto unitValue = [] (const OSCCommandArguments& args, float& v)
@@ -330,22 +318,30 @@ void RackSpaceOSCManager::removeWidgetHandle (const juce::String& handle)
     // Everything under the handle behind this rackspace's own prefix
     // ("/GlobalRackspace/<handle>/..." in the global rackspace).
     const auto prefix = owner.getOSCPrefix().trimCharactersAtStart ("/");
-    owner.getScriptOwner().removeHandlersUnderPrefix (prefix.isEmpty() ? handle : prefix + "/" + handle);
+    owner.getOSCTable().removeHandlersUnderPrefix (prefix.isEmpty() ? handle : prefix + "/" + handle);
 }
 
 //==============================================================================
 // Handlers capture the rackspace itself: the server runs a rackspace's handlers only
 // while it is the current or the global one and not being destroyed.
+void RackSpaceOSCManager::addAt (Table table, const juce::String& address, Command command)
+{
+    auto handler = [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); };
+
+    if (table == Table::realtime)
+        owner.getOSCTable().addRealtimeHandler (address, std::move (handler));
+    else
+        owner.getOSCTable().addMessageThreadHandler (address, std::move (handler));
+}
+
 void RackSpaceOSCManager::addRealtime (const char* address, Command command)
 {
-    owner.getScriptOwner().addRealtimeHandler (owner.getOSCPrefix() + address,
-                              [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+    addAt (Table::realtime, owner.getOSCPrefix() + address, std::move (command));
 }
 
 void RackSpaceOSCManager::addMessageThread (const char* address, Command command)
 {
-    owner.getScriptOwner().addMessageThreadHandler (owner.getOSCPrefix() + address,
-                                   [command = std::move (command)] (const juce::OSCMessage& m) { OSCCommandArguments::run (m, command); });
+    addAt (Table::messageThread, owner.getOSCPrefix() + address, std::move (command));
 }
 
 void RackSpaceOSCManager::registerApplicationCommands()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RackSpaceOSCCommands.h"
+#include "scripthost/OSCAddressHandler.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -14,14 +15,16 @@ class RackSpace;
 /**
     The OSC commands of one rackspace. When made (for every rackspace made after
     start-up) it asks the server to apply its settings again and registers the
-    application, rackspace and variation commands in the rackspace's own handler
-    tables, each address behind the rackspace's OSC prefix ("/GlobalRackspace" for the
-    global rackspace). Switching commands run on the OSC receive thread, the rest on the
+    application, rackspace and variation commands in the rackspace's OSC resolution
+    table (RackSpace::getOSCTable), each address behind the rackspace's OSC prefix
+    ("/GlobalRackspace" for the global rackspace). Switching commands run on the OSC receive thread, the rest on the
     message thread; each reads its arguments with OSCCommandArguments.
 
     It also records which block handles have their commands registered, so the
-    rackspace's handle and OSC switches can be followed; a widget layer registers the
-    per-handle addresses in the same tables.
+    rackspace's handle and OSC switches can be followed, and registers the blocks' and
+    widgets' per-handle commands in the same table: the block commands are the
+    rackspace's own, apart from its script owner, which adds only its script's
+    callbacks.
 
     Threads: construction, destruction and the handle calls on the message thread; the
     handlers on the thread of their table.
@@ -96,9 +99,14 @@ public:
 
 private:
     using Command = std::function<void (const OSCCommandArguments&)>;
+    using Table = OSCAddressHandler::Table;
 
-    /** Registers the command behind the rackspace's prefix in the receive-thread
-        (message-thread) table; its failures end in the parse-failure line. */
+    /** Registers the command as the handler of the thread at the whole address. */
+    void addAt (Table table, const juce::String& address, Command command);
+
+    /** Registers the command behind the rackspace's prefix as the receive-thread
+        (message-thread) handler of its address; its failures end in the parse-failure
+        line. */
     void addRealtime (const char* address, Command command);
     void addMessageThread (const char* address, Command command);
 

@@ -94,7 +94,7 @@ void DevelopmentScriptHost::stop()
 
 bool DevelopmentScriptHost::handleOSCMessage (const juce::OSCMessage& message)
 {
-    auto handler = handleRealtimeMessage (message.getAddressPattern().toString());
+    auto handler = getOSCTable().handleRealtimeMessage (message.getAddressPattern().toString());
 
     if (handler == nullptr)
         return false;
@@ -105,5 +105,5 @@ bool DevelopmentScriptHost::handleOSCMessage (const juce::OSCMessage& message)
 
 juce::StringArray DevelopmentScriptHost::getOSCAddresses() const
 {
-    return getAddresses (Table::realtime);
+    return getOSCTable().getAddresses (OSCAddressHandler::Table::realtime);
 }

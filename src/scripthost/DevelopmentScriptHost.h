@@ -16,7 +16,7 @@
     few system functions and the built-in object types; a scriptlet also declares
     "this"). It compiles a source, loads the compiled program into its engine, and either runs the script's code on the calling thread (tests) or starts
     it as an owner does, its callbacks queued on the script callback thread and its
-    OSC callbacks registered in the owner's OSC handler tables.
+    OSC callbacks registered in the host's own OSC resolution table.
 
     Message thread (compiling, loading, starting, stopping); handleOSCMessage from any
     thread; the engine's own rules for runs.
@@ -64,7 +64,7 @@ public:
     /** Starts the loaded script as an owner does: "$sysinit" and "$timelineInit" run on
         the calling thread, the "$initialization" entries are queued in order on the
         script callback thread (which must exist), and the script's OSC addresses enter
-        the OSC handler table. Waits up to initializationWaitMs for the queued entries to
+        its OSC resolution table. Waits up to initializationWaitMs for the queued entries to
         have run. False when nothing is loaded. */
     bool start (int initializationWaitMs = 10000);
 

@@ -80,7 +80,19 @@ void KVScriptManager::CallbackSlot::restore (std::uint64_t token) noexcept
 
 //==============================================================================
 KVScriptManager::KVScriptManager (const juce::String& name, const juce::String& kind)
-    : displayName (name), kindWord (kind)
+    : KVScriptManager (nullptr, name, kind)
+{
+}
+
+KVScriptManager::KVScriptManager (OSCAddressHandler& sharedOSCTable, const juce::String& name, const juce::String& kind)
+    : KVScriptManager (&sharedOSCTable, name, kind)
+{
+}
+
+KVScriptManager::KVScriptManager (OSCAddressHandler* sharedOSCTable, const juce::String& name, const juce::String& kind)
+    : displayName (name), kindWord (kind),
+      ownOSCTable (sharedOSCTable == nullptr ? std::make_unique<OSCAddressHandler>() : nullptr),
+      oscTable (sharedOSCTable != nullptr ? sharedOSCTable : ownOSCTable.get())
 {
     engine = std::make_unique<RuntimeEngine> (this);
     generators = std::make_unique<FunctionGeneratorManager> (engine.get());
@@ -107,7 +119,10 @@ KVScriptManager::~KVScriptManager()
 
     generators.reset();
     engine.reset();
-    clearAllHandlers();
+
+    // A shared table belongs to the rackspace: only this script's entries left it above.
+    if (ownOSCTable != nullptr)
+        ownOSCTable->clearAllHandlers();
 }
 
 juce::String KVScriptManager::getMessagePrefix() const
@@ -651,7 +666,7 @@ void KVScriptManager::registerOSCCallbacks()
 
         // Runs on the OSC receive thread: copies the message into a job for the script
         // callback thread, and does nothing once the owner is gone.
-        addRealtimeHandler (address, [weak = getLifeline(), codeAddress, extraData] (const juce::OSCMessage& message)
+        oscTable->addRealtimeHandler (address, [weak = getLifeline(), codeAddress, extraData] (const juce::OSCMessage& message)
         {
             weak->call ([&] (ScriptOwner& m)
             {
@@ -675,8 +690,8 @@ void KVScriptManager::unregisterOSCHandlers()
     if (id == -1)
         return;
 
-    removeAllOSCHandlersWithTag (Table::realtime, id);
-    removeAllOSCHandlersWithTag (Table::messageThread, id);
+    oscTable->removeAllOSCHandlersWithTag (OSCAddressHandler::Table::realtime, id);
+    oscTable->removeAllOSCHandlersWithTag (OSCAddressHandler::Table::messageThread, id);
 }
 
 void KVScriptManager::setKeepLineInfoAtRuntime (bool shouldKeep) noexcept   { RuntimeFlags::kvscriptKeepLineInfoAtRuntime = shouldKeep; }

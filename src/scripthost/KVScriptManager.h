@@ -32,7 +32,8 @@ class FunctionGeneratorManager;
     the result into its own RuntimeEngine, starts it in a fixed order ("$sysinit", then
     "$timelineInit", then the initialization blocks on the script callback thread),
     fires the system callbacks (play head, transpose, beats, timeline), registers the
-    script's OSC callbacks in its OSC address tables, records where compiled code came
+    script's OSC callbacks in an OSC resolution table (its own, or the one of the
+    rackspace it belongs to, handed over when it is made), records where compiled code came
     from so that run-time errors can name a source line, and stops, clears and
     recompiles scripts. Owners supply what differs through the virtual functions.
 
@@ -48,8 +49,7 @@ class FunctionGeneratorManager;
     from the thread that runs the script; resetVirtualMachine may run on the script
     callback thread. Jobs that outlive the owner reach it only through its lifeline.
 */
-class KVScriptManager : public ScriptOwner,
-                        public OSCAddressHandler
+class KVScriptManager : public ScriptOwner
 {
 public:
     /** The outcome of a compile (line and column -1 when no position is known). */
@@ -110,6 +110,10 @@ public:
     /** An owner with a display name (for example a rackspace's name, or "Gig") and
         the word for its kind (for example "Rackspace", or "GigScript"). */
     explicit KVScriptManager (const juce::String& displayName = {}, const juce::String& kindWord = {});
+
+    /** The same, registering the script's OSC callbacks in the table given (a
+        rackspace's, which outlives the manager) instead of a table of its own. */
+    KVScriptManager (OSCAddressHandler& sharedOSCTable, const juce::String& displayName, const juce::String& kindWord);
 
     /** Ends the script's runs (waiting for one in progress) before the engine and the
         generators go. A derived owner whose overrides a run may call should end the
@@ -283,6 +287,13 @@ public:
     /** The registration id of the script's OSC handlers, -1 when none. */
     int getOSCRegistrationId() const noexcept                   { return oscRegistrationId.load(); }
 
+    /** The OSC resolution table the script's callbacks are registered in. */
+    OSCAddressHandler& getOSCTable() const noexcept             { return *oscTable; }
+
+    /** Whether an address of that table starts with "/" + handle + "/" (false for an
+        empty handle). */
+    bool isHandleInUse (const juce::String& handle) const       { return oscTable->isHandleInUse (handle); }
+
     //==============================================================================
     // Every live manager (ScriptOwnerRegistry).
 
@@ -393,6 +404,8 @@ protected:
     std::atomic<bool> scriptingEnabled { true };
 
 private:
+    KVScriptManager (OSCAddressHandler* sharedOSCTable, const juce::String& displayName, const juce::String& kindWord);
+
     bool compileSource();
     void fireSystemCallback (int index, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob);
     void enqueueCallback (std::function<void()> job, const ScriptCallbackDescription& description);
@@ -409,6 +422,8 @@ private:
     SourceFileManager sourceFiles;
     juce::Array<int> initializationCallbacks;
     std::atomic<int> oscRegistrationId { -1 };
+    std::unique_ptr<OSCAddressHandler> ownOSCTable;   ///< null when registering in a shared table
+    OSCAddressHandler* oscTable = nullptr;
     std::unique_ptr<ScriptEditorWindow> scriptEditorWindow;
 
     std::map<int, int> timelineTable;

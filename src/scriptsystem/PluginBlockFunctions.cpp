@@ -281,7 +281,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
 
                     if (w != nullptr && w->getMappedNodeId() == live.nodeID.uid
                          && juce::isPositiveAndBelow (w->getMappedParameter(), count))
-                        w->setValue (w->getMappedParameterValue());
+                        w->setValue (w->binding().getParameterValue());
 
                     return false;
                 });

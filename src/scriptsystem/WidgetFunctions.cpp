@@ -36,19 +36,19 @@ namespace
     VantorWidget& popRequiredWidget (RuntimeEngine& e) { return ScriptTargets::requireWidget (e.popReference()); }
 
     /** Label widgets of the framed style draw a shape with fill and outline. */
-    bool hasShape (const VantorWidget& w)           { return w.isLabelKind() && w.getStyle() == 0; }
+    bool hasShape (const VantorWidget& w)           { return (w.getType() == VantorWidget::label) && w.getStyle() == 0; }
 
     juce::uint32 textColourOf (const VantorWidget& w)
     {
         if (auto* label = dynamic_cast<const VantorLabel*> (&w))
             return label->getLabelTextColour();
 
-        return w.getTextColour();
+        return w.look().getTextColour();
     }
 
     void setTextColour (VantorWidget& w, juce::uint32 argb)
     {
-        w.setTextColour (argb);
+        w.look().setTextColour (argb);
 
         if (auto* label = dynamic_cast<VantorLabel*> (&w))
             label->setLabelTextColour (argb);
@@ -97,7 +97,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "GetWidgetPreviousValue" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushDouble (w != nullptr ? (double) w->getPreviousValue() : 0.0);
+        e.pushDouble (w != nullptr ? (double) w->valueState().getPreviousValue() : 0.0);
     };
 
     t[{ G::widgetsAndGraphics, "SetWidgetValue" }] = [] (RuntimeEngine& e)
@@ -121,13 +121,13 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "GetWidgetResetValue" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushDouble (w != nullptr ? w->getResetValue() : 0.0);
+        e.pushDouble (w != nullptr ? w->valueState().getResetValue() : 0.0);
     };
 
     t[{ G::widgetsAndGraphics, "ResetWidgetValue" }] = [] (RuntimeEngine& e)
     {
         if (auto* w = popWidget (e))
-            w->setValue ((float) w->getResetValue());
+            w->setValue ((float) w->valueState().getResetValue());
     };
 
     // The value last reflected is kept before the widget's MIDI inversion, which the
@@ -137,7 +137,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
         if (auto* w = popWidget (e))
             ScriptTargets::postToWidget (*w, [] (VantorWidget& live)
             {
-                live.sendReflectedMidi (live.getLastReflectedValue() >= 0.0f ? live.getLastReflectedValue() : live.currentValue(), true);
+                live.binding().sendReflectedMidi (live.binding().getLastReflectedValue() >= 0.0f ? live.binding().getLastReflectedValue() : live.currentValue(), true);
             });
     };
 
@@ -156,13 +156,13 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "GetWidgetLabel" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushString (w != nullptr ? w->getShownCaption() : juce::String());
+        e.pushString (w != nullptr ? w->getCaptionLabel().getText() : juce::String());
     };
 
     t[{ G::widgetsAndGraphics, "GetWidgetScriptName" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushString (w != nullptr ? w->getWidgetHandle() : juce::String());
+        e.pushString (w != nullptr ? w->binding().getHandle() : juce::String());
     };
 
     t[{ G::widgetsAndGraphics, "GetWidgetMappedParameterValue" }] = [] (RuntimeEngine& e)
@@ -174,7 +174,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
         else if (! w->isMapped() || w->getMappedNodeId() == 0)
             e.pushString ("No Plugin");
         else
-            e.pushString (w->getParameterValueText());
+            e.pushString (w->binding().getParameterValueText());
     };
 
     t[{ G::widgetsAndGraphics, "MapWidgetToPlugin" }] = [] (RuntimeEngine& e)
@@ -252,9 +252,9 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
             {
                 live.setBounds (area);
                 live.constrainToPanel();
-                live.setLastPosition (live.getPosition());
-                live.storeRelativePosition();
-                live.storeRelativeSize();
+                live.placement().setLastPosition (live.getPosition());
+                live.placement().storeRelativePosition();
+                live.placement().storeRelativeSize();
             });
     };
 
@@ -284,7 +284,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "GetWidgetHideState" }] = [] (RuntimeEngine& e)
     {
         auto* w = popWidget (e);
-        e.pushInt (w != nullptr && w->isHiddenInPresentation() ? 1 : 0);
+        e.pushInt (w != nullptr && w->look().isHiddenInPresentation() ? 1 : 0);
     };
 
     //==============================================================================
@@ -301,7 +301,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
             return;
         }
 
-        const auto& curve = w->getScaleEditor();
+        const auto& curve = w->valueState().getScaleEditor();
         const auto i = curveIndex (curve, x);
         const auto p = i >= 0.0 && i <= (double) KVVisualScaleEditor::lastIndex ? curve.getPoint ((int) i) : x * 100.0;
         e.pushDouble (juce::jlimit (0.0, 1.0, p / 100.0));
@@ -316,7 +316,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
         if (w == nullptr)
             return;
 
-        auto& curve = w->getScaleEditor();
+        auto& curve = w->valueState().getScaleEditor();
         const auto i = curveIndex (curve, x);
 
         if (i < 0.0 || i > (double) KVVisualScaleEditor::lastIndex)
@@ -329,7 +329,7 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     t[{ G::widgetsAndGraphics, "RedrawWidgetCurve" }] = [] (RuntimeEngine& e)
     {
         if (auto* w = popWidget (e))
-            ScriptTargets::postToWidget (*w, [] (VantorWidget& live) { live.getScaleEditor().repaintAll(); });
+            ScriptTargets::postToWidget (*w, [] (VantorWidget& live) { live.valueState().getScaleEditor().repaintAll(); });
     };
 
     //==============================================================================
@@ -397,21 +397,21 @@ void SystemFunctionFamilies::addWidgetFunctions (Table& t)
     auto asIs = [] (int v) { return v; };
 
     t[{ G::widgetsAndGraphics, "SetWidgetFillColor" }]
-        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.setBackgroundColour ((juce::uint32) v); });
+        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.look().setBackgroundColour ((juce::uint32) v); });
     t[{ G::widgetsAndGraphics, "GetWidgetFillColor" }]
-        = shapeGetter ([] (const VantorWidget& w) { return (int) w.getBackgroundColour(); });
+        = shapeGetter ([] (const VantorWidget& w) { return (int) w.look().getBackgroundColour(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineColor" }]
-        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.setOutlineColour ((juce::uint32) v); });
+        = shapeSetter (asIs, [] (VantorWidget& w, int v) { w.look().setOutlineColour ((juce::uint32) v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineColor" }]
-        = shapeGetter ([] (const VantorWidget& w) { return (int) w.getOutlineColour(); });
+        = shapeGetter ([] (const VantorWidget& w) { return (int) w.look().getOutlineColour(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineThickness" }]
-        = shapeSetter ([] (int v) { return juce::jlimit (1, 99, v); }, [] (VantorWidget& w, int v) { w.setOutlineThickness (v); });
+        = shapeSetter ([] (int v) { return juce::jlimit (1, 99, v); }, [] (VantorWidget& w, int v) { w.look().setOutlineThickness (v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineThickness" }]
-        = shapeGetter ([] (const VantorWidget& w) { return w.getOutlineThickness(); });
+        = shapeGetter ([] (const VantorWidget& w) { return w.look().getOutlineThickness(); });
     t[{ G::widgetsAndGraphics, "SetWidgetOutlineRoundness" }]
-        = shapeSetter ([] (int v) { return juce::jlimit (0, 999, v); }, [] (VantorWidget& w, int v) { w.setOutlineRoundness (v); });
+        = shapeSetter ([] (int v) { return juce::jlimit (0, 999, v); }, [] (VantorWidget& w, int v) { w.look().setOutlineRoundness (v); });
     t[{ G::widgetsAndGraphics, "GetWidgetOutlineRoundness" }]
-        = shapeGetter ([] (const VantorWidget& w) { return w.getOutlineRoundness(); });
+        = shapeGetter ([] (const VantorWidget& w) { return w.look().getOutlineRoundness(); });
 }
 
 void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
@@ -419,7 +419,7 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
     t[{ G::externalWidgets, "GetExternalWidgetLabel" }] = [] (RuntimeEngine& e)
     {
         auto* w = ScriptTargets::boundWidget (*e.popObject<ExternalWidget>());
-        e.pushString (w != nullptr ? w->getShownCaption() : juce::String());
+        e.pushString (w != nullptr ? w->getCaptionLabel().getText() : juce::String());
     };
 
     t[{ G::externalWidgets, "SetExternalWidgetLabel" }] = [] (RuntimeEngine& e)
@@ -454,7 +454,7 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
     t[{ G::externalWidgets, "GetExternalWidgetHideState" }] = [] (RuntimeEngine& e)
     {
         auto* w = ScriptTargets::boundWidget (*e.popObject<ExternalWidget>());
-        e.pushInt (w != nullptr && w->isHiddenInPresentation() ? 1 : 0);
+        e.pushInt (w != nullptr && w->look().isHiddenInPresentation() ? 1 : 0);
     };
 
     t[{ G::externalWidgets, "SetExternalWidgetHideOnPresentation" }] = [] (RuntimeEngine& e)
@@ -463,10 +463,10 @@ void SystemFunctionFamilies::addExternalWidgetFunctions (Table& t)
 
         if (auto* w = ScriptTargets::boundWidget (*e.popObject<ExternalWidget>()))
         {
-            w->markHiddenInPresentation (hide);
+            w->look().markHiddenInPresentation (hide);
             ScriptTargets::postToWidget (*w, [] (VantorWidget& live)
             {
-                live.setHiddenInPresentation (live.isHiddenInPresentation());
+                live.setHiddenInPresentation (live.look().isHiddenInPresentation());
                 live.repaint();
             });
         }

@@ -101,9 +101,9 @@ ExpressionDesignerToolItem::ExpressionDesignerToolItem (ExpressionDesignerToolLi
         auto knob = std::make_unique<VantorKnob> (nullptr, 16);
         knob->setName ("knob" + juce::String (knobNames[i]));
         knob->showResizeFrames (false);
-        knob->setCaptionArea (false, 0);
+        knob->look().setCaptionArea (false, 0);
         knob->getCaptionLabel().setVisible (false);
-        knob->setBackPlateVisible (false);
+        knob->look().setBackPlateVisible (false);
         knob->valueCallback = [this] (PanelWidget* w, float v) { knobValueChanged (w, v); };
         addAndMakeVisible (*knob);
         knobs[(size_t) i] = std::move (knob);

@@ -38,7 +38,7 @@ IOAudioProcessorEditor::IOAudioProcessorEditor (IOAudioProcessor& b)
         addAndMakeVisible (meter);
 
         auto* fader = faders.add (new VantorSlider (nullptr, output ? 3 : 5));
-        fader->bindProcessor (&block);
+        fader->binding().bindProcessor (&block);
         fader->setMappedParameter (i + 1);
         fader->setWidgetValue (block.getParameterValue (i + 1), true);
         fader->setResetValue (unity);

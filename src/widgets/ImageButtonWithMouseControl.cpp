@@ -1,6 +1,7 @@
 #include "widgets/ImageButtonWithMouseControl.h"
 
 #include "widgets/VantorButton.h"
+#include "widgets/WidgetActions.h"
 
 ImageButtonWithMouseControl::ImageButtonWithMouseControl (VantorButton& owner)
     : juce::ImageButton (juce::String()), widget (owner)
@@ -12,7 +13,7 @@ void ImageButtonWithMouseControl::mouseDown (const juce::MouseEvent& e)
     if (! (e.mods.isLeftButtonDown() || ! e.mods.isAnyMouseButtonDown()) || e.mods.isRightButtonDown())
         return;
 
-    if (widget.handlePlayModeMouseDown())
+    if (WidgetActions::handlePlayModeMouseDown (widget))
         return;
 
     juce::ImageButton::mouseDown (e);

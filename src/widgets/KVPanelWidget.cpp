@@ -6,19 +6,19 @@ KVPanelWidget::KVPanelWidget (RackSpace* owner, int groupStyle)
     : VantorWidget (owner, group, (unsigned) groupStyle <= 1u ? groupStyle : 0)
 {
     value = 1.0f;
-    backPlate = 10;
-    backPlateVisible = true;
-    usesFrameColours = true;
-    bckgColor = 0x3f4682b4;
-    outlineColor = 0xfff5f5f5;
-    outlineThick = 2;
-    outlineRound = 5;
-    captionVisible = false;
+    look().setBackPlate (10);
+    look().setBackPlateVisible (true);
+    look().setUsesFrameColours (true);
+    look().setBackgroundColour (0x3f4682b4);
+    look().setOutlineColour (0xfff5f5f5);
+    look().setOutlineThickness (2);
+    look().setOutlineRoundness (5);
+    look().setCaptionShown (false);
     captionLabel.setVisible (false);
-    overrideName = true;
+    look().markCaptionOverridden (true);
     setSize (80, 80);
     setCaption ({}, true, false);
-    updateOSCNameAddress();
+    binding().updateOSCNameAddress();
 }
 
 KVPanelWidget::~KVPanelWidget() = default;
@@ -29,7 +29,7 @@ void KVPanelWidget::setWidgetStyle (int newStyle)
         return;
 
     style = newStyle;
-    backPlate = 10;
+    look().setBackPlate (10);
     repaint();
 }
 
@@ -39,11 +39,11 @@ void KVPanelWidget::setWidgetValue (float newValue, bool displayOnly)
 
     if (mappedParameter >= 0 && ! displayOnly)
     {
-        getValueModel().markSelfSet();
+        valueState().getModel().markSelfSet();
         writeParameterFromValue (value);
     }
 
-    setAlpha (opacityForValue (value));
+    setAlpha (WidgetAppearance::opacityForValue (value));
     repaint();
 }
 

@@ -143,12 +143,12 @@ juce::Rectangle<int> RackUnit::clampToUsableArea (juce::Rectangle<int> r) const
 
 void RackUnit::placeWidget (VantorWidget& w, juce::Rectangle<double> reference)
 {
-    const double width = reference.getWidth() * w.getRelativeWidth(), height = reference.getHeight() * w.getRelativeHeight();
-    const double x = reference.getX() + reference.getWidth() * w.getRelativeX() - width / 2.0;
-    const double y = reference.getY() + reference.getHeight() * w.getRelativeY() - height / 2.0;
+    const double width = reference.getWidth() * w.placement().getRelativeWidth(), height = reference.getHeight() * w.placement().getRelativeHeight();
+    const double x = reference.getX() + reference.getWidth() * w.placement().getRelativeX() - width / 2.0;
+    const double y = reference.getY() + reference.getHeight() * w.placement().getRelativeY() - height / 2.0;
 
     const auto bounds = clampToUsableArea ({ roundEven (x), roundEven (y), roundEven (width), roundEven (height) });
-    w.setCaptionHeightPending (true);
+    w.look().setCaptionHeightPending (true);
     w.setBounds (bounds);
 }
 
@@ -240,9 +240,9 @@ void RackUnit::mouseDrag (const juce::MouseEvent& e)
     {
         const bool touches = ! rubberBand.isEmpty() && ! w->getBounds().isEmpty() && rubberBand.intersects (w->getBounds());
 
-        if (touches && ! w->isSelected())
+        if (touches && ! w->placement().isSelected())
             rackView.selectWidget (w, false);
-        else if (! touches && w->isSelected())
+        else if (! touches && w->placement().isSelected())
             rackView.selectWidget (w, false);   // a selected widget is taken out again
     }
 
@@ -285,9 +285,9 @@ bool RackUnit::keyPressed (const juce::KeyPress& key)
             rackView.forEachSelectedWidget ([&] (VantorWidget* w)
             {
                 if (letter)
-                    w->setLinkGroup (juce::String::charToString ((juce::juce_wchar) code));
+                    w->valueState().setLinkGroup (juce::String::charToString ((juce::juce_wchar) code));
                 else
-                    w->leaveLinkGroup();
+                    w->valueState().leaveLinkGroup();
                 return false;
             });
 
@@ -526,9 +526,9 @@ void RackUnit::restoreFromXml (const juce::XmlElement& element, MidiAssignmentTa
 
             if (version < 4.0)
             {
-                w->setLastPosition (w->getPosition());
-                w->storeRelativePosition();
-                w->storeRelativeSize();
+                w->placement().setLastPosition (w->getPosition());
+                w->placement().storeRelativePosition();
+                w->placement().storeRelativeSize();
             }
         }
     }
@@ -751,9 +751,9 @@ void RackUnit::dropStyle (const WidgetStyle& style, int count, bool vertically, 
         w->setBounds (x, y, newWidth, newHeight);
         addWidget (std::move (widget));
         w->constrainToPanel();
-        w->storeRelativeSize();
-        w->storeRelativePosition();
-        w->setCaptionHeightPending (true);
+        w->placement().storeRelativeSize();
+        w->placement().storeRelativePosition();
+        w->look().setCaptionHeightPending (true);
         w->resized();
         rackView.selectWidget (w, i == 0);
 

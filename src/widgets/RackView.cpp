@@ -223,7 +223,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
 {
     auto deselect = [] (VantorWidget* w)
     {
-        w->setSelected (false);
+        w->placement().setSelected (false);
         w->showResizeFrames (false);
         w->repaint();
     };
@@ -233,7 +233,7 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
         if (exclusive)
         {
             for (auto* w : selection)
-                w->setLastPosition (w->getPosition());
+                w->placement().setLastPosition (w->getPosition());
         }
         else
         {
@@ -255,14 +255,14 @@ void RackView::selectWidget (VantorWidget* widget, bool exclusive)
 
     if (widget != nullptr)
     {
-        widget->setSelected (true);
+        widget->placement().setSelected (true);
         widget->showResizeFrames (true);
         widget->repaint();
 
         if (auto* panel = dynamic_cast<RackUnit*> (widget->getParentComponent()))
             currentPanel = panel;
 
-        widget->setLastPosition (widget->getPosition());
+        widget->placement().setLastPosition (widget->getPosition());
         selection.add (widget);
     }
 
@@ -455,9 +455,9 @@ void RackView::markChanged()
 
 void RackView::storePlacement (VantorWidget& w)
 {
-    w.setLastPosition (w.getPosition());
-    w.storeRelativePosition();
-    w.storeRelativeSize();
+    w.placement().setLastPosition (w.getPosition());
+    w.placement().storeRelativePosition();
+    w.placement().storeRelativeSize();
 }
 
 void RackView::selectAllWidgetsOfPanel()
@@ -482,8 +482,8 @@ void RackView::prepareForWidgetBoundsChange()
     auto* state = new MyUndoState();
 
     for (auto* w : selection)
-        state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->getCaptionProportion(),
-                                  w->getRelativeX(), w->getRelativeY(), w->getRelativeWidth(), w->getRelativeHeight() };
+        state->entries[w->id] = { dynamic_cast<RackUnit*> (w->getParentComponent()), w->look().getCaptionProportion(),
+                                  w->placement().getRelativeX(), w->placement().getRelativeY(), w->placement().getRelativeWidth(), w->placement().getRelativeHeight() };
 
     // One transaction of its own, as every undoable edit, named so that an empty step
     // can tell a geometry step before it from any other edit.
@@ -519,25 +519,25 @@ void RackView::restoreBounds (MyUndoState& state)
             entry.panel->addWidget (std::unique_ptr<VantorWidget> (w));
         }
 
-        const bool differs = entry.captionHeight != w->getCaptionProportion() || entry.x != w->getRelativeX() || entry.y != w->getRelativeY()
-                              || entry.width != w->getRelativeWidth() || entry.height != w->getRelativeHeight();
+        const bool differs = entry.captionHeight != w->look().getCaptionProportion() || entry.x != w->placement().getRelativeX() || entry.y != w->placement().getRelativeY()
+                              || entry.width != w->placement().getRelativeWidth() || entry.height != w->placement().getRelativeHeight();
 
         if (! differs)
             continue;
 
         if (entry.captionHeight >= 0.0 && entry.captionHeight <= 1.0)
         {
-            w->setCaptionProportion (entry.captionHeight);
-            w->setCaptionHeightPending (true);
+            w->look().setCaptionProportion (entry.captionHeight);
+            w->look().setCaptionHeightPending (true);
             w->resized();
         }
 
-        w->setRelativeX (entry.x);
-        w->setRelativeY (entry.y);
-        w->setRelativeWidth (entry.width);
-        w->setRelativeHeight (entry.height);
+        w->placement().setRelativeX (entry.x);
+        w->placement().setRelativeY (entry.y);
+        w->placement().setRelativeWidth (entry.width);
+        w->placement().setRelativeHeight (entry.height);
         entry.panel->resized();
-        w->setLastPosition (w->getPosition());
+        w->placement().setLastPosition (w->getPosition());
         changedAny = true;
     }
 
@@ -645,7 +645,7 @@ void RackView::makeSelectedSameSize()
     prepareForWidgetBoundsChange();
     const auto* reference = selection.getFirst();
     const int width = reference->getWidth(), height = reference->getHeight();
-    const double caption = reference->getCaptionProportion();
+    const double caption = reference->look().getCaptionProportion();
 
     for (int i = 1; i < selection.size(); ++i)
     {
@@ -662,8 +662,8 @@ void RackView::makeSelectedSameSize()
 
         if (caption >= 0.0 && caption <= 1.0)
         {
-            w->setCaptionProportion (caption);
-            w->setCaptionHeightPending (true);
+            w->look().setCaptionProportion (caption);
+            w->look().setCaptionHeightPending (true);
             w->resized();
         }
 
@@ -721,14 +721,14 @@ void RackView::scaleSelectedWidgets (double spacingX, double spacingY, double wi
 void RackView::moveSelectedWidgets (juce::Point<int> delta, bool storePositions)
 {
     for (auto* w : selection)
-        delta = w->limitMoveDelta (delta);
+        delta = w->placement().limitMoveDelta (delta);
 
     if (delta.isOrigin())
         return;
 
     for (auto* w : selection)
     {
-        w->setTopLeftPosition (w->getLastPosition() + delta);
+        w->setTopLeftPosition (w->placement().getLastPosition() + delta);
         w->constrainToPanel();
 
         if (storePositions)
@@ -1006,14 +1006,14 @@ void RackView::pasteWidget (RackUnit& panel, const juce::XmlElement& element)
     const int panelWidth = panel.getWidth(), panelHeight = panel.getHeight();
     const double usableWidth = panelWidth - 2 * mx, usableHeight = panelHeight - 2 * my;
 
-    const int width = (int) (usableWidth * w->getRelativeWidth()), height = (int) (usableHeight * w->getRelativeHeight());
-    int x = (int) (usableWidth * w->getRelativeX() + mx - width * 0.5);
-    const int y = (int) (usableHeight * w->getRelativeY() + my - height * 0.5);
+    const int width = (int) (usableWidth * w->placement().getRelativeWidth()), height = (int) (usableHeight * w->placement().getRelativeHeight());
+    int x = (int) (usableWidth * w->placement().getRelativeX() + mx - width * 0.5);
+    const int y = (int) (usableHeight * w->placement().getRelativeY() + my - height * 0.5);
 
     // Aside from the original, so that the copy is seen; to the left near the right edge.
     x += x < panelWidth - width - 10 ? 10 : -10;
 
-    w->setCaptionHeightPending (true);
+    w->look().setCaptionHeightPending (true);
     w->setBounds (x, y, width, height);
     w->constrainToPanel();
     w->setVisible (true);

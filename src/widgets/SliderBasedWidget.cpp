@@ -6,7 +6,7 @@ SliderBasedWidget::SliderBasedWidget (RackSpace* owner, int widgetType, juce::Sl
 {
     addAndMakeVisible (slider);
     slider.addListener (this);
-    displayRange = 2;
+    look().setDisplayRange (2);
 }
 
 SliderBasedWidget::~SliderBasedWidget()
@@ -36,13 +36,13 @@ float SliderBasedWidget::getWidgetValue() const
 void SliderBasedWidget::setResetValue (double newResetValue)
 {
     VantorWidget::setResetValue (newResetValue);
-    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
+    slider.setDoubleClickReturnValue (true, valueState().getModel().getResetValue() * 100.0);
 }
 
 void SliderBasedWidget::resized()
 {
     VantorWidget::resized();
-    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    const int body = getHeight() - (look().isCaptionShown() ? captionLabel.getHeight() : 0);
     slider.setBounds (0, 0, getWidth(), juce::jmax (0, body));
 }
 
@@ -53,18 +53,18 @@ void SliderBasedWidget::changeFromUser (float newValue)
 
 void SliderBasedWidget::sliderValueChanged (juce::Slider*)
 {
-    getValueModel().restartCatch();
+    valueState().getModel().restartCatch();
     changeFromUser (getWidgetValue());
 }
 
 void SliderBasedWidget::sliderDragStarted (juce::Slider*)
 {
-    if (auto* parameter = getDirectParameter())
+    if (auto* parameter = binding().getDirectParameter())
         parameter->beginChangeGesture();
 }
 
 void SliderBasedWidget::sliderDragEnded (juce::Slider*)
 {
-    if (auto* parameter = getDirectParameter())
+    if (auto* parameter = binding().getDirectParameter())
         parameter->endChangeGesture();
 }

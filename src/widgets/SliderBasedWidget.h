@@ -25,13 +25,21 @@ public:
     bool supportsResetValue() const override     { return true; }
     bool hasValueRangeActions() const override   { return true; }
     bool hasCurveActions() const override        { return true; }
-    void setWidgetTooltip (const juce::String& text) override   { slider.setTooltip (text); }
+    void setWidgetTooltip (const juce::String& text)   { slider.setTooltip (text); }
     void setIgnoresMouse (bool ignore) override  { ignoresMouse = ignore; repaint(); }
     bool getIgnoresMouse() const override        { return ignoresMouse; }
-    void forwardMouseDrag (const juce::MouseEvent& e) override   { slider.mouseDrag (e.getEventRelativeTo (&slider)); }
-    void forwardMouseDown (const juce::MouseEvent& e) override   { slider.mouseDown (e.getEventRelativeTo (&slider)); }
-    void forwardMouseUp (const juce::MouseEvent& e) override     { slider.mouseUp (e.getEventRelativeTo (&slider)); }
-    void forwardMouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override
+    void forwardMouse (MousePhase phase, const juce::MouseEvent& e) override
+    {
+        const auto event = e.getEventRelativeTo (&slider);
+
+        switch (phase)
+        {
+            case MousePhase::down: slider.mouseDown (event); break;
+            case MousePhase::drag: slider.mouseDrag (event); break;
+            case MousePhase::up:   slider.mouseUp (event); break;
+        }
+    }
+    void forwardMouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w)
     {
         slider.mouseWheelMove (e.getEventRelativeTo (&slider), w);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/MainWindowServices.h"
 #include "widgets/VantorWidget.h"
+#include "widgets/WidgetActions.h"
 
 std::atomic<bool> SliderWithExtraControl::viewportWheelScrollActive { false };
 
@@ -13,7 +14,7 @@ SliderWithExtraControl::SliderWithExtraControl (VantorWidget& owner, SliderStyle
 
 void SliderWithExtraControl::mouseDown (const juce::MouseEvent& e)
 {
-    if (widget.handlePlayModeMouseDown())
+    if (WidgetActions::handlePlayModeMouseDown (widget))
         return;
 
     juce::Slider::mouseDown (e);

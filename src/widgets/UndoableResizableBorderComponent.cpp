@@ -29,15 +29,15 @@ void UndoableResizableBorderComponent::mouseDrag (const juce::MouseEvent& e)
     juce::ResizableBorderComponent::mouseDrag (e);
 
     // The caption's top edge: its share of the widget height follows.
-    if (target == &owner.getCaptionLabel() && ! owner.isDirectlyBound() && getCurrentZone().isDraggingTopEdge()
+    if (target == &owner.getCaptionLabel() && ! owner.binding().isDirectlyBound() && getCurrentZone().isDraggingTopEdge()
          && owner.getHeight() > 0)
     {
         const double share = (double) target->getHeight() / (double) owner.getHeight();
 
         if (share >= 0.0 && share <= 1.0)
         {
-            owner.setCaptionProportion (share);
-            owner.setCaptionHeightPending (true);
+            owner.look().setCaptionProportion (share);
+            owner.look().setCaptionHeightPending (true);
             owner.resized();
         }
     }

@@ -40,11 +40,11 @@ VantorButton::VantorButton (RackSpace* owner, int buttonStyle)
     if (style >= 9 && style <= 14)
         padLike = true;
 
-    captionHeight = 14.0 / getHeight();
-    captionHeightPending = true;
+    look().setCaptionProportion (14.0 / getHeight());
+    look().setCaptionHeightPending (true);
 
     if (highlightColour != 0)
-        scaleEditor->setCurveColour (highlightColour);
+        valueState().getScaleEditor().setCurveColour (highlightColour);
 }
 
 VantorButton::~VantorButton()
@@ -67,8 +67,8 @@ void VantorButton::installImages()
 juce::Point<int> VantorButton::computeImageOffset() const
 {
     const auto image = getCurrentImage();
-    const int body = getImageAreaHeight();
-    return image.isValid() ? getFittedImageOffset (getWidth(), body, image.getWidth(), image.getHeight())
+    const int body = look().getImageAreaHeight (getHeight());
+    return image.isValid() ? WidgetPlacement::getFittedImageOffset (getWidth(), body, image.getWidth(), image.getHeight())
                            : juce::Point<int>();
 }
 
@@ -80,7 +80,7 @@ juce::Image VantorButton::getCurrentImage() const
 void VantorButton::setCurrentImage (const juce::Image& image)
 {
     imageButton.setImages (false, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
-    setImageOffset (computeImageOffset());
+    placement().setImageOffset (computeImageOffset());
 }
 
 void VantorButton::setWidgetStyle (int newStyle)
@@ -89,13 +89,13 @@ void VantorButton::setWidgetStyle (int newStyle)
         style = newStyle;
 
     installImages();
-    backPlate = buttonStyles[style].backPlate;
+    look().setBackPlate (buttonStyles[style].backPlate);
     highlightColour = buttonStyles[style].highlight;
 
     if (style == 14)
         padLike = true;
 
-    setImageOffset (computeImageOffset());
+    placement().setImageOffset (computeImageOffset());
 
     imageButton.repaint();
     repaint();
@@ -103,7 +103,7 @@ void VantorButton::setWidgetStyle (int newStyle)
 
 bool VantorButton::isOnFor (float v) const
 {
-    const double middle = (scaleEditor->getOutputLow() + scaleEditor->getOutputHigh()) / 200.0;
+    const double middle = (valueState().getScaleEditor().getOutputLow() + valueState().getScaleEditor().getOutputHigh()) / 200.0;
     return (double) v >= middle;
 }
 
@@ -131,7 +131,7 @@ void VantorButton::setRespondsToButtonOff (bool b)
 
 void VantorButton::changeFromUser()
 {
-    getValueModel().markSelfSet();
+    valueState().getModel().markSelfSet();
     writeParameterFromValue (getWidgetValue());
     showParameterValueTemporarily();
 }
@@ -141,7 +141,7 @@ void VantorButton::buttonClicked (juce::Button*)
     if ((radioGroup > 0 && imageButton.getToggleState()) || padLike)
         return;
 
-    getValueModel().restartCatch();
+    valueState().getModel().restartCatch();
     imageButton.setToggleState (! imageButton.getToggleState(), juce::dontSendNotification);
     changeFromUser();
 }
@@ -155,26 +155,27 @@ void VantorButton::buttonStateChanged (juce::Button*)
 
     if ((on && ! down) || (! on && down))
     {
-        getValueModel().restartCatch();
+        valueState().getModel().restartCatch();
         imageButton.setToggleState (down, juce::dontSendNotification);
         changeFromUser();
     }
 }
 
-void VantorButton::forwardMouseDown (const juce::MouseEvent&)
+void VantorButton::forwardMouse (MousePhase phase, const juce::MouseEvent&)
 {
-    imageButton.triggerClick();
+    if (phase == MousePhase::down)
+        imageButton.triggerClick();
 }
 
 void VantorButton::handleMidiControlValue (float v)
 {
-    if (getValueModel().turnsMidiOver())
+    if (valueState().getModel().turnsMidiOver())
         v = 1.0f - v;
 
     if (momentaryToLatch)
     {
         // A MIDI input thread: the plain curve's range, never the scale editor's.
-        if ((double) v < getValueModel().getCurve().sample (0.0).outputHigh / 100.0)
+        if ((double) v < valueState().getModel().getCurve().sample (0.0).outputHigh / 100.0)
             return;
 
         v = currentValue() >= 0.5f ? 0.0f : 1.0f;
@@ -208,7 +209,7 @@ int VantorButton::countLinkedRadioGroupMembers() const
     int count = 0;
     owningRackSpace->forEachRadioGroupMember (radioGroup, nullptr, [&count] (VantorButton* member)
     {
-        if (member->getLinkGroup().isNotEmpty())
+        if (member->valueState().getLinkGroup().isNotEmpty())
             ++count;
     });
     return count;
@@ -224,7 +225,7 @@ void VantorButton::setRadioGroupIgnoresVariations (bool b)
         member->ignoresVariations = b;
 
         if (b)
-            member->storeValueInVariations (member->currentValue());
+            member->valueState().storeInVariations (member->currentValue());
     });
 }
 
@@ -237,9 +238,9 @@ int VantorButton::setRadioGroupIndex (int group)
         return -2;
 
     ignoresVariations = true;
-    storeValueInVariations (currentValue());
+    valueState().storeInVariations (currentValue());
 
-    if (getLinkGroup().isNotEmpty())
+    if (valueState().getLinkGroup().isNotEmpty())
         return -1;
 
     leaveRadioGroup();
@@ -313,6 +314,6 @@ WidgetLook VantorButton::getWidgetLook() const
 void VantorButton::resized()
 {
     VantorWidget::resized();
-    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    const int body = getHeight() - (look().isCaptionShown() ? captionLabel.getHeight() : 0);
     imageButton.setBounds (0, 0, getWidth(), juce::jmax (0, body));
 }

@@ -28,17 +28,17 @@ public:
     float getWidgetValue() const override;
     void setIgnoresMouse (bool ignore) override   { ignoresMouse = ignore; repaint(); }
     bool getIgnoresMouse() const override         { return ignoresMouse; }
-    void setRespondsToButtonOff (bool b) override;
+    void setRespondsToButtonOff (bool b);
     bool respondsToButtonOff() const override     { return respondsToOff; }
     bool usesMomentaryToLatching() const override { return momentaryToLatch; }
     int getRadioGroup() const override            { return radioGroup; }
     bool isPressedValue (float v) const override  { return ! respondsToOff && v >= 0.5f; }
     bool hasCurveActions() const override         { return true; }
-    void setWidgetTooltip (const juce::String& text) override   { imageButton.setTooltip (text); }
-    void forwardMouseDown (const juce::MouseEvent&) override;
+    void setWidgetTooltip (const juce::String& text)   { imageButton.setTooltip (text); }
+    void forwardMouse (MousePhase, const juce::MouseEvent&) override;
     void updateRadioGroup() override;
-    int countLinkedRadioGroupMembers() const override;
-    void setRadioGroupIgnoresVariations (bool b) override;
+    int countLinkedRadioGroupMembers() const;
+    void setRadioGroupIgnoresVariations (bool b);
     void writeKindAttributes (juce::XmlElement&) const override;
     void readKindAttributes (const juce::XmlElement&) override;
     void handleMidiControlValue (float newValue) override;

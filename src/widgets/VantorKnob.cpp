@@ -55,8 +55,8 @@ VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
     LifecycleTrace::created ("VantorKnob");
 
     setSize (initialWidth, initialHeight);
-    captionHeight = 14.0 / initialHeight;
-    captionHeightPending = true;
+    look().setCaptionProportion (14.0 / initialHeight);
+    look().setCaptionHeightPending (true);
 
     if (knobStyle < 0 || knobStyle >= numStyles)
         knobStyle = 0;
@@ -78,9 +78,9 @@ VantorKnob::VantorKnob (RackSpace* owner, int knobStyle)
     }
 
     if (highlightColour != 0)
-        scaleEditor->setCurveColour (highlightColour);
+        valueState().getScaleEditor().setCurveColour (highlightColour);
 
-    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
+    slider.setDoubleClickReturnValue (true, valueState().getModel().getResetValue() * 100.0);
 }
 
 VantorKnob::~VantorKnob()
@@ -104,8 +104,8 @@ juce::Point<int> VantorKnob::computeImageOffset() const
     if (frames <= 0)
         return {};
 
-    const int body = getImageAreaHeight();
-    return getFittedImageOffset (getWidth(), body, w, h / frames);
+    const int body = look().getImageAreaHeight (getHeight());
+    return WidgetPlacement::getFittedImageOffset (getWidth(), body, w, h / frames);
 }
 
 void VantorKnob::setWidgetStyle (int newStyle)
@@ -124,14 +124,14 @@ void VantorKnob::setWidgetStyle (int newStyle)
 
     if (row.backPlate == metal)
     {
-        backPlate = 0;
+        look().setBackPlate (0);
         ring.radiusFactor = 0.9f;
         ring.startAngle = degrees (211.5f);
         ring.endAngle = degrees (508.5f);
     }
     else
     {
-        backPlate = row.backPlate;
+        look().setBackPlate (row.backPlate);
 
         if (row.radius > 0.0f)
             ring.radiusFactor = row.radius;
@@ -158,7 +158,7 @@ void VantorKnob::setWidgetStyle (int newStyle)
     if (usesFullImageStyle())
     {
         // A drawbar pulled out lowers the sound: every application turns the curve over.
-        scaleEditor->invertCurve();
+        valueState().getScaleEditor().invertCurve();
     }
 
     repaint();
@@ -177,7 +177,7 @@ void VantorKnob::setLookValues (float radiusFactor, juce::Colour colour, juce::C
 
 void VantorKnob::setAuxiliaryLabelsVisible (bool visible)
 {
-    captionVisible = visible;
+    look().setCaptionShown (visible);
     captionLabel.setVisible (visible);
     resized();
 }

@@ -26,8 +26,8 @@ public:
     static constexpr int initialWidth = 80, initialHeight = 80;
 
     void setWidgetStyle (int newStyle) override;
-    bool usesFullImageStyle() const override     { return style >= 10 && style <= 12; }
-    bool usesColourFillStyle() const override    { return style == 9; }
+    bool usesFullImageStyle() const     { return style >= 10 && style <= 12; }
+    bool usesColourFillStyle() const    { return style == 9; }
 
     WidgetLook getWidgetLook() const override;
 

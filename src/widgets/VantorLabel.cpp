@@ -21,10 +21,10 @@ VantorLabel::VantorLabel (RackSpace* owner, int labelStyle)
     setWidgetStyle (labelStyle);
 
     captionLabel.setVisible (false);
-    captionVisible = false;
-    overrideName = true;
+    look().setCaptionShown (false);
+    look().markCaptionOverridden (true);
     setCaption ("New Label", true, false);
-    updateOSCNameAddress();
+    binding().updateOSCNameAddress();
     VantorWidget::setIgnoresMouse (true);
 }
 
@@ -32,12 +32,12 @@ VantorLabel::~VantorLabel() = default;
 
 void VantorLabel::setWidgetStyle (int newStyle)
 {
-    usesFrameColours = false;
+    look().setUsesFrameColours (false);
 
     if ((unsigned) newStyle > 2u)
     {
         style = 0;
-        backPlate = 10;
+        look().setBackPlate (10);
         repaint();
         return;
     }
@@ -55,8 +55,8 @@ void VantorLabel::setWidgetStyle (int newStyle)
         captionFontHeight = 15;
         textFont = juce::Font (15.0f);
         labelTextColour = 0xffffffff;
-        usesFrameColours = true;
-        backPlate = 10;
+        look().setUsesFrameColours (true);
+        look().setBackPlate (10);
     }
     else
     {
@@ -64,10 +64,10 @@ void VantorLabel::setWidgetStyle (int newStyle)
         textFont = EmbeddedFonts::handwriting (18.0f);
         tapeColour = 0xaffff0c6;
         labelTextColour = 0xff3c3c3c;
-        backPlate = style == 1 ? 8 : 9;
+        look().setBackPlate (style == 1 ? 8 : 9);
     }
 
-    textColour = labelTextColour;
+    look().setTextColour (labelTextColour);
     resized();
     repaint();
 }
@@ -105,22 +105,22 @@ void VantorLabel::setWidgetValue (float newValue, bool displayOnly)
 
     if (mappedParameter < 0)
     {
-        setAlpha (hideInPresentationView ? 89.0f / 255.0f
-                                         : opacityForValue (value));
+        setAlpha (look().isHiddenInPresentation() ? 89.0f / 255.0f
+                                         : WidgetAppearance::opacityForValue (value));
     }
     else
     {
-        setAlpha (hideInPresentationView ? 89.0f / 255.0f : 1.0f);
+        setAlpha (look().isHiddenInPresentation() ? 89.0f / 255.0f : 1.0f);
 
         juce::String shown;
-        if (! expandCaptionTokens (captionText, shown))
+        if (! expandCaptionTokens (look().getCaptionText(), shown))
             showParameterValueTemporarily();
         else if (shown != text)
             setLabelText (shown);
 
         if (! displayOnly)
         {
-            getValueModel().markSelfSet();
+            valueState().getModel().markSelfSet();
             writeParameterFromValue (value);
         }
     }
@@ -131,14 +131,17 @@ void VantorLabel::setWidgetValue (float newValue, bool displayOnly)
 void VantorLabel::refreshCaptionTokens()
 {
     juce::String shown;
-    expandCaptionTokens (captionText, shown);
+    expandCaptionTokens (look().getCaptionText(), shown);
 
     if (shown != text)
         setLabelText (shown);
 }
 
-void VantorLabel::mappedNodeChanged()
+void VantorLabel::bindingChanged (BindingChange change)
 {
+    if (change != BindingChange::node)
+        return;
+
     if (mappedParameter < 0)
         setWidgetValue (1.0f, true);
 
@@ -147,13 +150,13 @@ void VantorLabel::mappedNodeChanged()
 
 void VantorLabel::resendCurrentValue()
 {
-    sendOSCState (currentValue(), true);
+    binding().sendOSCState (currentValue(), true);
 
     if (handle.isNotEmpty())
         if (auto* output = WidgetOSCOutput::get())
         {
             juce::OSCMessage message { juce::OSCAddressPattern ("/" + handle) };
-            message.addString (captionText);
+            message.addString (look().getCaptionText());
             output->sendMessage (message);
         }
 }

@@ -19,14 +19,13 @@ public:
 
     static constexpr int numStyles = 3;
 
-    bool isLabelKind() const override                { return true; }
     bool refusesStoredValue() const override         { return getIgnoresMouse(); }
     void setWidgetStyle (int newStyle) override;
     void setLabelText (const juce::String& text) override;
     void setWidgetValue (float newValue, bool displayOnly) override;
     float getWidgetValue() const override            { return currentValue(); }
     void setIgnoresMouse (bool ignore) override      { VantorWidget::setIgnoresMouse (ignore); repaint(); }
-    void mappedNodeChanged() override;
+    void bindingChanged (BindingChange change) override;
 
     /** Expands the caption's tokens again ("[rackspace]", "[variation]" after a rename
         or a switch) and redraws when the text shown changes. */

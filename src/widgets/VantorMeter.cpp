@@ -22,8 +22,8 @@ VantorMeter::VantorMeter (RackSpace* owner, int meterStyle)
     else
         setSize (20, 90);
 
-    captionHeight = 14.0 / getHeight();
-    captionHeightPending = true;
+    look().setCaptionProportion (14.0 / getHeight());
+    look().setCaptionHeightPending (true);
 }
 
 VantorMeter::~VantorMeter()
@@ -54,7 +54,13 @@ float VantorMeter::getWidgetValue() const
     return currentValue();
 }
 
-void VantorMeter::parameterBindingChanged()
+void VantorMeter::bindingChanged (BindingChange change)
+{
+    if (change == BindingChange::parameter)
+        refreshPolling();
+}
+
+void VantorMeter::refreshPolling()
 {
     stopTimer();
 
@@ -78,11 +84,6 @@ bool VantorMeter::canBeSeen() const
     return peer != nullptr && ! peer->isMinimised();
 }
 
-void VantorMeter::refreshPolling()
-{
-    parameterBindingChanged();
-}
-
 void VantorMeter::visibilityChanged()
 {
     refreshPolling();
@@ -90,12 +91,12 @@ void VantorMeter::visibilityChanged()
 
 void VantorMeter::timerCallback()
 {
-    setWidgetValue (getMappedParameterValue(), false);
+    setWidgetValue (binding().getParameterValue(), false);
 }
 
 void VantorMeter::setCaptionVisible (bool shouldBeVisible)
 {
-    captionVisible = shouldBeVisible;
+    look().setCaptionShown (shouldBeVisible);
     captionLabel.setVisible (shouldBeVisible);
     resized();
 }
@@ -103,7 +104,7 @@ void VantorMeter::setCaptionVisible (bool shouldBeVisible)
 void VantorMeter::resized()
 {
     VantorWidget::resized();
-    const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    const int body = getHeight() - (look().isCaptionShown() ? captionLabel.getHeight() : 0);
     meterComponent.setBounds (meterInset / 2, meterInset / 2, juce::jmax (0, getWidth() - meterInset),
                               juce::jmax (0, body - meterInset));
     meterComponent.rebuildImages();

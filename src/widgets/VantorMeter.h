@@ -22,8 +22,8 @@ public:
     void setWidgetStyle (int newStyle) override;
     void setWidgetValue (float newValue, bool displayOnly) override;
     float getWidgetValue() const override;
-    void parameterBindingChanged() override;
-    void setWidgetTooltip (const juce::String& text) override   { meterComponent.setTooltip (text); }
+    void bindingChanged (BindingChange change) override;
+    void setWidgetTooltip (const juce::String& text)   { meterComponent.setTooltip (text); }
     bool acceptsControlInput() const override   { return false; }
 
     void visibilityChanged() override;
@@ -33,7 +33,7 @@ public:
 
     /** Shows or hides the caption. */
     void setCaptionVisible (bool shouldBeVisible);
-    bool isCaptionVisible() const noexcept   { return captionVisible; }
+    bool isCaptionVisible() const noexcept   { return look().isCaptionShown(); }
 
     /** True while the meter polls its parameter. */
     bool isPolling() const noexcept   { return isTimerRunning(); }

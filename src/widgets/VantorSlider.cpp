@@ -30,29 +30,29 @@ VantorSlider::VantorSlider (RackSpace* owner, int sliderStyle)
     slider.setValue (50.0, juce::dontSendNotification);
     value = 0.5f;
 
-    backPlate = 11;
-    backPlateVisible = true;
+    look().setBackPlate (11);
+    look().setBackPlateVisible (true);
 
     if (isVertical())
         setSize (40, 120);
     else
         setSize (120, 48);
 
-    captionHeight = 14.0 / getHeight();
-    captionHeightPending = true;
+    look().setCaptionProportion (14.0 / getHeight());
+    look().setCaptionHeightPending (true);
     setWidgetStyle (sliderStyle);
 
     if (highlightColour != 0)
-        scaleEditor->setCurveColour (highlightColour);
+        valueState().getScaleEditor().setCurveColour (highlightColour);
 
-    slider.setDoubleClickReturnValue (true, getValueModel().getResetValue() * 100.0);
+    slider.setDoubleClickReturnValue (true, valueState().getModel().getResetValue() * 100.0);
 }
 
 VantorSlider::~VantorSlider() = default;
 
 juce::Point<int> VantorSlider::computeImageOffset() const
 {
-    const int body = getImageAreaHeight();
+    const int body = look().getImageAreaHeight (getHeight());
 
     if (WidgetLook::isVerticalSliderStyle (style))
         return { getWidth() / 2 - 20, 0 };
@@ -72,7 +72,7 @@ void VantorSlider::setWidgetStyle (int newStyle)
         {
             // The widget turns by a quarter around its centre; the caption stays below.
             const auto centre = getBounds().getCentre();
-            const int body = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+            const int body = getHeight() - (look().isCaptionShown() ? captionLabel.getHeight() : 0);
             const int newWidth = body, newHeight = getHeight() + getWidth() - body;
             setBounds (juce::Rectangle<int> (newWidth, newHeight).withCentre (centre));
             slider.setSliderStyle (willBeVertical ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal);

@@ -1,5 +1,4 @@
 #include "widgets/VantorWidget.h"
-#include "widgets/ParameterValueText.h"
 
 #include "base/DocumentNames.h"
 #include "base/FixedRecordQueue.h"
@@ -40,9 +39,9 @@
 #include "widgets/WidgetEditMenu.h"
 #include "widgets/WidgetHost.h"
 #include "widgets/WidgetOSCOutput.h"
+#include "widgets/WidgetXmlAttributes.h"
 
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -86,53 +85,7 @@ namespace
         std::function<void()> callback;
     };
 
-    /** A message at the address; none when the address is not a valid OSC address. */
-    std::optional<juce::OSCMessage> makeMessage (const juce::String& address)
-    {
-        try
-        {
-            return juce::OSCMessage (juce::OSCAddressPattern (address));
-        }
-        catch (const juce::OSCFormatError&)
-        {
-            return std::nullopt;
-        }
-    }
-
     constexpr int temporaryCaptionMs = 1000;
-
-    /** The widgets whose parameter this thread is writing, innermost last (no allocation:
-        a write runs on MIDI and OSC threads too). */
-    struct WritesInProgress
-    {
-        static constexpr int capacity = 16;
-        const void* widgets[capacity] {};
-        int size = 0;
-    };
-
-    thread_local WritesInProgress writesInProgress;
-}
-
-VantorWidget::ParameterWriteScope::ParameterWriteScope (const VantorWidget& w) noexcept
-{
-    auto& writes = writesInProgress;
-
-    for (int i = 0; i < writes.size; ++i)
-        if (writes.widgets[i] == &w)
-            nested = true;
-
-    // Deeper than any real chain of writes: treated as nested, so it ends here.
-    if (writes.size == WritesInProgress::capacity)
-        nested = true;
-
-    if (! nested)
-        writes.widgets[writes.size++] = &w;
-}
-
-VantorWidget::ParameterWriteScope::~ParameterWriteScope()
-{
-    if (! nested)
-        --writesInProgress.size;
 }
 
 //==============================================================================
@@ -168,7 +121,7 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
     // Only the audio mixer renames its parameters (after its strips).
     bus.subscribe (paramNameChanged, &w, [&w, &rackspace]
     {
-        if (w.getMappedNodeId() == 0 || w.getMappedParameter() < 0 || w.isCaptionOverridden())
+        if (w.getMappedNodeId() == 0 || w.getMappedParameter() < 0 || w.look().isCaptionOverridden())
             return;
 
         auto* node = rackspace.getNodeForId (w.getMappedNodeId());
@@ -178,7 +131,7 @@ void subscribeToRackspaceBus (VantorWidget& w, RackSpace& rackspace)
             return;
 
         w.setCaption (w.getMappedParameterName(), true, false);
-        w.updateOSCNameAddress();
+        w.binding().updateOSCNameAddress();
     });
 
     // A rename of the rackspace or of a variation, and a switch of variations.
@@ -203,15 +156,6 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         WidgetUpdateDispatcher::getInstance();
 
-    scaleEditor = std::make_unique<KVVisualScaleEditor> (0.0, 100.0, 0.0, juce::String());
-    scaleEditor->setSize (480, 300);
-
-    // Every change of the curve the performer (or a script) makes is copied to the plain
-    // curve the parameter writes read on any thread. The new editor's curve is the
-    // straight line over 0..100 that the plain curve starts with, so there is nothing to
-    // copy yet (a widget restored from a file copies the curve it reads).
-    scaleEditor->onChange = [this] { model.getCurve().publish (*scaleEditor); };
-
     captionLabel.setJustificationType (juce::Justification::centred);
     // A caption a little too long for its widget is squeezed rather than cut: a fader's
     // "-85.8dB" or a button's "PrevRackspace" must read whole.
@@ -235,7 +179,7 @@ VantorWidget::VantorWidget (RackSpace* owner, int widgetType, int widgetStyle)
     temporaryValueTimer = std::make_unique<CallbackTimer> ([this]
     {
         temporaryValueTimer->stopTimer();
-        showExpandedCaption();
+        setCaption (lookPart.getCaptionText(), true, true);
     });
 
     // Scripts hold widgets by address and check it here before every use.
@@ -265,16 +209,8 @@ VantorWidget::~VantorWidget()
     // The receive thread's OSC handlers hold the widget: they go, and one still running
     // is waited for. A rackspace being destroyed has passed that point for all of its
     // handlers already.
-    scaleEditor->onChange = nullptr;
-
-    if (owningRackSpace != nullptr && enableOSC.load() && handle.trim().isNotEmpty()
-         && owningRackSpace->getOSCCommands() != nullptr && ! owningRackSpace->isBeingDestroyed())
-    {
-        owningRackSpace->getOSCCommands()->removeWidgetHandle (handle);
-        const juce::ScopedWriteLock waitForHandlers (RackSpace::getOSCDispatchLock());
-    }
-
-    leaveLinkGroup();
+    bindingPart.unregisterOSC();
+    valuePart.leaveLinkGroup();
     handle.clear();
 
     // A rackspace being destroyed has left the broadcaster already and drops its bus
@@ -286,7 +222,7 @@ VantorWidget::~VantorWidget()
     if (owningRackSpace != nullptr)
     {
         if (mappedNodeId != 0 && mappedParameter >= 0 && mappedParameter <= noParameter)
-            unregisterParameterListener (mappedNodeId, mappedParameter);
+            bindingPart.listenToParameter (mappedNodeId, mappedParameter, false);
 
         owningRackSpace->removeWidget (this);
     }
@@ -320,59 +256,18 @@ bool gigLoadingIn (const RackSpace* rackspace) noexcept
 }
 } // namespace
 
-bool VantorWidget::isOnMessageThread() const noexcept
-{
-    return onMessageThread();
-}
-
-bool VantorWidget::handlePlayModeMouseDown()
-{
-    // A Shift-click opens the widget's actions instead of moving it.
-    if (WidgetActions::showWidgetActionsMenu (*this))
-        return true;
-
-    if (! getIgnoresMouse())
-        return false;
-
-    showStatusMessage ("Widget locked. Unlock from Widget Properties.", true);
-    return true;
-}
-
 //==============================================================================
 // Binding
 
 juce::AudioProcessor* VantorWidget::getBoundProcessor() const
 {
-    if (model.getBoundDirectProcessor() != nullptr)
-        return getDirectProcessor();
+    if (valuePart.getModel().getBoundDirectProcessor() != nullptr)
+        return bindingPart.getDirectProcessor();
 
     if (owningRackSpace != nullptr && mappedNodeId != 0)
         return owningRackSpace->getProcessorForNode (mappedNodeId);
 
     return nullptr;
-}
-
-void VantorWidget::setDirectProcessor (juce::AudioProcessor* processor, RackSpace* owner, juce::uint32 ownerNodeId)
-{
-    model.setDirectProcessor (processor, owner, ownerNodeId);
-}
-
-void VantorWidget::registerParameterListener (int parameterIndex)
-{
-    if (model.isDirectlyBound() || owningRackSpace == nullptr || mappedNodeId == 0)
-        return;
-
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
-        manager->addListener (this, (int) mappedNodeId, parameterIndex);
-}
-
-void VantorWidget::unregisterParameterListener (juce::uint32 node, int parameterIndex)
-{
-    if (model.isDirectlyBound() || owningRackSpace == nullptr || node == 0)
-        return;
-
-    if (auto* manager = dynamic_cast<PluginParamListenerManager*> (owningRackSpace->getParameterListeners()))
-        manager->removeListener (this, (int) node, parameterIndex);
 }
 
 void VantorWidget::setMappedNode (juce::uint32 nodeId)
@@ -381,37 +276,35 @@ void VantorWidget::setMappedNode (juce::uint32 nodeId)
         return;
 
     if (mappedParameter >= 0 && mappedParameter < noParameter)
-        unregisterParameterListener (mappedNodeId, mappedParameter);
+        bindingPart.listenToParameter (mappedNodeId, mappedParameter, false);
 
-    if (! overrideName)
+    if (! lookPart.isCaptionOverridden())
         setCaption ({}, true, false);
 
     mappedNodeId = nodeId;
     mappedParameter = -1;
     mapped = false;
-    parameterHasText = false;
-    mappedNodeChanged();
+    bindingPart.forgetParameterText();
+    bindingChanged (BindingChange::node);
 }
 
 void VantorWidget::setMappedParameter (int parameterIndex)
 {
-    mappedToGlobalBlock = false;
-
     if (parameterIndex == noParameter)
         parameterIndex = -1;
 
     if (parameterIndex == mappedParameter)
         return;
 
-    if (groupName.isNotEmpty() && parameterIndex >= 0
-         && hasLinkedWidgetOnParameter (groupName, mappedNodeId, parameterIndex))
-        leaveLinkGroup();
+    if (const auto& group = valuePart.getLinkGroup(); group.isNotEmpty() && parameterIndex >= 0
+         && valuePart.hasLinkedWidgetOnParameter (group, mappedNodeId, parameterIndex))
+        valuePart.leaveLinkGroup();
 
     if (mappedParameter >= 0 && mappedParameter < noParameter)
-        unregisterParameterListener (mappedNodeId, mappedParameter);
+        bindingPart.listenToParameter (mappedNodeId, mappedParameter, false);
 
     if (parameterIndex >= 0 && parameterIndex < noParameter)
-        registerParameterListener (parameterIndex);
+        bindingPart.listenToParameter (mappedNodeId, parameterIndex, true);
 
     auto* processor = getBoundProcessor();
 
@@ -420,62 +313,21 @@ void VantorWidget::setMappedParameter (int parameterIndex)
             if (internal->isWidgetDrivenParameter (parameterIndex))
             {
                 ignoresVariations = true;
-                storeValueInVariations (currentValue());
+                valuePart.storeInVariations (currentValue());
             }
 
     mappedParameter = parameterIndex;
-    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || model.getBoundDirectProcessor() != nullptr);
+    mapped = parameterIndex >= 0 && (mappedNodeId != 0 || valuePart.getModel().getBoundDirectProcessor() != nullptr);
 
-    if (! overrideName)
+    if (! lookPart.isCaptionOverridden())
         setCaption (getMappedParameterName(), true, false);
 
-    if (mappedParameter < 0 || processor == nullptr || dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr)
-    {
-        parameterHasText = false;
-    }
-    else
-    {
-        pluginParameterChanged (getMappedParameterValue());
+    if (mappedParameter >= 0 && processor != nullptr && dynamic_cast<ChameleonAudioProcessor*> (processor) == nullptr)
+        pluginParameterChanged (bindingPart.getParameterValue());
 
-        if (mappedParameter < noParameter)
-        {
-            auto* param = processor->getParameters()[mappedParameter];
-            parameterHasText = dynamic_cast<InternalPlugin*> (processor) != nullptr
-                                || (param != nullptr && param->getText (param->getValue(), 64).trim().isNotEmpty());
-            mappedToGlobalBlock = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (processor) != nullptr;
-        }
-        else
-        {
-            parameterHasText = true;
-        }
-    }
+    bindingPart.refreshParameterText (processor, mappedParameter);
 
-    parameterBindingChanged();
-}
-
-float VantorWidget::getMappedParameterValue() const
-{
-    auto* processor = getBoundProcessor();
-
-    if (processor == nullptr || mappedParameter < 0)
-        return 0.0f;
-
-    if (mappedParameter == bypassParameter)
-    {
-        if (owningRackSpace == nullptr || mappedNodeId == 0
-             || mappedNodeId == owningRackSpace->getAudioNodeId (true) || mappedNodeId == owningRackSpace->getAudioNodeId (false))
-            return 0.0f;
-
-        return owningRackSpace->isPluginBypassed (mappedNodeId) ? 1.0f : 0.0f;
-    }
-
-    if (mappedParameter == editorParameter)
-        return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? 1.0f : 0.0f;
-
-    if (auto* param = processor->getParameters()[mappedParameter])
-        return param->getValue();
-
-    return 0.0f;
+    bindingChanged (BindingChange::parameter);
 }
 
 juce::String VantorWidget::getMappedParameterName() const
@@ -503,30 +355,22 @@ juce::String VantorWidget::getMappedParameterName() const
 //==============================================================================
 // Value
 
-double VantorWidget::getCurveMiddle() const
-{
-    return model.getCurve().sample (0.0).middle();
-}
-
 // A widget reaches the engine through its rackspace; one outside any rackspace (a block
 // editor's own fader) is never part of a gig being read, and nobody inspects its properties.
-
-bool VantorWidget::isGigLoading() const
+namespace
 {
-    return gigLoadingIn (owningRackSpace);
+bool isLoadingGigOlderThan (const RackSpace* rackspace, float version)
+{
+    auto* gig = rackspace != nullptr ? rackspace->getContext().findGig() : nullptr;
+    return gig != nullptr && gigLoadingIn (rackspace) && gig->readingVersion < version;
 }
 
-bool VantorWidget::isLoadingGigOlderThan (float version) const
+void announcePropertiesChanged (const RackSpace* rackspace)
 {
-    auto* gig = owningRackSpace != nullptr ? owningRackSpace->getContext().findGig() : nullptr;
-    return gig != nullptr && isGigLoading() && gig->readingVersion < version;
+    if (rackspace != nullptr)
+        rackspace->getContext().broadcast (NotificationNames::widgetPropertiesChanged);
 }
-
-void VantorWidget::announcePropertiesChanged() const
-{
-    if (owningRackSpace != nullptr)
-        owningRackSpace->getContext().broadcast (NotificationNames::widgetPropertiesChanged);
-}
+} // namespace
 
 void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 {
@@ -537,21 +381,21 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 
     // Link groups are walked on the message thread only: a value for a linked widget
     // from another thread (OSC) is set there.
-    if (model.handOff().inLinkGroup.load() && ! onMessageThread())
+    if (valuePart.getModel().handOff().inLinkGroup.load() && ! onMessageThread())
     {
-        model.handOff().pendingSetValue.store (v);
+        valuePart.getModel().handOff().pendingSetValue.store (v);
         requestUpdate();
         return;
     }
 
-    model.restartCatch();
+    valuePart.getModel().restartCatch();
     valueSetBySystem = false;
 
     // A value from outside the group is never swallowed: the suppress counts belong to
     // the group's own echoes, each of which is taken by exactly one write.
-    if (sourceGroup.isEmpty() && owningRackSpace != nullptr && groupName.isNotEmpty())
+    if (sourceGroup.isEmpty() && owningRackSpace != nullptr && valuePart.getLinkGroup().isNotEmpty())
     {
-        const auto group = groupName;
+        const auto group = valuePart.getLinkGroup();
         const auto suppress = suppressTemporaryValue;
 
         owningRackSpace->getState().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
@@ -559,7 +403,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
                 member->suppressTemporaryValue = suppress;
-                ++member->model.handOff().linkSuppressCount;
+                ++member->valueState().getModel().handOff().linkSuppressCount;
                 member->setValue (v, group);
             }
         });
@@ -568,12 +412,12 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
 
     if (mappedParameter >= 0)
     {
-        model.markSelfSet();
+        valuePart.getModel().markSelfSet();
         writeParameterFromValue (v);
     }
     else
     {
-        model.setPreviousValue (currentValue());
+        valuePart.getModel().setPreviousValue (currentValue());
         value = v;
         notifyValueChanged (v);
         propagateToLinkGroup (v);
@@ -606,7 +450,7 @@ void VantorWidget::setWidgetValue (float newValue, bool displayOnly)
     }
     else
     {
-        model.markSelfSet();
+        valuePart.getModel().markSelfSet();
         writeParameterFromValue (v);
     }
 
@@ -620,17 +464,17 @@ void VantorWidget::writeParameterFromValue (float v)
     // reports synchronously while it is written) is skipped: a MIDI thread's write and
     // the message thread's write of a link group value each run, or the member's
     // suppress count for that value would never be taken back.
-    const ParameterWriteScope scope (*this);
+    const WidgetValue::ParameterWriteScope scope (*this);
 
     if (! scope.isNested() && v >= 0.0f && v <= 1.0f)
     {
-        model.setPreviousValue (currentValue());
+        valuePart.getModel().setPreviousValue (currentValue());
         value = v;
         propagateToLinkGroup (v);
 
         // The plain curve: this runs on MIDI and OSC threads too, where the scale
         // editor (a Component) must not be read.
-        const auto p = model.parameterValueFor (v, mappedParameter < 0 || mappedParameter >= noParameter);
+        const auto p = valuePart.getModel().parameterValueFor (v, mappedParameter < 0 || mappedParameter >= noParameter);
 
         notifyValueChanged (v);
 
@@ -638,7 +482,7 @@ void VantorWidget::writeParameterFromValue (float v)
             valueCallback (this, v);
 
         // getBoundProcessor(), looked up here once per write.
-        auto* processor = model.getBoundDirectProcessor() != nullptr ? model.getDirectProcessor()
+        auto* processor = valuePart.getModel().getBoundDirectProcessor() != nullptr ? valuePart.getModel().getDirectProcessor()
                         : owningRackSpace != nullptr && mappedNodeId != 0 ? owningRackSpace->getProcessorForNode (mappedNodeId)
                         : nullptr;
 
@@ -667,7 +511,7 @@ void VantorWidget::switchEditor (bool open)
     // Windows open and close on the message thread only.
     if (! onMessageThread())
     {
-        model.handOff().pendingEditorSwitch.store (open ? 1 : 0);
+        valuePart.getModel().handOff().pendingEditorSwitch.store (open ? 1 : 0);
         requestUpdate();
         return;
     }
@@ -683,18 +527,18 @@ void VantorWidget::propagateToLinkGroup (float v)
 
     if (! onMessageThread())
     {
-        if (model.handOff().inLinkGroup.load())
+        if (valuePart.getModel().handOff().inLinkGroup.load())
         {
-            model.handOff().pendingPropagation.store (v);
+            valuePart.getModel().handOff().pendingPropagation.store (v);
             requestUpdate();
         }
 
         return;
     }
 
-    if (groupName.isNotEmpty())
+    if (const auto& groupName = valuePart.getLinkGroup(); groupName.isNotEmpty())
     {
-        if (auto& suppress = model.handOff().linkSuppressCount; suppress.load() >= 1)
+        if (auto& suppress = valuePart.getModel().handOff().linkSuppressCount; suppress.load() >= 1)
         {
             --suppress;
         }
@@ -706,8 +550,8 @@ void VantorWidget::propagateToLinkGroup (float v)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
-                    if (member->model.handOff().linkedValue.exchange (v) < 0.0f)
-                        ++member->model.handOff().linkSuppressCount;
+                    if (member->valueState().getModel().handOff().linkedValue.exchange (v) < 0.0f)
+                        ++member->valueState().getModel().handOff().linkSuppressCount;
 
                     member->requestUpdate();
                 }
@@ -720,13 +564,13 @@ void VantorWidget::propagateToLinkGroup (float v)
 
 void VantorWidget::queueValue (double q)
 {
-    model.handOff().queuedValue.store (q);
+    valuePart.getModel().handOff().queuedValue.store (q);
     requestUpdate();
 }
 
 void VantorWidget::requestUpdate()
 {
-    auto& requested = model.handOff().updateRequested;
+    auto& requested = valuePart.getModel().handOff().updateRequested;
 
     if (! requested.exchange (true))
         if (! pendingWidgetIds().push (id))
@@ -746,7 +590,7 @@ void VantorWidget::deliverPendingUpdates()
 
 void VantorWidget::handleAsyncUpdate()
 {
-    auto& work = model.handOff();
+    auto& work = valuePart.getModel().handOff();
     work.updateRequested = false;
 
     const auto setTo = work.pendingSetValue.exchange (nothingQueued);
@@ -789,12 +633,12 @@ void VantorWidget::handleAsyncUpdate()
     // The inspector follows the value of the widget it shows (its value field and the
     // input cursor on the curve).
     const bool assignmentWasChanged = work.assignmentChanged.exchange (false);
-    const bool shownValueChanged = q >= 0.0f && selected;
+    const bool shownValueChanged = q >= 0.0f && placementPart.isSelected();
 
     if (editMode && (assignmentWasChanged || shownValueChanged))
-        announcePropertiesChanged();
+        announcePropertiesChanged (owningRackSpace);
 
-    if (work.rigSettingsChanged.exchange (false) && selected)
+    if (work.rigSettingsChanged.exchange (false) && placementPart.isSelected())
         refreshWidgetSelectionPanel();
 }
 
@@ -803,14 +647,14 @@ void VantorWidget::pluginParameterChanged (float x)
     auto* internal = dynamic_cast<InternalPlugin*> (getBoundProcessor());
 
     if (internal == nullptr || ! internal->wantsUnthrottledParameterUpdates (mappedParameter))
-        if (model.isEchoOfOwnWrite())
+        if (valuePart.getModel().isEchoOfOwnWrite())
             return;
 
     if (gigLoadingIn (owningRackSpace))
         return;
 
     const auto output = juce::jlimit (0.0, 100.0, (double) juce::jlimit (0.0f, 1.0f, x) * 100.0);
-    const auto index = scaleEditor->lookUpInputIndex (output);
+    const auto index = valuePart.getScaleEditor().lookUpInputIndex (output);
 
     // A curve whose outputs all stay below the value: the widget goes to its top.
     const auto w = juce::jlimit (0.0f, 1.0f, index.has_value() ? (float) *index / 1000.0f : 1.0f);
@@ -818,7 +662,7 @@ void VantorWidget::pluginParameterChanged (float x)
     if (w == currentValue() || ! respondsToButtonOff())
         return;
 
-    model.setPreviousValue (currentValue());
+    valuePart.getModel().setPreviousValue (currentValue());
     value = w;
     queueValue ((double) w + displayOnlyOffset);
     notifyValueChanged (w);
@@ -831,16 +675,16 @@ void VantorWidget::handleMidiControlValue (float x)
 {
     x = juce::jlimit (0.0f, 1.0f, x);
 
-    if (model.turnsMidiOver())
+    if (valuePart.getModel().turnsMidiOver())
         x = 1.0f - x;
 
-    if (model.controllerMoves (currentValue(), x))
+    if (valuePart.getModel().controllerMoves (currentValue(), x))
         applyMidiControlValue (x);
 }
 
 void VantorWidget::applyMidiControlValue (float x)
 {
-    const auto newValue = model.applyRelativeMode (currentValue(), x);
+    const auto newValue = valuePart.getModel().applyRelativeMode (currentValue(), x);
 
     if (usesMomentaryToLatching())
     {
@@ -850,7 +694,7 @@ void VantorWidget::applyMidiControlValue (float x)
 
     if (mappedParameter < 0)
     {
-        model.setPreviousValue (currentValue());
+        valuePart.getModel().setPreviousValue (currentValue());
         value = newValue;
         notifyValueChanged (newValue);
 
@@ -859,53 +703,11 @@ void VantorWidget::applyMidiControlValue (float x)
     }
     else
     {
-        model.markSelfSet();
+        valuePart.getModel().markSelfSet();
         writeParameterFromValue (newValue);
     }
 
     queueValue ((double) newValue + displayOnlyOffset);
-}
-
-void VantorWidget::storeValueInVariations (float newValue)
-{
-    if (owningRackSpace == nullptr)
-        return;
-
-    const auto current = owningRackSpace->getCurrentVariationIndex();
-
-    for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
-    {
-        auto* variation = owningRackSpace->getVariation (i);
-
-        if (i != current && ! ignoresVariations)
-            continue;
-
-        for (auto& entry : variation->entries)
-        {
-            if (entry.widget != this)
-                continue;
-
-            entry.value = newValue;
-
-            if (i == current)
-                entry.onLoadValue = newValue;
-        }
-    }
-}
-
-void VantorWidget::setUpdateOnLoadGig (bool shouldUpdate)
-{
-    updateOnLoadGig = shouldUpdate;
-
-    if (! shouldUpdate || owningRackSpace == nullptr)
-        return;
-
-    for (int i = 0; i < owningRackSpace->getNumVariations(); ++i)
-        for (auto& entry : owningRackSpace->getVariation (i)->entries)
-        {
-            auto* widget = dynamic_cast<VantorWidget*> (entry.widget);
-            entry.onLoadValue = widget != nullptr && widget->ignoresVariations ? widget->currentValue() : entry.value;
-        }
 }
 
 void VantorWidget::notifyValueChanged (double newValue)
@@ -916,7 +718,7 @@ void VantorWidget::notifyValueChanged (double newValue)
     // The script, the extensions and MIDI outputs are told on the message thread.
     if (! onMessageThread())
     {
-        model.handOff().pendingNotification.store ((float) newValue);
+        valuePart.getModel().handOff().pendingNotification.store ((float) newValue);
         requestUpdate();
         return;
     }
@@ -946,8 +748,8 @@ ExtensionEvents* extensionsListeningTo (RackSpace* rackspace)
 
 void VantorWidget::notifyOnMessageThread (float v)
 {
-    ++notificationCount;
-    sendOSCState (v, false);
+    valuePart.countNotification();
+    bindingPart.sendOSCState (v, false);
 
     if (auto* extensions = extensionsListeningTo (owningRackSpace))
         extensions->notifyWidgetValueChanged (handle, (double) v);
@@ -958,56 +760,18 @@ void VantorWidget::notifyOnMessageThread (float v)
         owningRackSpace->queueWidgetScriptCallback (*this, v);
     }
 
-    sendReflectedMidi (v, false);
-}
-
-void VantorWidget::sendReflectedMidi (float v, bool force)
-{
-    if (! reflectMIDIOn || reflectMIDI.isEmpty())
-        return;
-
-    if (v == lastReflectedValue && ! force && ! isPressedValue (v))
-        return;
-
-    lastReflectedValue = v;
-    const auto u = model.turnsMidiOver() ? 1.0f - v : v;
-
-    const auto* learned = learnedMessage.getRawData();
-    const auto learnedSize = learnedMessage.getRawDataSize();
-    auto status = learnedSize > 0 ? (int) learned[0] : 0;
-    const auto data1 = learnedSize > 1 ? (int) learned[1] : 0;
-
-    if (learnedMessage.isNoteOn (false))
-        status = 0x90 | (status & 0x0f);
-
-    juce::MidiMessage message;
-
-    if ((status & 0xf0) == 0xe0)
-    {
-        const auto bend = (int) (u * 16383.0f);
-        message = juce::MidiMessage (status, bend & 0x7f, (bend >> 7) & 0x7f);
-    }
-    else if (status >= 0x80 && status < 0xf0)
-    {
-        message = juce::MidiMessage (status, data1 & 0x7f, juce::jlimit (0, 127, (int) (u * 127.0f)));
-    }
-    else
-    {
-        return;
-    }
-
-    WidgetHost::get().sendReflectedMidi (reflectMIDI, message);
+    bindingPart.sendReflectedMidi (v, false);
 }
 
 void VantorWidget::refreshPseudoParameterValue()
 {
-    const auto s = model.getCurve().sample ((double) getMappedParameterValue() * 100.0);
+    const auto s = valuePart.getModel().getCurve().sample ((double) bindingPart.getParameterValue() * 100.0);
     const auto w = s.output > s.middle() ? 1.0f : 0.0f;
 
     if (w == currentValue())
         return;
 
-    model.setPreviousValue (currentValue());
+    valuePart.getModel().setPreviousValue (currentValue());
     value = w;
     notifyValueChanged (w);
 
@@ -1024,7 +788,7 @@ void VantorWidget::refreshPseudoParameterValue()
 juce::String VantorWidget::getControlName() const
 {
     // "Volume (vol1)", "(vol1)" with only a handle, "Volume" with only a caption.
-    auto name = captionText.trim();
+    auto name = lookPart.getCaptionText().trim();
 
     if (handle.isNotEmpty())
         name << (name.isNotEmpty() ? " " : "") << "(" << handle << ")";
@@ -1036,8 +800,8 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
                                       juce::uint64 aliasUid, MidiAssignmentTable* table, ConsumedEventTable* consumedTable,
                                       bool momentaryFlag)
 {
-    reflectMIDI.clear();
-    lastReflectedValue = -1.0f;
+    bindingPart.setReflectedMidiOutput ({});
+    bindingPart.forgetLastReflectedValue();
     MIDIControlListenerCallback::assignMidiMessage (message, identity, device, aliasUid, table, consumedTable, momentaryFlag);
 
     // Learning assigns on a MIDI input thread: the inspector hears of it on the message
@@ -1045,61 +809,35 @@ void VantorWidget::assignMidiMessage (const juce::MidiMessage& message, const ju
     if (onMessageThread())
     {
         if (editMode)
-            announcePropertiesChanged();
+            announcePropertiesChanged (owningRackSpace);
     }
     else
     {
-        model.handOff().assignmentChanged = true;
+        valuePart.getModel().handOff().assignmentChanged = true;
         requestUpdate();
     }
 }
 
 void VantorWidget::applyRigControlSettings (int controlMode, int polarity)
 {
-    model.setRelativeMode (juce::jlimit (0, 4, controlMode));
+    valuePart.getModel().setRelativeMode (juce::jlimit (0, 4, controlMode));
 
     if (polarity == 0 || polarity == 1)
-        model.setRigPolarityInverted (polarity == 1);
+        valuePart.getModel().setRigPolarityInverted (polarity == 1);
 
     // A rig is applied on the message thread, a learn completes on a MIDI input thread:
     // the inspector follows in the widget's own update, once per widget and only when
     // it shows this one.
     if (onMessageThread())
     {
-        if (selected)
+        if (placementPart.isSelected())
             refreshWidgetSelectionPanel();
     }
     else
     {
-        model.handOff().rigSettingsChanged = true;
+        valuePart.getModel().handOff().rigSettingsChanged = true;
         requestUpdate();
     }
-}
-
-void VantorWidget::refreshReflectOutputFromRig()
-{
-    if (reflectMIDIOn)
-    {
-        if (midiDevice.isEmpty())
-        {
-            reflectMIDI.clear();
-        }
-        else
-        {
-            // The published snapshot: read without recording an association, so that a
-            // learn on a MIDI input thread never writes the rig setup.
-            const RigManager::SnapshotReader rigs;
-
-            if (const auto* rig = rigs.currentRig())
-            {
-                auto* listener = learnListenerOf (owningRackSpace);
-                reflectMIDI = rig->findAssociatedMidiOutput (midiDevice, reflectMIDI,
-                                                             listener != nullptr ? listener->getHost().getMidiOutputNames() : juce::StringArray());
-            }
-        }
-    }
-
-    lastReflectedValue = -1.0f;
 }
 
 bool VantorWidget::isInGlobalRackspace() const
@@ -1113,70 +851,13 @@ ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
 }
 
 //==============================================================================
-// Link groups
-
-bool VantorWidget::hasLinkedWidgetOnParameter (const juce::String& name, juce::uint32 node, int parameter) const
-{
-    if (owningRackSpace == nullptr || name.isEmpty() || parameter < 0)
-        return false;
-
-    bool found = false;
-
-    owningRackSpace->getState().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
-    {
-        found = item != this && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
-        return found;
-    });
-
-    return found;
-}
-
-int VantorWidget::setLinkGroup (const juce::String& name)
-{
-    if (owningRackSpace == nullptr || name.isEmpty() || name == groupName || getRadioGroup() != 0)
-        return -2;
-
-    if (hasLinkedWidgetOnParameter (name, mappedNodeId, mappedParameter))
-        return -1;
-
-    leaveLinkGroup();
-
-    auto& groups = owningRackSpace->getState().getWidgetGroups();
-
-    if (groups.groupSize (name) > 0)
-        if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
-            setWidgetValue (first->currentValue(), false);
-
-    owningRackSpace->addWidgetToLinkGroup (name, this);
-    groupName = name;
-    model.handOff().inLinkGroup = true;
-    repaint();
-    return 0;
-}
-
-void VantorWidget::leaveLinkGroup()
-{
-    if (owningRackSpace == nullptr || groupName.isEmpty())
-        return;
-
-    if (owningRackSpace->getState().getWidgetGroups().hasGroup (groupName))
-        owningRackSpace->getState().getWidgetGroups().getGroup (groupName).removeFirstMatchingValue (this);
-
-    groupName.clear();
-    model.handOff().inLinkGroup = false;
-    model.handOff().linkSuppressCount = 0;
-    model.handOff().linkedValue = nothingQueued;
-    repaint();
-}
-
-//==============================================================================
 // Layout
 
 void VantorWidget::setEditMode (bool editing)
 {
-    setVisible (editing || ! hideInPresentationView);
+    setVisible (editing || ! lookPart.isHiddenInPresentation());
 
-    if (hideInPresentationView)
+    if (lookPart.isHiddenInPresentation())
         setAlpha (0.35f);   // seen faded while editing
 
     for (auto* child : getChildren())
@@ -1196,17 +877,11 @@ void VantorWidget::showResizeFrames (bool shouldShow)
         widgetResizer->toFront (false);
 }
 
-void VantorWidget::setBackPlateVisible (bool shouldBeVisible)
-{
-    backPlateVisible = shouldBeVisible;
-    repaint();
-}
-
 void VantorWidget::constrainToPanel()
 {
     auto* parent = getParentComponent();
 
-    if (parent == nullptr || owningRackSpace == nullptr || model.isDirectlyBound())
+    if (parent == nullptr || owningRackSpace == nullptr || bindingPart.isDirectlyBound())
         return;
 
     const auto panelWidth = parent->getWidth(), panelHeight = parent->getHeight();
@@ -1242,88 +917,36 @@ void VantorWidget::constrainToPanel()
         setBounds (constrained);
 }
 
-void VantorWidget::storeRelativePosition()
-{
-    auto* parent = getParentComponent();
-
-    if (parent == nullptr)
-        return;
-
-    const auto usableWidth = (double) (parent->getWidth() - 2 * panelMarginX);
-    const auto usableHeight = (double) (parent->getHeight() - 2 * panelMarginY);
-
-    if (usableWidth <= 0.0 || usableHeight <= 0.0)
-        return;
-
-    const auto centreX = getX() + getWidth() / 2.0;
-    const auto centreY = getY() + getHeight() / 2.0;
-    relativeX = centreX > 0.0 ? (centreX - panelMarginX) / usableWidth : panelMarginX / usableWidth;
-    relativeY = centreY > 0.0 ? (centreY - panelMarginY) / usableHeight : panelMarginY / usableHeight;
-}
-
-void VantorWidget::storeRelativeSize()
-{
-    auto* parent = getParentComponent();
-
-    if (parent == nullptr)
-        return;
-
-    const auto usableWidth = (double) (parent->getWidth() - 2 * panelMarginX);
-    const auto usableHeight = (double) (parent->getHeight() - 2 * panelMarginY);
-
-    relativeWidth = getWidth() > 0 && usableWidth > 0.0 ? getWidth() / usableWidth : 0.0;
-    relativeHeight = getHeight() > 0 && usableHeight > 0.0 ? getHeight() / usableHeight : 0.0;
-}
-
-juce::Point<int> VantorWidget::limitMoveDelta (juce::Point<int> delta) const
-{
-    auto* parent = getParentComponent();
-
-    if (parent == nullptr)
-        return delta;
-
-    if (lastPosition.x + delta.x < panelMarginX)
-        delta.x = panelMarginX - lastPosition.x;
-    else if (lastPosition.x + delta.x > parent->getWidth() - panelMarginX - getWidth())
-        delta.x = parent->getWidth() - panelMarginX - getWidth() - lastPosition.x;
-
-    if (lastPosition.y + delta.y < panelMarginY)
-        delta.y = panelMarginY - lastPosition.y;
-    else if (lastPosition.y + delta.y > parent->getHeight() - panelMarginY - getHeight())
-        delta.y = parent->getHeight() - panelMarginY - getHeight() - lastPosition.y;
-
-    return delta;
-}
-
 void VantorWidget::resized()
 {
-    if (! model.isDirectlyBound())
+    if (! bindingPart.isDirectlyBound())
         constrainToPanel();
 
     const auto w = getWidth(), h = getHeight();
 
-    if (captionHeightPending)
+    if (lookPart.isCaptionHeightPending())
     {
-        const auto c = (int) ((double) h * captionHeight);
-        captionLabel.setBounds (0, (int) ((double) h - (double) h * captionHeight), w, c);
-        captionHeightPending = false;
+        const auto proportion = lookPart.getCaptionProportion();
+        const auto c = (int) ((double) h * proportion);
+        captionLabel.setBounds (0, (int) ((double) h - (double) h * proportion), w, c);
+        lookPart.setCaptionHeightPending (false);
     }
     else
     {
-        const auto c = captionPixels > 0 ? captionPixels : captionLabel.getHeight();
+        const auto c = lookPart.getCaptionHeight() > 0 ? lookPart.getCaptionHeight() : captionLabel.getHeight();
         captionLabel.setBounds (0, h - c, w, c);
 
-        if (selected && h > 0)
+        if (placementPart.isSelected() && h > 0)
         {
-            lastPosition = getPosition();
-            captionHeight = (double) c / (double) h;
-            storeRelativePosition();
-            storeRelativeSize();
+            placementPart.setLastPosition (getPosition());
+            lookPart.setCaptionProportion ((double) c / (double) h);
+            placementPart.storeRelativePosition();
+            placementPart.storeRelativeSize();
         }
     }
 
-    captionLabel.setVisible (captionVisible);
-    imageOffset = getWidgetImageOffset (*this);
+    captionLabel.setVisible (lookPart.isCaptionShown());
+    placementPart.setImageOffset (getWidgetImageOffset (*this));
 
     if (widgetResizer == nullptr)
         return;   // still being made
@@ -1335,31 +958,10 @@ void VantorWidget::resized()
     captionResizer->setBounds (0, captionLabel.getY(), captionLabel.getWidth(), resizeBorderThickness);
 }
 
-juce::Point<int> getWidgetImageOffset (const juce::Component& widget)
-{
-    if (auto* asWidget = dynamic_cast<const VantorWidget*> (&widget))
-        return asWidget->computeImageOffset();
-
-    return { -1, -1 };
-}
-
-juce::Point<int> VantorWidget::getFittedImageOffset (int width, int height, int imageWidth, int imageHeight)
-{
-    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0)
-        return {};
-
-    const double e = (double) imageHeight / (double) imageWidth;
-
-    if (e <= (double) height / (double) width)
-        return { 0, (height - juce::roundToInt (width * e)) / 2 };
-
-    return { (width - juce::roundToInt (height / e)) / 2, 0 };
-}
-
 void VantorWidget::moved()
 {
-    if (! captionHeightPending && selected)
-        storeRelativePosition();
+    if (! lookPart.isCaptionHeightPending() && placementPart.isSelected())
+        placementPart.storeRelativePosition();
 }
 
 //==============================================================================
@@ -1367,7 +969,7 @@ void VantorWidget::moved()
 
 void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool quiet)
 {
-    captionText = text;
+    lookPart.setCaptionText (text);
     auto shown = text;
 
     if (expandTokens)
@@ -1382,23 +984,14 @@ void VantorWidget::setCaption (const juce::String& text, bool expandTokens, bool
             extensions->notifyWidgetCaptionChanged (handle, shown);
 }
 
-void VantorWidget::showExpandedCaption()
-{
-    juce::String shown;
-    expandCaptionTokens (captionText, shown);
-    captionLabel.setText (shown, juce::sendNotification);
-    setLabelText (shown);
-    repaint();
-}
-
 void VantorWidget::setCaptionOverride (bool b)
 {
-    overrideName = b;
+    lookPart.markCaptionOverridden (b);
 
     if (! b)
     {
         setCaption (getMappedParameterName(), true, false);
-        updateOSCNameAddress();
+        bindingPart.updateOSCNameAddress();
     }
 }
 
@@ -1406,7 +999,8 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
 {
     static const juce::String valueToken ("[value]"), rackspaceToken ("[rackspace]"), variationToken ("[variation]");
 
-    const auto source = captionIncludesAttribute ? valueToken : captionTemplate;
+    const bool valueAlone = lookPart.getCaptionIncludesAttribute();
+    const auto source = valueAlone ? valueToken : captionTemplate;
     bool dependsOnState = false;
     juce::String result;
     result.preallocateBytes (source.getNumBytesAsUTF8() + 16);
@@ -1421,8 +1015,8 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
 
         if (mappedParameter >= 0 && matches (valueToken))
         {
-            result << getParameterValueText();
-            dependsOnState = dependsOnState || ! captionIncludesAttribute;
+            result << bindingPart.getParameterValueText();
+            dependsOnState = dependsOnState || ! valueAlone;
             i += valueToken.length();
         }
         else if (owningRackSpace != nullptr && matches (rackspaceToken))
@@ -1449,56 +1043,14 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
     return dependsOnState;
 }
 
-juce::String VantorWidget::getParameterValueText() const
-{
-    if (mappedParameter < 0)
-        return {};
-
-    auto* processor = getBoundProcessor();
-
-    if (! parameterHasText || processor == nullptr)
-        return juce::String::formatted ("%.1f", (double) juce::jlimit (0.0f, 1.0f, getMappedParameterValue()) * 100.0);
-
-    if (mappedParameter == bypassParameter)
-    {
-        if (owningRackSpace == nullptr || mappedNodeId == 0)
-            return {};
-
-        const bool ioBlock = mappedNodeId == owningRackSpace->getAudioNodeId (true) || mappedNodeId == owningRackSpace->getAudioNodeId (false);
-        return ! ioBlock && owningRackSpace->isPluginBypassed (mappedNodeId) ? "Bypassed" : "Processing";
-    }
-
-    if (mappedParameter == editorParameter)
-    {
-        if (mappedNodeId == 0)
-            return "No Plugin";
-
-        return owningRackSpace != nullptr && WidgetHost::get().isBlockEditorShown (*owningRackSpace, mappedNodeId) ? "Open" : "Closed";
-    }
-
-    if (auto* param = processor->getParameters()[mappedParameter])
-        return param->getCurrentValueAsText();
-
-    return {};
-}
-
 void VantorWidget::showParameterValueTemporarily()
 {
-    auto text = getParameterValueText();
+    const auto text = bindingPart.getTemporaryValueText();
 
-    // While it is turned: the plug-in's own text with the plug-in's unit, a long bare
-    // number rounded for reading ("4.4 s", not "4.366899").
-    if (auto* processor = getBoundProcessor(); processor != nullptr && parameterHasText && mappedParameter >= 0 && mappedParameter < noParameter)
-        if (auto* param = processor->getParameters()[mappedParameter])
-            text = ParameterValueText::format (text, param->getLabel());
+    if (text.isEmpty())
+        return;
 
-    if (text.isNotEmpty())
-        showTemporaryCaption (text);
-}
-
-void VantorWidget::showTemporaryCaption (const juce::String& text)
-{
-    if (! suppressTemporaryValue && ! hideTemporaryValueDisplay)
+    if (! suppressTemporaryValue && ! lookPart.isTemporaryValueDisplayHidden())
     {
         temporaryValueTimer->stopTimer();
         captionLabel.setText (text, juce::sendNotification);
@@ -1508,261 +1060,29 @@ void VantorWidget::showTemporaryCaption (const juce::String& text)
     }
 
     suppressTemporaryValue = false;
-    showExpandedCaption();
+    setCaption (lookPart.getCaptionText(), true, true);
 }
 
 void VantorWidget::setHiddenInPresentation (bool hidden)
 {
-    hideInPresentationView = hidden;
+    lookPart.markHiddenInPresentation (hidden);
     setVisible (editMode || ! hidden);
     setAlpha (hidden ? 0.35f : 1.0f);
 }
 
-//==============================================================================
-// Handle and OSC
-
-bool VantorWidget::setWidgetHandle (const juce::String& newHandle)
-{
-    if (newHandle == handle || owningRackSpace == nullptr)
-        return false;
-
-    lastSentScriptValue = -1.0f;
-    lastSentOSCValue = -1.0f;
-
-    // The widget's own handle does not count against the new one.
-    const auto old = handle;
-    handle.clear();
-    const auto unique = newHandle.trim().isNotEmpty() ? owningRackSpace->makeUniqueHandleName (newHandle) : juce::String();
-    auto* commands = owningRackSpace->getOSCCommands();
-
-    if (old.trim().isNotEmpty() && enableOSC.load() && commands != nullptr)
-        commands->removeWidgetHandle (old);
-
-    handle = unique;
-
-    if (unique.isEmpty())
-    {
-        const std::lock_guard<std::mutex> sl (oscLock);
-        oscValueAddress.clear();
-    }
-    else if (enableOSC.load() && commands != nullptr)
-    {
-        registerOSCCommands();
-    }
-
-    // The extensions listening to either handle: the old one has no widget now, the
-    // new one has this one.
-    if (auto* extensions = extensionsOf (owningRackSpace))
-    {
-        auto& context = owningRackSpace->getContext();
-        if (old.trim().isNotEmpty() && ! context.state().shuttingDown.load() && ! context.isLoadingGig()
-            && ! owningRackSpace->isBeingDestroyed())
-            extensions->notifyWidgetStateChanged (old, 1);
-        if (unique.isNotEmpty())
-            extensions->notifyWidgetStateChanged (unique, 0);
-    }
-
-    return true;
-}
-
-void VantorWidget::registerOSCCommands()
-{
-    const bool registered = owningRackSpace->getOSCCommands()->registerWidgetHandle (*this, handle);
-
-    {
-        const std::lock_guard<std::mutex> sl (oscLock);
-        oscValueAddress = registered ? owningRackSpace->getOSCPrefix() + "/" + handle + "/SetValue" : juce::String();
-    }
-
-    updateOSCNameAddress();
-}
-
-bool VantorWidget::setOSCEnabled (bool shouldBeEnabled)
-{
-    if (shouldBeEnabled == enableOSC.load())
-        return true;
-
-    lastSentOSCValue = -1.0f;
-    auto* commands = owningRackSpace != nullptr ? owningRackSpace->getOSCCommands() : nullptr;
-
-    if (handle.trim().isEmpty() || commands == nullptr)
-        return true;
-
-    if (! shouldBeEnabled)
-    {
-        commands->removeWidgetHandle (handle);
-        const std::lock_guard<std::mutex> sl (oscLock);
-        oscValueAddress.clear();
-        enableOSC = false;
-        return true;
-    }
-
-    if (owningRackSpace->getScriptOwner().isHandleInUse (handle))
-    {
-        enableOSC = false;
-        return false;
-    }
-
-    registerOSCCommands();
-
-    if (getOSCValueAddress().isEmpty())
-        return false;   // the handle cannot be part of an OSC address
-
-    enableOSC = true;
-    return true;
-}
-
-void VantorWidget::updateOSCNameAddress()
-{
-    if (handle.trim().isEmpty() || owningRackSpace == nullptr || owningRackSpace->getOSCCommands() == nullptr)
-        return;
-
-    const auto address = owningRackSpace->getOSCPrefix() + "/" + handle + "Name";
-
-    if (makeMessage (address).has_value())
-    {
-        const std::lock_guard<std::mutex> sl (oscLock);
-        oscNameAddress = address;
-    }
-}
-
-juce::String VantorWidget::getOSCValueAddress() const
-{
-    const std::lock_guard<std::mutex> sl (oscLock);
-    return oscValueAddress;
-}
-
-juce::String VantorWidget::getOSCNameAddress() const
-{
-    const std::lock_guard<std::mutex> sl (oscLock);
-    return oscNameAddress;
-}
-
 void VantorWidget::resendCurrentValue()
 {
-    sendOSCState (currentValue(), true);
-}
-
-void VantorWidget::getOSCStatePacket (juce::OSCBundle& bundle)
-{
-    appendStateMessages (currentValue(), bundle);
-}
-
-bool VantorWidget::appendStateMessages (float v, juce::OSCBundle& bundle)
-{
-    juce::String caption;
-    expandCaptionTokens (captionText, caption);
-
-    const std::lock_guard<std::mutex> sl (oscLock);
-
-    if (oscValueAddress.trim().isEmpty())
-        return false;
-
-    auto valueMessage = makeMessage (oscValueAddress);
-    auto nameMessage = makeMessage (oscNameAddress);
-
-    if (! valueMessage.has_value() || ! nameMessage.has_value())
-        return false;
-
-    valueMessage->addFloat32 (v);
-    nameMessage->addString (caption);
-    bundle.addElement (*valueMessage);
-    bundle.addElement (*nameMessage);
-    return true;
-}
-
-void VantorWidget::sendOSCState (float v, bool force)
-{
-    const bool pressed = force || isPressedValue (v);
-
-    if (! RuntimeFlags::oscEnabled.load() || (v == lastSentOSCValue && ! pressed))
-        return;
-
-    lastSentOSCValue = v;
-    const auto w = model.isOSCInverted() ? 1.0f - v : v;
-
-    if (auto* output = WidgetOSCOutput::get())
-    {
-        juce::OSCBundle bundle;
-
-        if (appendStateMessages (w, bundle))
-            output->sendBundleToRemoteClient (bundle);
-    }
-
-    sendDirectedOSC (w);
-}
-
-void VantorWidget::sendDirectedOSC (float v)
-{
-    if (! enableDirectedOSC || ! RuntimeFlags::widgetDirectOSCAllowed.load() || directedOSCAddressPattern.isEmpty())
-        return;
-
-    auto* output = WidgetOSCOutput::get();
-    auto message = makeMessage (directedOSCAddressPattern);
-    DirectOscRules::Argument argument;
-
-    if (output == nullptr || ! message.has_value() || ! directedOSC.makeArgument ((double) v, argument))
-        return;
-
-    switch (argument.type)
-    {
-        case DirectOscRules::Type::integerType: message->addInt32 (argument.intValue); break;
-        case DirectOscRules::Type::stringType:  message->addString (argument.stringValue); break;
-        default:                                message->addFloat32 (argument.floatValue); break;
-    }
-
-    output->sendMessage (*message, directedOSCIPAddress, directedOSCPort);
-}
-
-void VantorWidget::setDirectedOSCAddressPattern (const juce::String& address)
-{
-    const auto trimmed = address.trim();
-
-    if (trimmed.isEmpty() || validateOscAddress (trimmed, false))
-        directedOSCAddressPattern = trimmed;
-}
-
-void VantorWidget::setDirectedOSCIPAddress (const juce::String& address)
-{
-    const auto trimmed = address.trim();
-
-    if (trimmed.isEmpty() || isValidIpAddress (trimmed))
-        directedOSCIPAddress = trimmed;
-    else
-        enableDirectedOSC = false;
-}
-
-void VantorWidget::setDirectedOSCTargetName (const juce::String& name)
-{
-    directedOSCTargetName = name.trim().isNotEmpty() ? name : juce::String();
-    refreshDirectedOSCTarget();
-}
-
-void VantorWidget::refreshDirectedOSCTarget()
-{
-    auto* output = WidgetOSCOutput::get();
-    juce::String address;
-    int port = 0;
-
-    if (directedOSCTargetName.trim().isEmpty() || output == nullptr || ! output->lookUpTarget (directedOSCTargetName, address, port))
-        return;
-
-    setDirectedOSCIPAddress (address);
-
-    if (port >= 1024 && port <= 65535)
-        directedOSCPort = port;
-    else
-        enableDirectedOSC = false;
+    bindingPart.sendOSCState (currentValue(), true);
 }
 
 void VantorWidget::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds().toFloat().reduced (1.0f);
 
-    if (backPlateVisible)
+    if (lookPart.isBackPlateVisible())
     {
-        g.setColour (juce::Colour (bckgColor));
-        g.fillRoundedRectangle (area, (float) outlineRound);
+        g.setColour (juce::Colour (lookPart.getBackgroundColour()));
+        g.fillRoundedRectangle (area, (float) lookPart.getOutlineRoundness());
     }
 
     g.setColour (juce::Colours::orange);
@@ -1813,7 +1133,7 @@ void VantorWidget::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isRightButtonDown())
     {
         if (e.mods.isAltDown())
-            forwardMouseDown (e);
+            forwardMouse (MousePhase::down, e);
         else
             geometryStepPending = true;
 
@@ -1858,8 +1178,8 @@ void VantorWidget::mouseDrag (const juce::MouseEvent& e)
 
     if (e.mods.isAltDown())
     {
-        forwardMouseDrag (e);
-        announcePropertiesChanged();
+        forwardMouse (MousePhase::drag, e);
+        announcePropertiesChanged (owningRackSpace);
         return;
     }
 
@@ -1886,10 +1206,10 @@ void VantorWidget::mouseDrag (const juce::MouseEvent& e)
             target->addWidget (std::unique_ptr<VantorWidget> (this));
             setTopLeftPosition (mouseX, fromBelow ? target->getHeight() - getHeight() / 2 : getHeight() / 2);
             constrainToPanel();
-            storeRelativePosition();
-            lastPosition = getPosition();
-            storeRelativePosition();
-            storeRelativeSize();
+            placementPart.storeRelativePosition();
+            placementPart.setLastPosition (getPosition());
+            placementPart.storeRelativePosition();
+            placementPart.storeRelativeSize();
             dragOffset = offset;
             view.setCurrentPanel (target);
 
@@ -1910,19 +1230,19 @@ void VantorWidget::mouseUp (const juce::MouseEvent& e)
 
     if (e.mods.isAltDown())
     {
-        forwardMouseUp (e);
+        forwardMouse (MousePhase::up, e);
         return;
     }
 
     const bool moved = e.mouseWasDraggedSinceMouseDown();
     auto place = [moved] (VantorWidget* w)
     {
-        w->lastPosition = w->getPosition();
+        w->placement().setLastPosition (w->getPosition());
 
         if (moved)
         {
-            w->storeRelativePosition();
-            w->storeRelativeSize();
+            w->placement().storeRelativePosition();
+            w->placement().storeRelativeSize();
         }
 
         return false;
@@ -1934,67 +1254,18 @@ void VantorWidget::mouseUp (const juce::MouseEvent& e)
         place (this);
 }
 
-void VantorWidget::resetValueScale()
-{
-    scaleEditor->setOutputRange (0.0, 100.0);
-    scaleEditor->resetToLinear (true);
-}
-
 void VantorWidget::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (editMode)
         WidgetActions::showPluginEditor (*this);
     else
-        setValue ((float) model.getResetValue());
+        setValue ((float) valuePart.getModel().getResetValue());
 }
 
 //==============================================================================
 // The WIDGET element
 
-namespace
-{
-    juce::String colourText (juce::uint32 argb)
-    {
-        return juce::String::toHexString ((juce::int64) argb);
-    }
-
-    juce::uint32 readColour (const juce::XmlElement& e, const char* name, juce::uint32 fallback)
-    {
-        return e.hasAttribute (name) ? (juce::uint32) e.getStringAttribute (name).getHexValue32() : fallback;
-    }
-
-    int readInt (const juce::XmlElement& e, const char* name, int fallback)
-    {
-        return e.hasAttribute (name) ? e.getStringAttribute (name).getIntValue() : fallback;
-    }
-
-    double readDouble (const juce::XmlElement& e, const char* name, double fallback)
-    {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        const auto v = e.getStringAttribute (name).getDoubleValue();
-        return std::isfinite (v) ? v : 0.0;
-    }
-
-    /** The list of strings of the directed message: joined with line feeds, the UTF-8
-        bytes in standard Base64. */
-    juce::String encodeStringList (const juce::StringArray& strings)
-    {
-        return juce::Base64::toBase64 (strings.joinIntoString ("\n"));
-    }
-
-    juce::StringArray decodeStringList (const juce::String& base64)
-    {
-        juce::StringArray lines;
-        const auto text = decodeBase64Text (base64);
-
-        if (text.isNotEmpty())
-            lines.addTokens (text.replace ("\r\n", "\n"), "\n", {});
-
-        return lines;
-    }
-}
+using namespace WidgetXmlAttributes;
 
 std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
 {
@@ -2007,26 +1278,23 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
     if (! forCopy)
         e->setAttribute ("id", id);
 
-    e->setAttribute ("x", relativeX);
-    e->setAttribute ("y", relativeY);
-    e->setAttribute ("width", relativeWidth);
-    e->setAttribute ("height", relativeHeight);
-    e->setAttribute ("caption", captionText);
-    e->setAttribute ("captionIncludesAttribute", b (captionIncludesAttribute));
-    e->setAttribute ("hideTemporaryValueDisplay", b (hideTemporaryValueDisplay));
-    e->setAttribute ("hideInPresentationView", b (hideInPresentationView));
+    placementPart.writeGeometryXml (*e);
+    e->setAttribute ("caption", lookPart.getCaptionText());
+    e->setAttribute ("captionIncludesAttribute", b (lookPart.getCaptionIncludesAttribute()));
+    e->setAttribute ("hideTemporaryValueDisplay", b (lookPart.isTemporaryValueDisplayHidden()));
+    e->setAttribute ("hideInPresentationView", b (lookPart.isHiddenInPresentation()));
     e->setAttribute ("widgetIgnoresMouse", b (getIgnoresMouse()));
-    e->setAttribute ("overrideName", b (overrideName));
-    e->setAttribute ("captionVisible", b (captionVisible));
-    e->setAttribute ("captionHeight", captionHeight);
-    e->setAttribute ("reflectMIDI", reflectMIDI);
-    e->setAttribute ("reflectMIDIOn", b (reflectMIDIOn));
+    e->setAttribute ("overrideName", b (lookPart.isCaptionOverridden()));
+    e->setAttribute ("captionVisible", b (lookPart.isCaptionShown()));
+    e->setAttribute ("captionHeight", lookPart.getCaptionProportion());
+    e->setAttribute ("reflectMIDI", bindingPart.getReflectedMidiOutput());
+    e->setAttribute ("reflectMIDIOn", b (bindingPart.isReflectingMidi()));
     e->setAttribute ("midiThru", b (midiThru));
     e->setAttribute ("midiSource", midiSource);
     e->setAttribute ("midiDevice", midiDevice);
     e->setAttribute ("midiData", isAssigned() ? getMidiMessageKey (learnedMessage) : 0);
     e->setAttribute ("rigId", juce::String (rigId));
-    e->setAttribute ("textColor", colourText (textColour));
+    e->setAttribute ("textColor", colourText (lookPart.getTextColour()));
 
     if (! forCopy)
     {
@@ -2049,36 +1317,26 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         e->setAttribute ("widgetValue", (double) currentValue());
     }
 
-    e->setAttribute ("backPlate", backPlate);
-    e->setAttribute ("backPlateVisible", b (backPlateVisible));
+    e->setAttribute ("backPlate", lookPart.getBackPlate());
+    e->setAttribute ("backPlateVisible", b (lookPart.isBackPlateVisible()));
 
-    if (auto scale = scaleEditor->createXml())
+    if (auto scale = valuePart.getScaleEditor().createXml())
         e->addChildElement (scale.release());
 
-    e->setAttribute ("invertMIDI", b (model.isMidiInverted()));
-    e->setAttribute ("displayRange", displayRange);
+    e->setAttribute ("invertMIDI", b (valuePart.getModel().isMidiInverted()));
+    e->setAttribute ("displayRange", lookPart.getDisplayRange());
     e->setAttribute ("ignoresVariations", b (ignoresVariations));
     e->setAttribute ("followHardware", b (followHardware));
-    e->setAttribute ("relativeMode", model.getRelativeMode());
-    e->setAttribute ("enableDirectedOSC", b (enableDirectedOSC));
-    e->setAttribute ("directedOSCAddressPattern", directedOSCAddressPattern);
-    e->setAttribute ("directedOSCIPAddress", directedOSCIPAddress);
-    e->setAttribute ("directedOSCPort", directedOSCPort);
-    e->setAttribute ("directedOSCTargetName", directedOSCTargetName);
-    e->setAttribute ("widgetDirectedOSCType", (int) directedOSC.type);
-    e->setAttribute ("widgetDirectedMinIntValue", directedOSC.minInt);
-    e->setAttribute ("widgetDirectedMaxIntValue", directedOSC.maxInt);
-    e->setAttribute ("widgetDirectedMinDoubleValue", directedOSC.minDouble);
-    e->setAttribute ("widgetDirectedMaxDoubleValue", directedOSC.maxDouble);
-    e->setAttribute ("widgetDirectedStringListValue", encodeStringList (directedOSC.strings));
+    e->setAttribute ("relativeMode", valuePart.getModel().getRelativeMode());
+    bindingPart.writeDirectedOSCXml (*e);
     e->setAttribute ("widgetHandle", handle);
-    e->setAttribute ("enableOSC", b (enableOSC.load()));
-    e->setAttribute ("invertOSC", b (model.isOSCInverted()));
-    e->setAttribute ("groupName", groupName);
-    e->setAttribute ("widgetMoveBehavior", model.getMoveBehaviour());
+    e->setAttribute ("enableOSC", b (bindingPart.isOSCEnabled()));
+    e->setAttribute ("invertOSC", b (valuePart.getModel().isOSCInverted()));
+    e->setAttribute ("groupName", valuePart.getLinkGroup());
+    e->setAttribute ("widgetMoveBehavior", valuePart.getModel().getMoveBehaviour());
     e->setAttribute ("updateOnLoadGig", b (updateOnLoadGig));
     e->setAttribute ("updateOnActivateRackspace", b (updateOnActivateRackspace));
-    e->setAttribute ("setDefaultDoubleClickResetValue", model.getResetValue());
+    e->setAttribute ("setDefaultDoubleClickResetValue", valuePart.getModel().getResetValue());
 
     if (owningRackSpace != nullptr && owningRackSpace->isGlobalRackspace())
     {
@@ -2087,29 +1345,14 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         if (! forCopy)
             e->setAttribute ("globalParam", n);
 
-        if (! isGigLoading())
+        if (! gigLoadingIn (owningRackSpace))
             e->setAttribute ("globalAssignedParameterNumber", n);
     }
 
-    e->setAttribute ("bckgColor", colourText (bckgColor));
-    e->setAttribute ("outlineColor", colourText (outlineColor));
-    e->setAttribute ("outlineRound", outlineRound);
-    e->setAttribute ("outlineThick", outlineThick);
-
-    writeFontXml (*e);
+    lookPart.writeFrameXml (*e);
+    e->addChildElement (createFontPropertiesXml (getWidgetFont()).release());
     writeKindAttributes (*e);
     return e;
-}
-
-void VantorWidget::writeFontXml (juce::XmlElement& e) const
-{
-    e.addChildElement (createFontPropertiesXml (getWidgetFont()).release());
-}
-
-void VantorWidget::readFontXml (const juce::XmlElement& e)
-{
-    if (e.getChildByName (DocumentNames::fontProperties) != nullptr)
-        setWidgetFont (readFontPropertiesXml (&e, getWidgetFont()));
 }
 
 std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, const juce::XmlElement& e,
@@ -2145,14 +1388,11 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
     }
 
     // 3. Loading behaviour.
-    w->setUpdateOnLoadGig (e.getBoolAttribute ("updateOnLoadGig", false));
+    w->valuePart.setUpdateOnLoadGig (e.getBoolAttribute ("updateOnLoadGig", false));
     w->updateOnActivateRackspace = w->updateOnLoadGig && e.getBoolAttribute ("updateOnActivateRackspace", false);
 
     // 4. Geometry relative to the panel's usable area.
-    w->relativeX = readDouble (e, "x", 0.0);
-    w->relativeY = readDouble (e, "y", 0.0);
-    w->relativeWidth = readDouble (e, "width", 0.0);
-    w->relativeHeight = readDouble (e, "height", 0.0);
+    w->placementPart.readGeometryXml (e);
 
     // 5. Binding.
     w->setMappedNode ((juce::uint32) readInt (e, "nodeId", 0));
@@ -2167,14 +1407,14 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
                           assignments, consumedEvents, false);
 
     // 8. Reflected MIDI.
-    w->reflectMIDI = e.getStringAttribute ("reflectMIDI");
-    w->lastReflectedValue = -1.0f;
-    w->reflectMIDIOn = e.getBoolAttribute ("reflectMIDIOn", false);
+    w->bindingPart.setReflectedMidiOutput (e.getStringAttribute ("reflectMIDI"));
+    w->bindingPart.forgetLastReflectedValue();
+    w->bindingPart.setReflectingMidi (e.getBoolAttribute ("reflectMIDIOn", false));
 
     // 9. The scale curve, or the range of elements that had none.
     if (auto* scale = e.getChildByName (DocumentNames::scaleCurve))
     {
-        w->scaleEditor->restoreFromXml (*scale, true);
+        w->valueState().getScaleEditor().restoreFromXml (*scale, true);
     }
     else
     {
@@ -2188,14 +1428,14 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         }
 
         if (minimum > -1.0)
-            w->scaleEditor->setMinimum (minimum * 100.0, false);
+            w->valueState().getScaleEditor().setMinimum (minimum * 100.0, false);
         if (maximum > -1.0)
-            w->scaleEditor->setMaximum (maximum * 100.0, false);
+            w->valueState().getScaleEditor().setMaximum (maximum * 100.0, false);
 
-        w->scaleEditor->resetToLinear (false);
+        w->valueState().getScaleEditor().resetToLinear (false);
 
         if (invert)
-            w->scaleEditor->reverseCurve();
+            w->valueState().getScaleEditor().reverseCurve();
     }
 
     // 10. The value.
@@ -2210,48 +1450,49 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         if (reset > 1.0)
             reset /= 100.0;
 
-        w->model.setResetValue (reset);
-        w->setResetValue (w->model.getResetValue());
+        w->valueState().getModel().setResetValue (reset);
+        w->setResetValue (w->valueState().getModel().getResetValue());
     }
 
     // 12, 13. Display flags and the lock.
-    w->model.setMidiInverted (e.getBoolAttribute ("invertMIDI", false));
-    w->hideTemporaryValueDisplay = e.getBoolAttribute ("hideTemporaryValueDisplay", false);
-    w->hideInPresentationView = e.getBoolAttribute ("hideInPresentationView", false);
-    w->setHiddenInPresentation (w->hideInPresentationView);
-    w->setIgnoresMouse (e.getBoolAttribute ("widgetIgnoresMouse", w->isLabelKind()));
+    w->valueState().getModel().setMidiInverted (e.getBoolAttribute ("invertMIDI", false));
+    w->lookPart.setTemporaryValueDisplayHidden (e.getBoolAttribute ("hideTemporaryValueDisplay", false));
+    w->setHiddenInPresentation (e.getBoolAttribute ("hideInPresentationView", false));
+    w->setIgnoresMouse (e.getBoolAttribute ("widgetIgnoresMouse", w->type == label));
 
     // 14, 15. The caption.
-    w->captionIncludesAttribute = e.getBoolAttribute ("captionIncludesAttribute", false);
+    w->lookPart.setCaptionIncludesAttribute (e.getBoolAttribute ("captionIncludesAttribute", false));
     w->setCaption (e.getStringAttribute ("caption"), true, false);
-    w->updateOSCNameAddress();
-    w->overrideName = e.getBoolAttribute ("overrideName", false);
-    w->captionVisible = e.getBoolAttribute ("captionVisible", false);
-    w->captionLabel.setVisible (w->captionVisible);
+    w->bindingPart.updateOSCNameAddress();
+    w->lookPart.markCaptionOverridden (e.getBoolAttribute ("overrideName", false));
+    w->lookPart.setCaptionShown (e.getBoolAttribute ("captionVisible", false));
+    w->captionLabel.setVisible (w->lookPart.isCaptionShown());
 
     // 16, 17. Text colour and caption height.
-    w->textColour = readColour (e, "textColor", w->textColour);
-    w->captionLabel.setColour (juce::Label::textColourId, juce::Colour (w->textColour));
-    w->captionHeight = readDouble (e, "captionHeight", 0.0);
+    w->lookPart.setTextColour (readColour (e, "textColor", w->lookPart.getTextColour()));
+    w->captionLabel.setColour (juce::Label::textColourId, juce::Colour (w->lookPart.getTextColour()));
+    w->lookPart.setCaptionProportion (readDouble (e, "captionHeight", 0.0));
 
     // 18. The back plate.
     if (w->type != group)
     {
+        auto& look = w->lookPart;
+
         if (w->type != label)
-            w->backPlate = readInt (e, "backPlate", 7);
+            look.setBackPlate (readInt (e, "backPlate", 7));
 
-        w->setBackPlateVisible (e.getBoolAttribute ("backPlateVisible", true));
+        look.setBackPlateVisible (e.getBoolAttribute ("backPlateVisible", true));
 
-        if (w->type == button && (w->style == 0 || w->style == 7 || w->style == 8 || w->style == 17) && w->backPlate == 7)
+        if (w->type == button && (w->style == 0 || w->style == 7 || w->style == 8 || w->style == 17) && look.getBackPlate() == 7)
         {
-            w->backPlate = 11;
-            w->setBackPlateVisible (true);
+            look.setBackPlate (11);
+            look.setBackPlateVisible (true);
         }
     }
 
     // 19. The value display range.
     if (const int range = readInt (e, "displayRange", 0); range == 1 || range == 2)
-        w->displayRange = range;
+        w->lookPart.setDisplayRange (range);
 
     // 20. Variations.
     auto* internal = dynamic_cast<InternalPlugin*> (w->getBoundProcessor());
@@ -2262,31 +1503,15 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         w->ignoresVariations = e.getBoolAttribute ("ignoresVariations", false);
 
     if (w->ignoresVariations && owner != nullptr)
-        w->storeValueInVariations (w->currentValue());
+        w->valuePart.storeInVariations (w->currentValue());
 
     // 21. Hardware following and relative MIDI.
     w->followHardware = e.getBoolAttribute ("followHardware", false);
-    w->model.setRelativeMode (juce::jlimit (0, 4, readInt (e, "relativeMode", 0)));
+    w->valueState().getModel().setRelativeMode (juce::jlimit (0, 4, readInt (e, "relativeMode", 0)));
 
     // 22. Directed OSC: switched on only with a valid address and IP address.
-    w->setDirectedOSCAddressPattern (e.getStringAttribute ("directedOSCAddressPattern"));
-    w->setDirectedOSCIPAddress (e.getStringAttribute ("directedOSCIPAddress"));
-
-    if (const int port = readInt (e, "directedOSCPort", 8020); port >= 1024 && port <= 65535)
-        w->directedOSCPort = port;
-
-    w->setDirectedOSCTargetName (e.getStringAttribute ("directedOSCTargetName"));
-    w->enableDirectedOSC = e.getBoolAttribute ("enableDirectedOSC", false)
-                            && validateOscAddress (w->directedOSCAddressPattern, false)
-                            && isValidIpAddress (w->directedOSCIPAddress);
-
     // 23. What the directed message carries.
-    w->directedOSC.type = (DirectOscRules::Type) juce::jlimit (0, 3, readInt (e, "widgetDirectedOSCType", 0));
-    w->directedOSC.minInt = readInt (e, "widgetDirectedMinIntValue", 0);
-    w->directedOSC.maxInt = readInt (e, "widgetDirectedMaxIntValue", 127);
-    w->directedOSC.minDouble = readDouble (e, "widgetDirectedMinDoubleValue", 0.0);
-    w->directedOSC.maxDouble = readDouble (e, "widgetDirectedMaxDoubleValue", 1.0);
-    w->directedOSC.strings = decodeStringList (e.getStringAttribute ("widgetDirectedStringListValue"));
+    w->bindingPart.readDirectedOSCXml (e);
 
     // 24, 25. Handle and OSC (files older than 2.0 had OSC on for every handle).
     auto widgetHandle = e.getStringAttribute ("widgetHandle");
@@ -2296,24 +1521,24 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
     if (widgetHandle.isEmpty())
         widgetHandle = e.getStringAttribute ("widgetobjectscriptingname");
 
-    w->setWidgetHandle (widgetHandle);
+    w->bindingPart.setHandle (widgetHandle);
 
     bool oscOn = false;
 
     if (widgetHandle.trim().isNotEmpty())
     {
-        oscOn = w->isLoadingGigOlderThan (2.0f) || e.getBoolAttribute ("enableOSC", false);
+        oscOn = isLoadingGigOlderThan (owner, 2.0f) || e.getBoolAttribute ("enableOSC", false);
     }
 
-    w->setOSCEnabled (oscOn);
-    w->model.setOSCInverted (e.getBoolAttribute ("invertOSC", false));
-    w->sendOSCState (w->currentValue(), false);
+    w->bindingPart.setOSCEnabled (oscOn);
+    w->valueState().getModel().setOSCInverted (e.getBoolAttribute ("invertOSC", false));
+    w->bindingPart.sendOSCState (w->currentValue(), false);
 
     // 26, 27. Move behaviour and link group.
-    w->model.setMoveBehaviour (juce::jlimit (0, 1, readInt (e, "widgetMoveBehavior", 0)));
+    w->valueState().getModel().setMoveBehaviour (juce::jlimit (0, 1, readInt (e, "widgetMoveBehavior", 0)));
 
     if (const auto linkGroup = e.getStringAttribute ("groupName"); linkGroup.isNotEmpty())
-        w->setLinkGroup (linkGroup);
+        w->valuePart.setLinkGroup (linkGroup);
 
     // 28. The global rackspace's parameters. A copy of a global widget pasted with
     // Shift held into another rackspace drives that global widget.
@@ -2322,26 +1547,25 @@ std::unique_ptr<VantorWidget> VantorWidget::restoreFromXml (RackSpace* owner, co
         if (const int n = readInt (e, "globalParam", -1); n >= 0)
             GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::assignWidgetToGlobalParameter (w.get(), n);
     }
-    else if (owner != nullptr && ! w->isGigLoading())
+    else if (owner != nullptr && ! gigLoadingIn (owner))
     {
         if (const int n = readInt (e, "globalAssignedParameterNumber", -1);
             n >= 0 && juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown()
             && GlobalParameterMapping::mapWidgetToGlobalRackspaceParameter (*owner, *w, n))
-            w->resetValueScale();
+            w->valuePart.resetScale();
     }
 
     // 29, 30. Frame colours and shape.
-    w->bckgColor = readColour (e, "bckgColor", w->bckgColor);
-    w->outlineColor = readColour (e, "outlineColor", w->outlineColor);
-    w->outlineRound = readInt (e, "outlineRound", w->outlineRound);
-    w->outlineThick = readInt (e, "outlineThick", w->outlineThick);
+    w->lookPart.readFrameXml (e);
 
     // 31. Font and the kind's own attributes.
-    w->readFontXml (e);
+    if (e.getChildByName (DocumentNames::fontProperties) != nullptr)
+        w->setWidgetFont (readFontPropertiesXml (&e, w->getWidgetFont()));
+
     w->readKindAttributes (e);
 
     // 32. Not selected.
-    w->selected = false;
+    w->placementPart.setSelected (false);
     w->repaint();
     return w;
 }
@@ -2354,45 +1578,26 @@ WidgetLook VantorWidget::getWidgetLook() const
     WidgetLook look;
     look.kind = (WidgetLook::Kind) juce::jlimit (0, 5, type);
     look.width = getWidth();
-    look.height = getHeight() - (captionVisible ? captionLabel.getHeight() : 0);
+    look.height = getHeight() - (lookPart.isCaptionShown() ? captionLabel.getHeight() : 0);
     look.styleIndex = style;
-    look.backPlate = backPlate;
-    look.backPlateVisible = backPlateVisible;
-    look.displayRange = displayRange;
-    look.groupName = groupName;
+    lookPart.describeTo (look);
+    look.groupName = valuePart.getLinkGroup();
     look.radioGroup = getRadioGroup();
     look.ignoresMouse = getIgnoresMouse();
     look.inRackspace = owningRackSpace != nullptr;
-    look.imageOffset = imageOffset;
-    look.backgroundColour = juce::Colour (bckgColor);
-    look.outlineColour = juce::Colour (outlineColor);
-    look.outlineThickness = outlineThick;
-    look.outlineRoundness = outlineRound;
-    look.rangeMinimumPercent = (float) scaleEditor->getOutputLow();
-    look.rangeMaximumPercent = (float) scaleEditor->getOutputHigh();
+    look.imageOffset = placementPart.getImageOffset();
+    look.rangeMinimumPercent = (float) valuePart.getScaleEditor().getOutputLow();
+    look.rangeMaximumPercent = (float) valuePart.getScaleEditor().getOutputHigh();
     return look;
 }
 
 void VantorWidget::sendUserChange (float newValue)
 {
-    model.markSelfSet();
+    valuePart.getModel().markSelfSet();
     writeParameterFromValue (newValue);
     showParameterValueTemporarily();
 }
 
-juce::AudioProcessorParameter* VantorWidget::getDirectParameter() const
-{
-    if (! model.isDirectlyBound() || mappedParameter < 0 || mappedParameter >= noParameter)
-        return nullptr;
-
-    auto* processor = getDirectProcessor();
-    return processor != nullptr ? processor->getParameters()[mappedParameter] : nullptr;
-}
-
-float VantorWidget::opacityForValue (float v) noexcept
-{
-    return (float) juce::jlimit (0, 255, juce::roundToInt ((v * 0.9f + 0.1f) * 255.0f)) / 255.0f;
-}
 
 std::unique_ptr<VantorWidget> VantorWidget::createWidget (RackSpace* owner, int widgetType, int widgetStyle, bool editing)
 {

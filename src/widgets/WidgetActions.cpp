@@ -1,6 +1,7 @@
 #include "widgets/WidgetActions.h"
 
 #include "base/DialogService.h"
+#include "base/StatusMessages.h"
 #include "engine/RackSpace.h"
 #include "ui/MainWindowServices.h"
 #include "ui/MainWindowShortcuts.h"
@@ -28,9 +29,22 @@ bool WidgetActions::showWidgetActionsMenu (VantorWidget& widget, juce::ModifierK
     return true;
 }
 
+bool WidgetActions::handlePlayModeMouseDown (VantorWidget& widget)
+{
+    // A Shift-click opens the widget's actions instead of moving it.
+    if (showWidgetActionsMenu (widget))
+        return true;
+
+    if (! widget.getIgnoresMouse())
+        return false;
+
+    showStatusMessage ("Widget locked. Unlock from Widget Properties.", true);
+    return true;
+}
+
 void WidgetActions::setValueAsRangeEnd (VantorWidget& widget, bool maximum)
 {
-    auto& curve = widget.getScaleEditor();
+    auto& curve = widget.valueState().getScaleEditor();
     double v = widget.currentValue() * 100.0;
     const auto index = (int) std::round ((v - curve.getMinimum()) * curve.getInputScale());
 
@@ -84,12 +98,12 @@ juce::PopupMenu WidgetActions::buildWidgetActionsMenu (VantorWidget& widget)
         add ("Set as Default Value", on ([] (VantorWidget& w) { w.setResetValue (juce::jlimit (0.0, 1.0, (double) w.currentValue())); }));
 
     if (widget.hasCurveActions())
-        add ("Invert Curve", on ([] (VantorWidget& w) { w.getScaleEditor().reverseCurve(); }));
+        add ("Invert Curve", on ([] (VantorWidget& w) { w.valueState().getScaleEditor().reverseCurve(); }));
 
     if (widget.hasValueRangeActions())
         add ("Reset Curve", on ([] (VantorWidget& w)
         {
-            auto& curve = w.getScaleEditor();
+            auto& curve = w.valueState().getScaleEditor();
             curve.setMinimum (0.0, false);
             curve.setMaximum (100.0, false);
             curve.setCurveFromFunction ({}, -1.0, -1.0, false);

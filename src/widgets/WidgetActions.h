@@ -21,6 +21,11 @@ public:
         let the caller handle the click. */
     static bool showWidgetActionsMenu (VantorWidget& widget, juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers);
 
+    /** A click outside edit mode on the widget's control, before the control takes it:
+        Shift opens the actions menu; a locked widget says so on the status line. True
+        when the click was taken here. */
+    static bool handlePlayModeMouseDown (VantorWidget& widget);
+
     /** Whether a click with these modifiers on the widget opens the menu. */
     static bool opensWidgetActions (const VantorWidget& widget, juce::ModifierKeys mods);
 

@@ -23,9 +23,9 @@ void apply (VantorWidget& w, const WidgetAttributePaste::StateForOneWidget& stat
 {
     if (state.pasteColours)
     {
-        w.setOutlineColour (state.outlineColour);
+        w.look().setOutlineColour (state.outlineColour);
         WidgetAttributePaste::setTextColour (w, state.textColour);
-        w.setBackgroundColour (state.backgroundColour);
+        w.look().setBackgroundColour (state.backgroundColour);
     }
 
     if (state.pasteFont)
@@ -41,12 +41,12 @@ juce::uint32 WidgetAttributePaste::getTextColour (const VantorWidget& widget)
     if (auto* label = dynamic_cast<const VantorLabel*> (&widget))
         return label->getLabelTextColour();
 
-    return widget.getTextColour();
+    return widget.look().getTextColour();
 }
 
 void WidgetAttributePaste::setTextColour (VantorWidget& widget, juce::uint32 argb)
 {
-    widget.setTextColour (argb);
+    widget.look().setTextColour (argb);
 
     if (auto* label = dynamic_cast<VantorLabel*> (&widget))
         label->setLabelTextColour (argb);
@@ -83,8 +83,8 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
     const auto& source = *root->getChildByName (DocumentNames::widget);
     StateForOneWidget pasted;
     pasted.textColour = colourAttribute (source, "textColor", getTextColour (menuWidget));
-    pasted.outlineColour = colourAttribute (source, "outlineColor", menuWidget.getOutlineColour());
-    pasted.backgroundColour = colourAttribute (source, "bckgColor", menuWidget.getBackgroundColour());
+    pasted.outlineColour = colourAttribute (source, "outlineColor", menuWidget.look().getOutlineColour());
+    pasted.backgroundColour = colourAttribute (source, "bckgColor", menuWidget.look().getBackgroundColour());
     pasted.font = readFontPropertiesXml (source.getChildByName (DocumentNames::fontProperties), menuWidget.getWidgetFont());
     pasted.pasteFont = pasteFont;
     pasted.pasteColours = pasteColours;
@@ -98,8 +98,8 @@ bool WidgetAttributePaste::pasteText (const juce::String& clipboardText, VantorW
         if (pasteColours)
         {
             before.textColour = getTextColour (w);
-            before.outlineColour = w.getOutlineColour();
-            before.backgroundColour = w.getBackgroundColour();
+            before.outlineColour = w.look().getOutlineColour();
+            before.backgroundColour = w.look().getBackgroundColour();
         }
 
         if (pasteFont)

@@ -97,7 +97,7 @@ void WidgetEditMenu::setSelectionIgnoresVariations (RackView& view, bool ignores
         w.ignoresVariations = ignores;
 
         if (ignores)
-            w.storeValueInVariations (w.currentValue());
+            w.valueState().storeInVariations (w.currentValue());
     });
     if (auto* owner = view.getOwner())
         owner->changed();

@@ -49,9 +49,9 @@ int WidgetGroupDialogs::applyLinkGroup (RackView& view, const juce::String& choi
     view.forEachSelectedWidget ([&] (VantorWidget* w)
     {
         if (choice.length() == 1)
-            sum += w->setLinkGroup (choice);
+            sum += w->valueState().setLinkGroup (choice);
         else
-            w->leaveLinkGroup();
+            w->valueState().leaveLinkGroup();
 
         return false;
     });

@@ -1,7 +1,9 @@
 #include "widgets/WidgetUndoUsingXmlState.h"
 
+#include "base/DocumentNames.h"
 #include "engine/RackSpace.h"
 #include "ui/ApplicationUndoManager.h"
+#include "ui/FontPropertiesXml.h"
 #include "ui/MainWindowShortcuts.h"
 #include "widgets/RackView.h"
 #include "widgets/VantorWidget.h"
@@ -56,7 +58,7 @@ void WidgetUndoUsingXmlState::restore (const Restore& restoreFunction) const
 void WidgetUndoUsingXmlState::restoreCaption (VantorWidget& w, const juce::XmlElement& e)
 {
     w.setCaption (e.getStringAttribute ("caption"), true, false);
-    w.updateOSCNameAddress();
+    w.binding().updateOSCNameAddress();
 }
 
 void WidgetUndoUsingXmlState::restoreHandle (VantorWidget& w, const juce::XmlElement& e)
@@ -65,12 +67,12 @@ void WidgetUndoUsingXmlState::restoreHandle (VantorWidget& w, const juce::XmlEle
 
     // The handle goes first: OSC is registered under the handle the widget holds.
     if (handle.trim().isEmpty())
-        w.setOSCEnabled (false);
+        w.binding().setOSCEnabled (false);
 
-    w.setWidgetHandle (handle);
+    w.binding().setHandle (handle);
 
     if (handle.trim().isNotEmpty())
-        w.setOSCEnabled (e.getBoolAttribute ("enableOSC"));
+        w.binding().setOSCEnabled (e.getBoolAttribute ("enableOSC"));
 }
 
 void WidgetUndoUsingXmlState::restoreBinding (VantorWidget& w, const juce::XmlElement& e)
@@ -87,5 +89,6 @@ void WidgetUndoUsingXmlState::restoreStyle (VantorWidget& w, const juce::XmlElem
 
 void WidgetUndoUsingXmlState::restoreFont (VantorWidget& w, const juce::XmlElement& e)
 {
-    w.readFontXml (e);
+    if (e.getChildByName (DocumentNames::fontProperties) != nullptr)
+        w.setWidgetFont (readFontPropertiesXml (&e, w.getWidgetFont()));
 }

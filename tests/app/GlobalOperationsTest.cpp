@@ -130,12 +130,12 @@ TEST_F (GlobalOperations, TheTrimKnobSetsTheMasterVolume)
     ASSERT_NE (start(), nullptr);
     auto* knob = getMasterTrimKnob();
     ASSERT_NE (knob, nullptr);
-    EXPECT_NEAR (knob->getResetValue(), 0.7074f, 1.0e-4f);
+    EXPECT_NEAR (knob->valueState().getResetValue(), 0.7074f, 1.0e-4f);
 
     knob->setWidgetValue (1.0f, false);
     EXPECT_EQ (getMasterVolumeDb(), 6.0f);
 
-    knob->setWidgetValue (knob->getResetValue(), false);
+    knob->setWidgetValue (knob->valueState().getResetValue(), false);
     EXPECT_EQ (getMasterVolumeDb(), 0.0f);
 }
 

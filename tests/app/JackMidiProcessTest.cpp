@@ -193,10 +193,12 @@ TEST_F (JackMidiProcess, TheGlobalMonitorListsIncomingMidiAndCopiesItToTheClipbo
     send();
 
     // The monitor is in front of the program's other windows (the script log window
-    // among them), also without a window manager: its first row takes the click.
+    // among them), also without a window manager: its first row, below the columns'
+    // headings (24 px high), takes the click.
     const auto words = juce::StringArray::fromTokens (kvtest::windowTool ({ "geometry", monitor, pid }).output.trim(), " ", {});
     ASSERT_EQ (words.size(), 4);
-    const juce::Point<int> firstRow (words[0].getIntValue() + 40, words[1].getIntValue() + 14);
+    const int headingsHeight = 24;
+    const juce::Point<int> firstRow (words[0].getIntValue() + 40, words[1].getIntValue() + headingsHeight + 14);
     kvtest::rootScreenshot ("midi-monitor-process");
 
     // A double click on a row with Shift copies every row (again until the rows wanted

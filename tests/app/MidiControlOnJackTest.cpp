@@ -606,8 +606,8 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
     auto* widget = view->getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack, VantorWidget::knob, 0));
     widget->assignMidiMessage (cc (1, 1, 0), "(not assigned yet)", {}, fader, nullptr, nullptr, false);
     ASSERT_EQ (widget->midiDevice, "Keys");
-    widget->setReflectingMidi (true);
-    widget->setReflectedMidiOutput ("Synth");
+    widget->binding().setReflectingMidi (true);
+    widget->binding().setReflectedMidiOutput ("Synth");
 
     auto applyRig = [&] (int index)
     {
@@ -618,14 +618,14 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
 
     send (cc (1, 20, 127));
     ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 1.0f; }));
-    EXPECT_FALSE (widget->getValueModel().isRigPolarityInverted());
-    EXPECT_EQ (widget->getReflectedMidiOutput(), "Synth") << "no association: the present output stays";
+    EXPECT_FALSE (widget->valueState().getModel().isRigPolarityInverted());
+    EXPECT_EQ (widget->binding().getReflectedMidiOutput(), "Synth") << "no association: the present output stays";
 
     // Reversed: the same controller at the top puts the widget at the bottom, and the
     // mirror goes to the rig's output for Keys, inverted back.
     applyRig (1);
-    EXPECT_TRUE (widget->getValueModel().isRigPolarityInverted());
-    EXPECT_EQ (widget->getReflectedMidiOutput(), "Lights");
+    EXPECT_TRUE (widget->valueState().getModel().isRigPolarityInverted());
+    EXPECT_EQ (widget->binding().getReflectedMidiOutput(), "Lights");
     send (cc (1, 20, 127));
     ASSERT_TRUE (pumpUntil ([&] { return widget->getWidgetValue() == 0.0f; })) << widget->getWidgetValue();
     const auto lastToLights = [this]
@@ -637,9 +637,9 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
 
     // Keep: relative offset; the polarity stays reversed.
     applyRig (2);
-    EXPECT_EQ (widget->getValueModel().getRelativeMode(), 1);
-    EXPECT_TRUE (widget->getValueModel().isRigPolarityInverted());
-    EXPECT_EQ (widget->getReflectedMidiOutput(), "Synth");
+    EXPECT_EQ (widget->valueState().getModel().getRelativeMode(), 1);
+    EXPECT_TRUE (widget->valueState().getModel().isRigPolarityInverted());
+    EXPECT_EQ (widget->binding().getReflectedMidiOutput(), "Synth");
     widget->setValue (0.5f);
     settle();
     send (cc (1, 20, 54));    // reversed: 127 - 54 = 73, nine steps up
@@ -647,13 +647,13 @@ TEST_F (MidiControlOnJack, AWidgetBoundToAControlAliasTakesTheRigsModePolarityAn
         << widget->getWidgetValue();
 
     applyRig (3);
-    EXPECT_EQ (widget->getValueModel().getRelativeMode(), 4);
-    EXPECT_FALSE (widget->getValueModel().isRigPolarityInverted());
-    EXPECT_EQ (widget->getReflectedMidiOutput(), "Synth") << "no association in this rig: the present output stays";
+    EXPECT_EQ (widget->valueState().getModel().getRelativeMode(), 4);
+    EXPECT_FALSE (widget->valueState().getModel().isRigPolarityInverted());
+    EXPECT_EQ (widget->binding().getReflectedMidiOutput(), "Synth") << "no association in this rig: the present output stays";
 
     // The polarity comes from the rig only: it is not written with the widget.
     applyRig (1);
-    ASSERT_TRUE (widget->getValueModel().isRigPolarityInverted());
+    ASSERT_TRUE (widget->valueState().getModel().isRigPolarityInverted());
     auto xml = widget->createXml (false);
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("rigPolarityInverted"));
@@ -811,8 +811,8 @@ TEST_F (MidiControlOnJack, ALearnedWidgetMirrorsEachNewValueToItsOutputThroughTh
     send (cc (2, 20, 0));
     ASSERT_TRUE (listener->stopLearning());
     ASSERT_TRUE (widget->isAssigned());
-    widget->setReflectedMidiOutput ("Synth");   // learning clears the mirror's output
-    widget->setReflectingMidi (true);
+    widget->binding().setReflectedMidiOutput ("Synth");   // learning clears the mirror's output
+    widget->binding().setReflectingMidi (true);
 
     const auto sentToSynth = [this]
     {
@@ -836,14 +836,14 @@ TEST_F (MidiControlOnJack, ALearnedWidgetMirrorsEachNewValueToItsOutputThroughTh
     EXPECT_EQ (sentToSynth().joinIntoString (", "), "b1 14 7f, b1 14 00") << "the repeated value is not sent again";
 
     // Inverted, and set from the message thread (a mouse, a variation, a script).
-    widget->getValueModel().setMidiInverted (true);
+    widget->valueState().getModel().setMidiInverted (true);
     widget->setValue (0.25f);
     ASSERT_TRUE (pumpUntil ([&] { return sentToSynth().size() == 3; }));
     EXPECT_EQ (sentToSynth()[2], "b1 14 5f");
     EXPECT_TRUE (midi->getSentMessages ("Lights").empty());
 
     // An output that is not open sends nothing and breaks nothing.
-    widget->setReflectedMidiOutput ("Gone");
+    widget->binding().setReflectedMidiOutput ("Gone");
     widget->setValue (0.75f);
     settle();
     EXPECT_EQ (sentToSynth().size(), 3) << "an output that is not open";

@@ -45,10 +45,10 @@ struct PanelEditingProcess : public kvtest::KorvaneShowOnJack
         auto place = [&] (int panel, int type, double x)
         {
             auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (rack, type, 0, false));
-            w->setRelativeX (x);
-            w->setRelativeY (0.5);
-            w->setRelativeWidth (0.1);
-            w->setRelativeHeight (0.5);
+            w->placement().setRelativeX (x);
+            w->placement().setRelativeY (0.5);
+            w->placement().setRelativeWidth (0.1);
+            w->placement().setRelativeHeight (0.5);
         };
         place (0, VantorWidget::knob, 0.25);
         place (0, VantorWidget::knob, 0.75);

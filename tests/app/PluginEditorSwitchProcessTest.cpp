@@ -41,15 +41,15 @@ struct PluginEditorSwitchProcess : public kvtest::KorvaneShowOnJack
 
             auto* button = kvtest::panelsOf (*rack).getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::button, 0, false));
             ASSERT_NE (button, nullptr);
-            button->setRelativeX (0.5);
-            button->setRelativeY (0.5);
-            button->setRelativeWidth (0.5);
-            button->setRelativeHeight (0.95);
+            button->placement().setRelativeX (0.5);
+            button->placement().setRelativeY (0.5);
+            button->placement().setRelativeWidth (0.5);
+            button->placement().setRelativeHeight (0.95);
             button->setMappedNode ((juce::uint32) id);
             button->setMappedParameter (VantorWidget::editorParameter);
             button->setValue (0.0f);
-            ASSERT_TRUE (button->setWidgetHandle ("editor"));
-            ASSERT_TRUE (button->setOSCEnabled (true));
+            ASSERT_TRUE (button->binding().setHandle ("editor"));
+            ASSERT_TRUE (button->binding().setOSCEnabled (true));
         }
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;

@@ -112,10 +112,10 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             auto* view = dynamic_cast<RackView*> (rack->getState().getPanelView());
             ASSERT_NE (view, nullptr);
             auto* knob = view->addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-            knob->setRelativeX (0.5);
-            knob->setRelativeY (0.5);
-            knob->setRelativeWidth (0.1);
-            knob->setRelativeHeight (0.5);
+            knob->placement().setRelativeX (0.5);
+            knob->placement().setRelativeY (0.5);
+            knob->placement().setRelativeWidth (0.1);
+            knob->placement().setRelativeHeight (0.5);
             knob->setMappedNode (id);
             knob->setMappedParameter (r.parameter);
 

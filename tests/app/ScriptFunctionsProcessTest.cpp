@@ -182,10 +182,10 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         view.deleteAllPanels();
         view.addPanel (10, 0);
         auto* knob = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        knob->setRelativeX (0.2);
-        knob->setRelativeY (0.5);
-        knob->setRelativeWidth (0.1);
-        knob->setRelativeHeight (0.8);
+        knob->placement().setRelativeX (0.2);
+        knob->placement().setRelativeY (0.5);
+        knob->placement().setRelativeWidth (0.1);
+        knob->placement().setRelativeHeight (0.8);
         knob->handle = "dial";
         knob->setCaption ("Before");
 

@@ -293,27 +293,27 @@ TEST_F (ScriptletOnJack, AWidgetBoundToADiscreteParameterShowsItsChoice)
     auto* panel = view->addPanel (10, 0);
     ASSERT_NE (panel, nullptr);
     auto* knob = panel->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-    knob->setRelativeX (0.5);
-    knob->setRelativeY (0.5);
-    knob->setRelativeWidth (1.0);
-    knob->setRelativeHeight (0.95);
+    knob->placement().setRelativeX (0.5);
+    knob->placement().setRelativeY (0.5);
+    knob->placement().setRelativeWidth (1.0);
+    knob->placement().setRelativeHeight (0.95);
     panel->resized();
     knob->setMappedNode (scriptletNodeId);
     knob->setMappedParameter (0);
     EXPECT_EQ (knob->getCaption(), "mode");
-    EXPECT_EQ (knob->getParameterValueText(), "Soft");
+    EXPECT_EQ (knob->binding().getParameterValueText(), "Soft");
 
     // The script chooses: the widget follows and shows the choice.
     send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     EXPECT_TRUE (pumpUntil ([&] { return knob->getCaptionLabel().getText() == "Hard"; }))
         << knob->getCaptionLabel().getText();
-    EXPECT_FLOAT_EQ (knob->getMappedParameterValue(), 1.0f);
+    EXPECT_FLOAT_EQ (knob->binding().getParameterValue(), 1.0f);
     saveScreenshot (*panel, "scriptlet-discrete-parameter-widget");
 
     // The performer turns it: the block takes the middle choice.
     knob->setValue (0.5f);
     EXPECT_EQ (scriptlet->getParameterText (0), "Medium");
-    EXPECT_EQ (knob->getParameterValueText(), "Medium");
+    EXPECT_EQ (knob->binding().getParameterValueText(), "Medium");
 }
 
 TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBlock)

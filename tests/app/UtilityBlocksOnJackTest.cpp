@@ -46,21 +46,21 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
 
         auto* knob = kvtest::panelsOf (*rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (rack));
         ASSERT_NE (knob, nullptr);
-        knob->setRelativeX (0.25);
-        knob->setRelativeY (0.5);
-        knob->setRelativeWidth (0.5);
-        knob->setRelativeHeight (0.95);
+        knob->placement().setRelativeX (0.25);
+        knob->placement().setRelativeY (0.5);
+        knob->placement().setRelativeWidth (0.5);
+        knob->placement().setRelativeHeight (0.95);
         knob->setMappedNode (mixer);
         knob->setMappedParameter (AudioMixerProcessor::volume);
-        ASSERT_TRUE (knob->setWidgetHandle ("fader"));
-        ASSERT_TRUE (knob->setOSCEnabled (true));
+        ASSERT_TRUE (knob->binding().setHandle ("fader"));
+        ASSERT_TRUE (knob->binding().setOSCEnabled (true));
 
         auto* gainKnob = kvtest::panelsOf (*rack).getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
         ASSERT_NE (gainKnob, nullptr);
-        gainKnob->setRelativeX (0.75);
-        gainKnob->setRelativeY (0.5);
-        gainKnob->setRelativeWidth (0.5);
-        gainKnob->setRelativeHeight (0.95);
+        gainKnob->placement().setRelativeX (0.75);
+        gainKnob->placement().setRelativeY (0.5);
+        gainKnob->placement().setRelativeWidth (0.5);
+        gainKnob->placement().setRelativeHeight (0.95);
         gainKnob->setMappedNode (gain);
         gainKnob->setMappedParameter (0);
         gainKnob->setValue (MixerLaws::unityVolume());

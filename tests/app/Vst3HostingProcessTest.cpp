@@ -92,10 +92,10 @@ struct Vst3HostingProcess : public kvtest::KorvaneShowOnJack
         auto& view = kvtest::panelsOf (*rack);
         view.deleteAllPanels();
         auto* knob = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        knob->setRelativeX (0.5);
-        knob->setRelativeY (0.5);
-        knob->setRelativeWidth (1.0);
-        knob->setRelativeHeight (0.95);
+        knob->placement().setRelativeX (0.5);
+        knob->placement().setRelativeY (0.5);
+        knob->placement().setRelativeWidth (1.0);
+        knob->placement().setRelativeHeight (0.95);
         knob->setValue (0.0f);
 
         builder.placeBlocksAsTheWiringViewDoes();

@@ -75,10 +75,10 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
                                 double width, double height, juce::uint32 node, int parameter = 0)
     {
         auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (&rack, type, 0, false));
-        w->setRelativeX (x);
-        w->setRelativeY (y);
-        w->setRelativeWidth (width);
-        w->setRelativeHeight (height);
+        w->placement().setRelativeX (x);
+        w->placement().setRelativeY (y);
+        w->placement().setRelativeWidth (width);
+        w->placement().setRelativeHeight (height);
         if (node != 0)
         {
             w->setMappedNode (node);

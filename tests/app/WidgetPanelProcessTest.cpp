@@ -70,10 +70,10 @@ struct WidgetPanelProcess : public kvtest::KorvaneShowOnJack
         auto place = [&] (int panel, int type, double x, double width, juce::uint32 node, int parameter) -> VantorWidget*
         {
             auto* w = view.getPanel (panel)->addWidget (VantorWidget::createWidget (rack, type, 0, false));
-            w->setRelativeX (x);
-            w->setRelativeY (0.5);
-            w->setRelativeWidth (width);
-            w->setRelativeHeight (0.95);
+            w->placement().setRelativeX (x);
+            w->placement().setRelativeY (0.5);
+            w->placement().setRelativeWidth (width);
+            w->placement().setRelativeHeight (0.95);
             w->setMappedNode (node);
             w->setMappedParameter (parameter);
             w->setValue (0.0f);

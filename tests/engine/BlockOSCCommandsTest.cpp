@@ -85,9 +85,9 @@ struct BlockCommands : public ::testing::Test
             m.addArgument (a);
 
         testing::internal::CaptureStdout();
-        if (auto h = rack.getScriptOwner().handleRealtimeMessage (address))
+        if (auto h = rack.getOSCTable().handleRealtimeMessage (address))
             h (m);
-        if (auto h = rack.getScriptOwner().handleMessage (address))
+        if (auto h = rack.getOSCTable().handleMessage (address))
             h (m);
         return testing::internal::GetCapturedStdout();
     }
@@ -95,10 +95,10 @@ struct BlockCommands : public ::testing::Test
     static bool hasAnyCommand (RackSpace& rack, const juce::String& base)
     {
         for (auto* c : { "/Bypass", "/SetParam" })
-            if (rack.getScriptOwner().hasHandler (OSCAddressHandler::Table::realtime, base + c))
+            if (rack.getOSCTable().hasHandler (OSCAddressHandler::Table::realtime, base + c))
                 return true;
         for (auto* c : { "/SetPreset", "/GetParamCount", "/GetParam" })
-            if (rack.getScriptOwner().hasHandler (OSCAddressHandler::Table::messageThread, base + c))
+            if (rack.getOSCTable().hasHandler (OSCAddressHandler::Table::messageThread, base + c))
                 return true;
         return false;
     }
@@ -170,7 +170,7 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
 
     // A handler taken before the rename (as the receive thread holds one) reaches nothing
     // once the handle has changed.
-    auto held = rack.getScriptOwner().handleRealtimeMessage ("/synth/SetParam");
+    auto held = rack.getOSCTable().handleRealtimeMessage ("/synth/SetParam");
     ASSERT_TRUE (held != nullptr);
     ASSERT_TRUE (rack.setNodeHandleName (id, "lead"));
     EXPECT_FALSE (hasAnyCommand (rack, "/synth"));
@@ -184,7 +184,7 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
     EXPECT_EQ (linesOf (client.receiveAll (150)), juce::StringArray ({ "/lead/SetParam 0 0.75" }));
 
     // Removed: its commands go, and a handler still held finds no block.
-    auto heldLead = rack.getScriptOwner().handleRealtimeMessage ("/lead/SetParam");
+    auto heldLead = rack.getOSCTable().handleRealtimeMessage ("/lead/SetParam");
     ASSERT_TRUE (rack.removePlugin (id, true));
     EXPECT_FALSE (hasAnyCommand (rack, "/lead"));
     heldLead (juce::OSCMessage ("/lead/SetParam", (juce::int32) 0, 0.5f));
@@ -194,9 +194,9 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
     auto* second = rack.addProcessorNode (std::make_unique<ParameterBlock>());
     rack.setNodeHandleName (second->nodeID.uid, "two words");
     rack.setNodeOSCEnabled (second->nodeID.uid, rack.getNodeHandleName (second->nodeID.uid), true);
-    EXPECT_EQ (rack.getScriptOwner().getNumHandlers (OSCAddressHandler::Table::realtime) + rack.getScriptOwner().getNumHandlers (OSCAddressHandler::Table::messageThread),
-               [&] { RackSpace plain (env.context(), "Plain"); return plain.getScriptOwner().getNumHandlers (OSCAddressHandler::Table::realtime)
-                                                       + plain.getScriptOwner().getNumHandlers (OSCAddressHandler::Table::messageThread); }());
+    EXPECT_EQ (rack.getOSCTable().getNumHandlers (OSCAddressHandler::Table::realtime) + rack.getOSCTable().getNumHandlers (OSCAddressHandler::Table::messageThread),
+               [&] { RackSpace plain (env.context(), "Plain"); return plain.getOSCTable().getNumHandlers (OSCAddressHandler::Table::realtime)
+                                                       + plain.getOSCTable().getNumHandlers (OSCAddressHandler::Table::messageThread); }());
 }
 
 TEST_F (BlockCommands, TheGlobalRackspaceAnswersBehindItsPrefixAndEchoesWithout)

@@ -74,7 +74,7 @@ TEST (GigManagerFanOut, EditingTheOscTargetListMovesEveryBlockAndWidgetThatUsesT
             u.in->resolveOSCTarget();
         }
 
-        u.widget->setDirectedOSCTargetName (target);
+        u.widget->binding().setDirectedOSCTargetName (target);
         return u;
     };
 
@@ -83,7 +83,7 @@ TEST (GigManagerFanOut, EditingTheOscTargetListMovesEveryBlockAndWidgetThatUsesT
         const auto in = u.in->getOSCTarget();
         return u.out->oscIPAddress + ":" + juce::String (u.out->oscPort) + " "
              + (in != nullptr ? in->host + ":" + juce::String (in->port) : juce::String ("-")) + " "
-             + u.widget->getDirectedOSCIPAddress() + ":" + juce::String (u.widget->getDirectedOSCPort());
+             + u.widget->binding().getDirectedOSCIPAddress() + ":" + juce::String (u.widget->binding().getDirectedOSCPort());
     };
 
     const Users a = aimAt (*gig.getRackspace (0), "Mixer");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     // Runs an output block alone on a constant signal and returns the last sample.
@@ -210,6 +212,50 @@ TEST (IOAudioProcessor, SettledGainsScaleEverySampleOfABlockOfAnyLength)
     }
 }
 
+TEST (IOAudioProcessor, AnInputChannelAtGainZeroIsSilenceWhateverTheDeviceBrings)
+{
+    // A gain of 0 clears the channel: a device that delivers garbage (not a number,
+    // infinities) on a channel turned down to nothing is not heard, nor metered.
+    kvtest::EngineTestEnvironment env (48000.0, 64);
+    RackSpace r (env.context(), "Turned down");
+
+    for (int channel = 0; channel < 2; ++channel)
+        ASSERT_TRUE (r.addConnection (r.getState().getAudioInputNodeId(), channel, r.getState().getAudioOutputNodeId(), channel));
+
+    auto* in = r.getState().getAudioInputBlock();
+    in->setParameterValue (1, 0.05f);   // below 0.1 after scaling: 0
+    in->setParameterValue (2, 0.0f);
+    ASSERT_EQ (in->getChannelGain (0), 0.0f);
+    ASSERT_EQ (in->getChannelGain (1), 0.0f);
+    r.activate (true);
+
+    // The gains move down to 0 on a plain signal first (a ramp scales what it gets).
+    env.device().inputGenerator = [] (int, float* d, int n) { juce::FloatVectorOperations::fill (d, 0.5f, n); };
+
+    for (int block = 0; block < 60; ++block)
+        env.process (64);
+
+    env.device().inputGenerator = [] (int channel, float* d, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            d[i] = channel == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                : (i % 2 == 0 ? std::numeric_limits<float>::infinity() : 0.5f);
+    };
+
+    for (int block = 0; block < 200; ++block)
+        env.process (64);
+
+    const auto& result = env.device().getLastOutput();
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (result.getSample (channel, i), 0.0f) << "channel " << channel << ", sample " << i;
+
+    // The level the output block measured halves towards nothing, block by block.
+    EXPECT_LT (r.getState().getAudioOutputBlock()->outputLevel.load(), 1.0e-6f);
+    r.deactivate (true, false);
+}
+
 TEST (IOAudioProcessor, VirtualOutputsAreMixedIntoThePhysicalOnesOnlyWhenRouted)
 {
     for (bool route : { true, false })
@@ -400,7 +446,7 @@ TEST (IOAudioProcessor, TheEditorShowsAFaderAndAMeterPerChannel)
     EXPECT_EQ (e->getWidth(), 136);
     EXPECT_EQ (e->getHeight(), 180);
     EXPECT_EQ (e->getFader (0)->getStyleIndex(), 3);
-    EXPECT_NEAR (e->getFader (0)->getResetValue(), 0.7074, 1.0e-4);
+    EXPECT_NEAR (e->getFader (0)->valueState().getResetValue(), 0.7074, 1.0e-4);
 
     // A gain set elsewhere reaches the fader without coming back as a change.
     out.setAllChannelGains (0.5f);

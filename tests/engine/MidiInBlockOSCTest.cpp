@@ -21,17 +21,17 @@ TEST (MidiInBlockOSC, TheGlobalRackspaceRemovesWhatItsBlockRegistered)
 
     using Table = OSCAddressHandler::Table;
     EXPECT_EQ (global.getOSCPrefix(), "/GlobalRackspace");
-    EXPECT_TRUE (global.getScriptOwner().hasHandler (Table::realtime, "/GlobalRackspace/gin/NoteOn"));
-    EXPECT_TRUE (global.getScriptOwner().hasHandler (Table::messageThread, "/GlobalRackspace/gin/SysEx"));
-    EXPECT_FALSE (global.getScriptOwner().hasHandler (Table::realtime, "/gin/NoteOn")) << "never without the prefix";
+    EXPECT_TRUE (global.getOSCTable().hasHandler (Table::realtime, "/GlobalRackspace/gin/NoteOn"));
+    EXPECT_TRUE (global.getOSCTable().hasHandler (Table::messageThread, "/GlobalRackspace/gin/SysEx"));
+    EXPECT_FALSE (global.getOSCTable().hasHandler (Table::realtime, "/gin/NoteOn")) << "never without the prefix";
 
     // A handler the OSC thread took just before the block went.
-    auto stale = global.getScriptOwner().handleRealtimeMessage ("/GlobalRackspace/gin/NoteOn");
+    auto stale = global.getOSCTable().handleRealtimeMessage ("/GlobalRackspace/gin/NoteOn");
     ASSERT_TRUE (stale != nullptr);
 
     ASSERT_TRUE (global.removePlugin (id, true));
-    EXPECT_FALSE (global.getScriptOwner().hasHandler (Table::realtime, "/GlobalRackspace/gin/NoteOn"));
-    EXPECT_FALSE (global.getScriptOwner().hasHandler (Table::messageThread, "/GlobalRackspace/gin/SysEx"));
+    EXPECT_FALSE (global.getOSCTable().hasHandler (Table::realtime, "/GlobalRackspace/gin/NoteOn"));
+    EXPECT_FALSE (global.getOSCTable().hasHandler (Table::messageThread, "/GlobalRackspace/gin/SysEx"));
 
     juce::OSCMessage m ("/GlobalRackspace/gin/NoteOn");
     m.addInt32 (60);
@@ -67,7 +67,7 @@ TEST (MidiInBlockOSC, AGlobalRackspaceBlockOfAnOpenedGigAnswersUnderItsHandle)
     });
     ASSERT_NE (block, nullptr);
 
-    auto handler = global->getScriptOwner().handleRealtimeMessage ("/GlobalRackspace/gin/NoteOn");
+    auto handler = global->getOSCTable().handleRealtimeMessage ("/GlobalRackspace/gin/NoteOn");
     ASSERT_TRUE (handler != nullptr);
     juce::OSCMessage m ("/GlobalRackspace/gin/NoteOn");
     m.addInt32 (60);

@@ -91,7 +91,7 @@ TEST_F (ExtensionPanels, TheExampleExtensionsPanelIsOfferedAndReadIntoANewPanel)
     ASSERT_EQ (view().getNumPanels(), 2);
     auto& added = *view().getPanel (1);
     EXPECT_EQ (added.getNumWidgets(), 2);
-    EXPECT_EQ (added.getWidget (0)->getWidgetHandle(), "exampleKnob");
+    EXPECT_EQ (added.getWidget (0)->binding().getHandle(), "exampleKnob");
 
     view().setEditMode (false);
     kvtest::saveScreenshot (view(), "extension-panel-added");

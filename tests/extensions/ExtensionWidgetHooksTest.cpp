@@ -65,12 +65,12 @@ TEST_F (ExtensionWidgetHooks, AKnobWithTheHandleItListensToIsHeardAndOthersAreNo
 {
     auto& knob = knobAt (10, 10);
     auto& other = knobAt (120, 10);
-    ASSERT_TRUE (other.setWidgetHandle ("someoneElse"));
+    ASSERT_TRUE (other.binding().setHandle ("someoneElse"));
     other.setValue (0.75f);
     EXPECT_TRUE (widgetLines().isEmpty()) << widgetLines().joinIntoString ("|");
 
     // The knob takes the handle (state 0), moves, is captioned loudly and quietly.
-    ASSERT_TRUE (knob.setWidgetHandle ("exampleKnob"));
+    ASSERT_TRUE (knob.binding().setHandle ("exampleKnob"));
     knob.setValue (0.25f);
     knob.setCaption ("Lead", false, false);
     knob.setCaption ("Quiet", false, true);
@@ -83,7 +83,7 @@ TEST_F (ExtensionWidgetHooks, AKnobWithTheHandleItListensToIsHeardAndOthersAreNo
     EXPECT_EQ (widgetLines().size(), 3) << widgetLines().joinIntoString ("|");
 
     // Renamed: the old handle has no widget now (state 1); the new one nobody hears.
-    ASSERT_TRUE (knob.setWidgetHandle ("renamed"));
+    ASSERT_TRUE (knob.binding().setHandle ("renamed"));
     knob.setValue (0.9f);
     EXPECT_EQ (widgetLines().joinIntoString ("|"),
                "widgetstate exampleKnob 0|widgetvalue exampleKnob 0.250|widgetcaption exampleKnob Lead|widgetstate exampleKnob 1");
@@ -98,7 +98,7 @@ TEST_F (ExtensionWidgetHooks, ValuesAreToldOnlyWhileAnExtensionListensToSomeHand
     ASSERT_NE (library, nullptr);
 
     auto& knob = knobAt (10, 10);
-    ASSERT_TRUE (knob.setWidgetHandle ("exampleKnob"));
+    ASSERT_TRUE (knob.binding().setHandle ("exampleKnob"));
     EXPECT_TRUE (state.extensionsListenToWidgets.load()) << "the extension listens from its start";
 
     // A value taken while nobody listens is not told, not even to a listener that comes

@@ -36,10 +36,10 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
         auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();
         auto* w = view.addPanel (10, 0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-        w->setRelativeX (0.5);
-        w->setRelativeY (0.5);
-        w->setRelativeWidth (1.0);
-        w->setRelativeHeight (0.95);
+        w->placement().setRelativeX (0.5);
+        w->placement().setRelativeY (0.5);
+        w->placement().setRelativeWidth (1.0);
+        w->placement().setRelativeHeight (0.95);
         w->setValue (0.0f);
         return w;
     }
@@ -195,9 +195,9 @@ TEST_F (WidgetInspectorProcess, DirectOscSwitchedOnInTheInspectorReachesOscdumpA
         kvtest::GigFileBuilder builder;
         auto* rack = builder.addRackspace ("Panels");
         auto* w = addOnlyPanelWithOneKnob (rack);
-        w->setDirectedOSCAddressPattern ("/fader/one");
-        w->setDirectedOSCIPAddress ("127.0.0.1");
-        w->setDirectedOSCPort (direct.getPort());
+        w->binding().setDirectedOSCAddressPattern ("/fader/one");
+        w->binding().setDirectedOSCIPAddress ("127.0.0.1");
+        w->binding().setDirectedOSCPort (direct.getPort());
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }

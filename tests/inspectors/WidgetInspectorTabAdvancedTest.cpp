@@ -63,7 +63,7 @@ TEST_F (AdvancedPageFixture, HandlesAreNormalisedWhenShownAndMadeUniqueWhenCommi
         knob->handle = row.stored;   // as read from a file
         env.gig->setChangedFlag (false);
         select ({ knob });
-        EXPECT_EQ (knob->getWidgetHandle(), row.shown);
+        EXPECT_EQ (knob->binding().getHandle(), row.shown);
         EXPECT_EQ (handleField().getText(), row.shown);
         EXPECT_EQ (env.gig->hasChangedSinceSaved(), row.changed);
     }
@@ -72,21 +72,21 @@ TEST_F (AdvancedPageFixture, HandlesAreNormalisedWhenShownAndMadeUniqueWhenCommi
     auto* third = addWidget (VantorWidget::knob);
     select ({ other });
     typeHandle ("Cutoff");
-    EXPECT_EQ (other->getWidgetHandle(), "Cutoff");
+    EXPECT_EQ (other->binding().getHandle(), "Cutoff");
     select ({ third });
     typeHandle ("Cutoff");
-    EXPECT_TRUE (third->getWidgetHandle().startsWith ("Cutoff_")) << third->getWidgetHandle();
-    EXPECT_EQ (handleField().getText(), third->getWidgetHandle());
+    EXPECT_TRUE (third->binding().getHandle().startsWith ("Cutoff_")) << third->binding().getHandle();
+    EXPECT_EQ (handleField().getText(), third->binding().getHandle());
 
     // Typed and not committed, then another widget selected: the first one takes it.
     type (handleField(), "Pending");
     select ({ other });
-    EXPECT_EQ (third->getWidgetHandle(), "Pending");
+    EXPECT_EQ (third->binding().getHandle(), "Pending");
 
     // Empty: no handle, OSC off, no preview.
     typeHandle ("");
-    EXPECT_EQ (other->getWidgetHandle(), "");
-    EXPECT_FALSE (other->isOSCEnabled());
+    EXPECT_EQ (other->binding().getHandle(), "");
+    EXPECT_FALSE (other->binding().isOSCEnabled());
     EXPECT_FALSE (find ("tglEnableOSC")->isEnabled());
     EXPECT_FALSE (find ("lblOSCAddress")->isVisible());
 }
@@ -106,10 +106,10 @@ TEST_F (AdvancedPageFixture, ThePreviewNamesTheRackspacesPrefix)
     EXPECT_EQ (WidgetInspectorTabAdvanced::addressPrefixFor (*knob), "/");
     EXPECT_EQ (WidgetInspectorTabAdvanced::addressPrefixFor (*globalKnob), "/GlobalRackspace/");
 
-    knob->setOSCEnabled (true);
+    knob->binding().setOSCEnabled (true);
     select ({ other });
     select ({ knob });
-    if (knob->isOSCEnabled())   // only when the rackspace has OSC commands
+    if (knob->binding().isOSCEnabled())   // only when the rackspace has OSC commands
     {
         EXPECT_TRUE (find ("lblOSCAddress")->isVisible());
         EXPECT_EQ (find<juce::Label> ("lblOSCAddress")->getText(), "/Cutoff/SetValue");
@@ -140,28 +140,28 @@ TEST_F (AdvancedPageFixture, DirectOSCFieldsCheckWhatTheyTake)
         SCOPED_TRACE (row.typed);
         const auto before = boxes.getRequests().size();
         typeInto ("edtLabelTargetIP", row.typed);
-        EXPECT_EQ (knob->getDirectedOSCIPAddress(), row.stored);
+        EXPECT_EQ (knob->binding().getDirectedOSCIPAddress(), row.stored);
         EXPECT_EQ (boxes.getRequests().size() > before, row.warned);
     }
 
     // A valid address with a valid target switches direct OSC on by itself.
-    knob->setDirectedOSCEnabled (false);
+    knob->binding().setDirectedOSCEnabled (false);
     typeInto ("edtLabelOSCAddress", "/synth/cutoff");
-    EXPECT_EQ (knob->getDirectedOSCAddressPattern(), "/synth/cutoff");
-    EXPECT_TRUE (knob->isDirectedOSCEnabled());
+    EXPECT_EQ (knob->binding().getDirectedOSCAddressPattern(), "/synth/cutoff");
+    EXPECT_TRUE (knob->binding().isDirectedOSCEnabled());
 
     typeInto ("edtLabelOSCAddress", "no slash");
-    EXPECT_EQ (knob->getDirectedOSCAddressPattern(), "");
-    EXPECT_FALSE (knob->isDirectedOSCEnabled());
+    EXPECT_EQ (knob->binding().getDirectedOSCAddressPattern(), "");
+    EXPECT_FALSE (knob->binding().isDirectedOSCEnabled());
 
     // Integer ranges are whole numbers, halves away from zero.
     auto* type = find<juce::ComboBox> ("cbOSCType");
     type->setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (knob->getDirectedOSC().type, DirectOscRules::Type::integerType);
+    EXPECT_EQ (knob->binding().getDirectedOSC().type, DirectOscRules::Type::integerType);
     auto* minimum = find<KVTouchKeypad::LabelWithDialpad> ("sbOSCNumericMinValue");
     EXPECT_TRUE (minimum->isVisible());
     minimum->onValueEntered ("2.5", 2.5);
-    EXPECT_EQ (knob->getDirectedOSC().minInt, 3);
+    EXPECT_EQ (knob->binding().getDirectedOSC().minInt, 3);
     EXPECT_EQ (minimum->getText(), "3");
 
     type->setSelectedItemIndex (0, juce::sendNotificationSync);
@@ -273,9 +273,9 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
     choice = "Mixer";
     find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
     kvtest::pump (50);
-    EXPECT_EQ (other->getDirectedOSCIPAddress(), "10.0.0.5");
-    EXPECT_EQ (other->getDirectedOSCPort(), 9100);
-    EXPECT_EQ (other->getDirectedOSCTargetName(), "Mixer");
+    EXPECT_EQ (other->binding().getDirectedOSCIPAddress(), "10.0.0.5");
+    EXPECT_EQ (other->binding().getDirectedOSCPort(), 9100);
+    EXPECT_EQ (other->binding().getDirectedOSCTargetName(), "Mixer");
     EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getText(), "Mixer");
     EXPECT_EQ (find<juce::Label> ("labelOSCTargetName")->getTooltip(), "Current OSC target name");
 
@@ -283,8 +283,8 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
     choice = "Broken";
     find<juce::Button> ("btnSelectOSCTarget")->triggerClick();
     kvtest::pump (50);
-    EXPECT_EQ (other->getDirectedOSCIPAddress(), "10.0.0.5");
-    EXPECT_EQ (other->getDirectedOSCTargetName(), "Mixer");
+    EXPECT_EQ (other->binding().getDirectedOSCIPAddress(), "10.0.0.5");
+    EXPECT_EQ (other->binding().getDirectedOSCTargetName(), "Mixer");
     EXPECT_EQ (answers.getRequests().back().title, "Invalid address or port");
 
     // The string editor: fewer than two strings are refused, Escape changes nothing.
@@ -300,10 +300,10 @@ TEST_F (AdvancedPageFixture, SelectTakesADefinedTargetAndTheStringEditorNeedsTwo
         cancel = row.cancelled;
         find<juce::Button> ("btnEditDirectOSCStringList")->triggerClick();
         kvtest::pump (50);
-        EXPECT_EQ (other->getDirectedOSC().strings.joinIntoString ("|"), row.stored) << row.typed;
+        EXPECT_EQ (other->binding().getDirectedOSC().strings.joinIntoString ("|"), row.stored) << row.typed;
         EXPECT_EQ (answers.getRequests().back().title, row.box) << row.typed;
     }
-    EXPECT_EQ (other->getDirectedOSC().type, DirectOscRules::Type::stringType);
+    EXPECT_EQ (other->binding().getDirectedOSC().type, DirectOscRules::Type::stringType);
     EXPECT_TRUE (find ("btnEditDirectOSCStringList")->isVisible());
     EXPECT_FALSE (find ("sbOSCNumericMinValue")->isVisible());
     panel.setSize (1000, 250);

@@ -66,7 +66,7 @@ TEST_F (GeneralPageFixture, WhatEachKindOfWidgetIsOffered)
         SCOPED_TRACE (row.kind);
 
         EXPECT_EQ (enabled ("toggleCustomizeCaption"), row.customizeCaption);
-        EXPECT_EQ (enabled ("toggleBackPlate"), row.type != VantorWidget::group && w->getBackPlate() != 7) << "backPlate " << w->getBackPlate();
+        EXPECT_EQ (enabled ("toggleBackPlate"), row.type != VantorWidget::group && w->look().getBackPlate() != 7) << "backPlate " << w->look().getBackPlate();
         EXPECT_EQ (shown ("tglWidgetIgnoresMouse"), row.lock);
         EXPECT_EQ (shown ("btnTextColor"), row.textColour);
         EXPECT_EQ (shown ("btnPanelFillColor"), row.panelColours);
@@ -74,7 +74,7 @@ TEST_F (GeneralPageFixture, WhatEachKindOfWidgetIsOffered)
         EXPECT_EQ (shown ("labelRadioGroupValue"), row.radio);
         EXPECT_EQ (shown ("tglPadBehaviour"), row.radio);
         EXPECT_EQ (shown ("cbTextPosition"), row.fontSize);
-        EXPECT_EQ (enabled ("toggleDisplayRange"), w->getDisplayRange() != 0);
+        EXPECT_EQ (enabled ("toggleDisplayRange"), w->look().getDisplayRange() != 0);
     }
 
     // Nothing selected: the neutral state, and the gig is left as it was.
@@ -134,7 +134,7 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     button ("toggleCustomizeCaption").triggerClick();
     kvtest::pump (10);
-    EXPECT_TRUE (knob->isCaptionOverridden());
+    EXPECT_TRUE (knob->look().isCaptionOverridden());
     EXPECT_TRUE (enabled ("edtWidgetName"));
     EXPECT_FALSE (enabled ("cbCaptionIncludesValue"));
 
@@ -147,10 +147,10 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     struct Switch { const char* name; std::function<bool()> state; };
     const Switch switches[] = {
-        { "cbHideTemporaryValueDisplay", [&] { return knob->isTemporaryValueDisplayHidden(); } },
-        { "tglHideWidget", [&] { return knob->isHiddenInPresentation(); } },
+        { "cbHideTemporaryValueDisplay", [&] { return knob->look().isTemporaryValueDisplayHidden(); } },
+        { "tglHideWidget", [&] { return knob->look().isHiddenInPresentation(); } },
         { "tglWidgetIgnoresMouse", [&] { return knob->getIgnoresMouse(); } },
-        { "toggleDisplayRange", [&] { return knob->getDisplayRange() == 2; } },
+        { "toggleDisplayRange", [&] { return knob->look().getDisplayRange() == 2; } },
     };
 
     for (auto& s : switches)
@@ -178,17 +178,17 @@ TEST_F (GeneralPageFixture, SwitchesAndCaptionGoIntoTheWidget)
 
     // Two widgets: the switches change neither.
     select ({ knob, label });
-    const bool hidden = knob->isTemporaryValueDisplayHidden();
+    const bool hidden = knob->look().isTemporaryValueDisplayHidden();
     button ("cbHideTemporaryValueDisplay").triggerClick();
-    EXPECT_EQ (knob->isTemporaryValueDisplayHidden(), hidden);
+    EXPECT_EQ (knob->look().isTemporaryValueDisplayHidden(), hidden);
 }
 
 TEST_F (GeneralPageFixture, ColoursAndOutlineSizesUndoByWidget)
 {
     auto* group = addWidget (VantorWidget::group);
     select ({ group });
-    const auto oldFill = group->getBackgroundColour();
-    const int oldThickness = group->getOutlineThickness();
+    const auto oldFill = group->look().getBackgroundColour();
+    const int oldThickness = group->look().getOutlineThickness();
 
     // One picker, several colours, one undo step.
     auto& fill = *find<KVColorButton> ("btnPanelFillColor");
@@ -201,19 +201,19 @@ TEST_F (GeneralPageFixture, ColoursAndOutlineSizesUndoByWidget)
     }
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     kvtest::pump (50);
-    EXPECT_EQ (group->getBackgroundColour(), 0xff445566u);
+    EXPECT_EQ (group->look().getBackgroundColour(), 0xff445566u);
 
     enter ("sliderOutlineThickness", 7);
-    EXPECT_EQ (group->getOutlineThickness(), 7);
+    EXPECT_EQ (group->look().getOutlineThickness(), 7);
     enter ("sliderOutlineThickness", 9);
-    EXPECT_EQ (group->getOutlineThickness(), 9);
+    EXPECT_EQ (group->look().getOutlineThickness(), 9);
 
     undoLastAction();
-    EXPECT_EQ (group->getOutlineThickness(), 7);
+    EXPECT_EQ (group->look().getOutlineThickness(), 7);
     undoLastAction();
-    EXPECT_EQ (group->getOutlineThickness(), oldThickness);
+    EXPECT_EQ (group->look().getOutlineThickness(), oldThickness);
     undoLastAction();
-    EXPECT_EQ (group->getBackgroundColour(), oldFill);
+    EXPECT_EQ (group->look().getBackgroundColour(), oldFill);
     EXPECT_EQ (find<KVColorButton> ("btnPanelFillColor")->colour.getARGB(), oldFill);
 
     // A step whose widget was deleted meanwhile does nothing.
@@ -272,7 +272,7 @@ TEST_F (GeneralPageFixture, TheFontChooserChangesTheLabelFontInOneUndoStep)
     EXPECT_FALSE (label->getWidgetFont().isBold());
     EXPECT_FLOAT_EQ (label->getWidgetFont().getHeight(), before.getHeight());
     EXPECT_TRUE (mainWindow.editMode) << "the undo turned panel edit mode on";
-    EXPECT_TRUE (label->isSelected());
+    EXPECT_TRUE (label->placement().isSelected());
     EXPECT_EQ (kvtest::panelsOf (*rack).getNumSelectedWidgets(), 1);
 }
 

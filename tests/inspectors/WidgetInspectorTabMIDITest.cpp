@@ -146,7 +146,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
 
     // A note: no control mode, no following, relative mode back to absolute.
-    knob->getValueModel().setRelativeMode (3);
+    knob->valueState().getModel().setRelativeMode (3);
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
@@ -154,7 +154,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     click ("btnLearnMidi");
     EXPECT_FALSE (enabled ("cbCCControlMode"));
     EXPECT_FALSE (enabled ("cbFollowHardware"));
-    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 0);
+    EXPECT_EQ (knob->valueState().getModel().getRelativeMode(), 0);
 
     // Clear: the assignment, reflection and following go.
     select ({ other });
@@ -180,7 +180,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     menuAnswer = -1;
     click ("btnReflect");
     EXPECT_EQ (menuItems, juce::StringArray ({ "Lights", "Keys Out", "Cancel" }));
-    EXPECT_FALSE (other->isReflectingMidi());
+    EXPECT_FALSE (other->binding().isReflectingMidi());
     EXPECT_FALSE (button ("btnReflect").getToggleState());
 
     // The second output: stored, with the Info box.
@@ -192,19 +192,19 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
         for (auto& r : answers.getRequests())
             boxes.add (r.title + ": " + r.message);
     }
-    EXPECT_TRUE (other->isReflectingMidi());
-    EXPECT_EQ (other->getReflectedMidiOutput(), "Keys Out");
+    EXPECT_TRUE (other->binding().isReflectingMidi());
+    EXPECT_EQ (other->binding().getReflectedMidiOutput(), "Keys Out");
     EXPECT_TRUE (button ("btnReflect").getToggleState());
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_EQ (boxes[0], "Info: Keys is now associated with Keys Out for its output. This can be changed in the Rig Manager.");
 
     // Clicked while on: reflection off and the output forgotten.
     click ("btnReflect");
-    EXPECT_FALSE (other->isReflectingMidi());
-    EXPECT_TRUE (other->getReflectedMidiOutput().isEmpty());
+    EXPECT_FALSE (other->binding().isReflectingMidi());
+    EXPECT_TRUE (other->binding().getReflectedMidiOutput().isEmpty());
 
     click ("btnInvert");
-    EXPECT_TRUE (other->getValueModel().isMidiInverted());
+    EXPECT_TRUE (other->valueState().getModel().isMidiInverted());
     EXPECT_TRUE (button ("btnInvert").getToggleState());
 
     click ("cbThru");
@@ -212,18 +212,18 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
 
     auto& behaviour = *find<juce::ComboBox> ("cbBehavior");
     behaviour.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), 1);
+    EXPECT_EQ (other->valueState().getModel().getMoveBehaviour(), 1);
     auto& mode = *find<juce::ComboBox> ("cbCCControlMode");
     mode.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (other->getValueModel().getRelativeMode(), 2);
+    EXPECT_EQ (other->valueState().getModel().getRelativeMode(), 2);
 
     // A stored behaviour outside the choices shows "None" and is stored back as -1.
-    other->getValueModel().setMoveBehaviour (5);
+    other->valueState().getModel().setMoveBehaviour (5);
     select ({ knob });
     select ({ other });
     kvtest::pump (50);
     EXPECT_EQ (behaviour.getSelectedId(), 0) << "shows \"None\"";
-    EXPECT_EQ (other->getValueModel().getMoveBehaviour(), -1);
+    EXPECT_EQ (other->valueState().getModel().getMoveBehaviour(), -1);
 
     // Buttons may turn a momentary control into a latching one; knobs may not.
     EXPECT_FALSE (enabled ("tglMomentaryToLatching"));
@@ -238,7 +238,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     env.gig->setChangedFlag (false);
     click ("btnInvert");
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
-    EXPECT_TRUE (other->getValueModel().isMidiInverted());
+    EXPECT_TRUE (other->valueState().getModel().isMidiInverted());
 }
 
 namespace
@@ -293,7 +293,7 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
     EXPECT_EQ (assignment(), "Sustain") << "an alias shows its name";
     EXPECT_FALSE (enabled ("cbCCControlMode")) << "the rig's control decides the mode";
     EXPECT_EQ (find<juce::ComboBox> ("cbCCControlMode")->getSelectedItemIndex(), 2);
-    EXPECT_EQ (knob->getValueModel().getRelativeMode(), 2);
+    EXPECT_EQ (knob->valueState().getModel().getRelativeMode(), 2);
     EXPECT_TRUE (button ("btnPolarity").getToggleState());
     EXPECT_EQ (button ("btnPolarity").getTooltip(), "Controller polarity is reversed");
 
@@ -304,15 +304,15 @@ TEST_F (MidiPageFixture, ControlAliasesOfTheCurrentRig)
         DialogService::ScopedHandler answers (0);
         click ("btnReflect");
     }
-    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
+    EXPECT_EQ (knob->binding().getReflectedMidiOutput(), "Lights");
     EXPECT_EQ (app.rigs.getCurrentRig()->findAssociatedMidiOutput ("Keys", {}, { "Lights", "Keys Out" }), "Lights");
     click ("btnReflect");
-    EXPECT_FALSE (knob->isReflectingMidi());
+    EXPECT_FALSE (knob->binding().isReflectingMidi());
     menuItems.clear();
     click ("btnReflect");
     EXPECT_TRUE (menuItems.isEmpty()) << "no menu when the rig knows the output";
-    EXPECT_TRUE (knob->isReflectingMidi());
-    EXPECT_EQ (knob->getReflectedMidiOutput(), "Lights");
+    EXPECT_TRUE (knob->binding().isReflectingMidi());
+    EXPECT_EQ (knob->binding().getReflectedMidiOutput(), "Lights");
 }
 
 TEST_F (MidiPageFixture, Screenshots)

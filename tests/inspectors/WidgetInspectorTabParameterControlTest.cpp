@@ -73,7 +73,7 @@ TEST_F (ValuePageFixture, TheScaledValueFollowsTheCurveAndReverseReachesTheParam
     for (auto row : { Row { 0.0f, 100.0f }, Row { 0.5f, 50.0f }, Row { 1.0f, 0.0f } })
     {
         VantorWidget probe (nullptr);
-        probe.getScaleEditor().reverseCurve();
+        probe.valueState().getScaleEditor().reverseCurve();
         probe.setValue (row.value);
         EXPECT_NEAR (WidgetInspectorTabParameterControl::getScaledValue (probe), row.scaled, 1e-3f) << row.value;
     }
@@ -98,13 +98,13 @@ TEST_F (ValuePageFixture, DefaultValuesTypedAsPercentOrMidi)
     {
         defaultField().onValueEntered (row.typed, 0.0);
         EXPECT_EQ (defaultField().getText(), row.shown) << row.typed;
-        EXPECT_NEAR (slider->getResetValue(), row.reset, 1e-6) << row.typed;
+        EXPECT_NEAR (slider->valueState().getResetValue(), row.reset, 1e-6) << row.typed;
     }
 
     // Shift+click takes the current value.
     slider->setValue (0.5f);
     defaultField().onShiftClick();
-    EXPECT_DOUBLE_EQ (slider->getResetValue(), 0.5);
+    EXPECT_DOUBLE_EQ (slider->valueState().getResetValue(), 0.5);
     EXPECT_EQ (defaultField().getText(), "50.0");
 
     // A meter has no reset value: no field, and a Shift+click does nothing.
@@ -112,7 +112,7 @@ TEST_F (ValuePageFixture, DefaultValuesTypedAsPercentOrMidi)
     select ({ meter });
     EXPECT_FALSE (defaultField().isVisible());
     defaultField().onShiftClick();
-    EXPECT_EQ (meter->getResetValue(), 0.0);
+    EXPECT_EQ (meter->valueState().getResetValue(), 0.0);
     EXPECT_FALSE (env.gig->hasChangedSinceSaved()) << "entering values alone marks nothing";
 }
 
@@ -240,21 +240,21 @@ TEST_F (ValuePageFixture, AValueThatArrivesForTheShownWidgetIsMarkedOnItsCurve)
     knob->setValue (0.25f);
     select ({ knob });
     kvtest::pump (30);
-    EXPECT_EQ (knob->getScaleEditor().getCursorInput(), -1.0) << "showing a widget marks nothing";
+    EXPECT_EQ (knob->valueState().getScaleEditor().getCursorInput(), -1.0) << "showing a widget marks nothing";
 
     // A controller moves the knob on a MIDI thread; the page hears of it on the message thread.
     std::thread midi ([this] { knob->handleMidiControlValue (0.6f); });
     midi.join();
     ASSERT_TRUE (kvtest::pumpUntil ([this] { return text ("labelCurrentValue") == "60.0"; }));
-    EXPECT_NEAR (knob->getScaleEditor().getCursorInput(), 60.0, 1.0e-4);
+    EXPECT_NEAR (knob->valueState().getScaleEditor().getCursorInput(), 60.0, 1.0e-4);
 
     // Another widget's value leaves the shown curve alone.
-    knob->getScaleEditor().setCursorHoldMs (0);
-    knob->getScaleEditor().showInputPosition (-1.0);
+    knob->valueState().getScaleEditor().setCursorHoldMs (0);
+    knob->valueState().getScaleEditor().showInputPosition (-1.0);
     std::thread other ([this] { this->other->handleMidiControlValue (0.9f); });
     other.join();
     kvtest::pump (60);
-    EXPECT_EQ (knob->getScaleEditor().getCursorInput(), -1.0);
+    EXPECT_EQ (knob->valueState().getScaleEditor().getCursorInput(), -1.0);
 }
 
 TEST_F (ValuePageFixture, Screenshots)

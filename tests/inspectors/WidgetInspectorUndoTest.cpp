@@ -44,7 +44,7 @@ struct InspectorUndo : public InspectorFixture
 
     bool selectedAlone (VantorWidget* w) const
     {
-        return view().getNumSelectedWidgets() == 1 && w->isSelected() && ! other->isSelected();
+        return view().getNumSelectedWidgets() == 1 && w->placement().isSelected() && ! other->placement().isSelected();
     }
 };
 } // namespace
@@ -102,25 +102,25 @@ TEST_F (InspectorUndo, ACommittedHandleComesBackWithItsOSCSwitch)
 
     handle.selectAll();
     typeKeys (handle, "cutoff");
-    EXPECT_EQ (knob->getWidgetHandle(), "") << "a handle counts once it is committed";
+    EXPECT_EQ (knob->binding().getHandle(), "") << "a handle counts once it is committed";
     pressReturn (handle);
-    ASSERT_EQ (knob->getWidgetHandle(), "cutoff");
-    ASSERT_TRUE (knob->setOSCEnabled (true));
+    ASSERT_EQ (knob->binding().getHandle(), "cutoff");
+    ASSERT_TRUE (knob->binding().setOSCEnabled (true));
 
     // Cleared, the widget loses its OSC; the undo gives both back.
     handle.selectAll();
     handle.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
     pressReturn (handle);
-    ASSERT_EQ (knob->getWidgetHandle(), "");
-    ASSERT_FALSE (knob->isOSCEnabled());
+    ASSERT_EQ (knob->binding().getHandle(), "");
+    ASSERT_FALSE (knob->binding().isOSCEnabled());
 
     undoLastAction();
-    EXPECT_EQ (knob->getWidgetHandle(), "cutoff");
-    EXPECT_TRUE (knob->isOSCEnabled());
+    EXPECT_EQ (knob->binding().getHandle(), "cutoff");
+    EXPECT_TRUE (knob->binding().isOSCEnabled());
     EXPECT_TRUE (selectedAlone (knob));
 
     undoLastAction();
-    EXPECT_EQ (knob->getWidgetHandle(), "");
+    EXPECT_EQ (knob->binding().getHandle(), "");
     EXPECT_FALSE (getApplicationUndoManager()->canUndo()) << "returning the same handle again made no step";
 }
 

@@ -335,7 +335,7 @@ TEST_F (Strips, ASliderWhoseRackspaceIsDeletedIsUnboundBeforeTheStripsHearOfIt)
     auto* slider = strips().getSlider (outputs, 0);
     auto* doomedBlock = (juce::AudioProcessor*) block (gig().getRackspace (index), outputs);
     ASSERT_EQ (slider->getBoundProcessor(), doomedBlock);
-    ASSERT_TRUE (slider->getParameterValueText().isNotEmpty());
+    ASSERT_TRUE (slider->binding().getParameterValueText().isNotEmpty());
 
     gig().deleteRackspace (index);
 

@@ -9,11 +9,11 @@
 
 namespace
 {
-std::vector<juce::OSCMessage> numbered (int first, int count)
+std::vector<OSCInboundMessage> numbered (int first, int count)
 {
-    std::vector<juce::OSCMessage> out;
+    std::vector<OSCInboundMessage> out;
     for (int i = first; i < first + count; ++i)
-        out.emplace_back ("/N", (juce::int32) i);
+        out.emplace_back (juce::OSCMessage ("/N", (juce::int32) i));
     return out;
 }
 } // namespace
@@ -27,19 +27,19 @@ TEST (OSCInboundQueue, OneDrainIsAskedForPerIdleSpellAndBatchesKeepTheOrder)
     EXPECT_FALSE (startedDropping);
     EXPECT_FALSE (queue.push (numbered (3, 3), startedDropping)) << "the drain asked for takes these too";
 
-    std::vector<juce::OSCMessage> batch;
+    std::vector<OSCInboundMessage> batch;
     EXPECT_TRUE (queue.takeBatch (batch, 4)) << "two remain";
     ASSERT_EQ (batch.size(), 4u);
     EXPECT_FALSE (queue.push (numbered (6, 1), startedDropping)) << "still draining";
     EXPECT_FALSE (queue.takeBatch (batch, 4)) << "the last ones: idle again";
     ASSERT_EQ (batch.size(), 3u);
-    EXPECT_EQ (batch[2][0].getInt32(), 6);
+    EXPECT_EQ (batch[2].message[0].getInt32(), 6);
 
     EXPECT_TRUE (queue.push (numbered (7, 1), startedDropping)) << "after idle a new drain is needed";
     queue.clear();
     EXPECT_TRUE (queue.push (numbered (8, 1), startedDropping)) << "clearing leaves it idle";
     EXPECT_FALSE (queue.takeBatch (batch, 10));
-    EXPECT_EQ (batch[0][0].getInt32(), 8);
+    EXPECT_EQ (batch[0].message[0].getInt32(), 8);
     EXPECT_FALSE (queue.takeBatch (batch, 10)) << "an empty queue hands over nothing";
     EXPECT_TRUE (batch.empty());
 }
@@ -57,11 +57,11 @@ TEST (OSCInboundQueue, AFullQueueKeepsTheOldestCountsTheRestAndSaysSoOncePerSpel
     EXPECT_FALSE (startedDropping) << "the same spell of dropping";
     EXPECT_EQ (queue.getNumDropped(), 4);
 
-    std::vector<juce::OSCMessage> batch;
+    std::vector<OSCInboundMessage> batch;
     EXPECT_FALSE (queue.takeBatch (batch, 10));
     ASSERT_EQ (batch.size(), 5u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (batch[(size_t) i][0].getInt32(), i);
+        EXPECT_EQ (batch[(size_t) i].message[0].getInt32(), i);
 
     queue.push (numbered (0, 6), startedDropping);
     EXPECT_TRUE (startedDropping) << "a new spell after the queue emptied";
@@ -84,15 +84,15 @@ TEST (OSCInboundQueue, EveryMessagePushedIsTakenOrCountedWhileBothSidesRun)
     juce::int64 taken = 0;
     int last = -1;
     bool ordered = true;
-    std::vector<juce::OSCMessage> batch;
+    std::vector<OSCInboundMessage> batch;
     for (;;)
     {
         const bool finished = done.load();
         queue.takeBatch (batch, 8);
         for (auto& m : batch)
         {
-            ordered = ordered && m[0].getInt32() > last;
-            last = m[0].getInt32();
+            ordered = ordered && m.message[0].getInt32() > last;
+            last = m.message[0].getInt32();
         }
         taken += (juce::int64) batch.size();
         if (finished && batch.empty())

@@ -151,6 +151,43 @@ TEST_F (OSCServerOnLoopback, DispatchesOnTheReceiveThreadThenTheMessageThreadAnd
     EXPECT_EQ (waitForLines (3, 300).size(), 2);
 }
 
+TEST_F (OSCServerOnLoopback, TheMessageThreadRunsWhatTheTableHoldsWhenTheMessageComesToIt)
+{
+    // The receive thread resolves the address once and hands the route on with the
+    // message; here its own receive-thread handler replaces the message-thread handler
+    // before the message thread's turn. The replaced handler must never run.
+    auto& table = server()->getHandlers();
+    table.addMessageThreadHandler ("/Swap/It", [this] (const juce::OSCMessage&)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        received.add ("M:old");
+    });
+    table.addRealtimeHandler ("/Swap/It", [&table, this] (const juce::OSCMessage&)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            received.add ("R:swap");
+        }
+        table.removeHandlersUnderPrefix ("Swap");
+        table.addMessageThreadHandler ("/Swap/It", [this] (const juce::OSCMessage&)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            received.add ("M:new");
+        });
+    });
+
+    kvtest::OSCTestPeer sender;
+    ASSERT_TRUE (sender.send (port, "/Swap/It", lo_message_new()));
+    EXPECT_EQ (waitForLines (2).joinIntoString ("|"), "R:swap|M:new");
+
+    // The next one finds the new route alone, resolved and run once.
+    ASSERT_TRUE (sender.send (port, "/Swap/It", lo_message_new()));
+    EXPECT_EQ (waitForLines (3).joinIntoString ("|"), "R:swap|M:new|M:new");
+    pump (100);
+    const std::lock_guard<std::mutex> sl (lock);
+    EXPECT_EQ (received.size(), 3);
+}
+
 TEST_F (OSCServerOnLoopback, AFloodNeverHoldsTheMessageLoopAndLosesNothingUncounted)
 {
     // Two tablets send as fast as they can while the message loop takes short turns. A

@@ -2,6 +2,7 @@
 // tag and by prefix, and lookups on other threads while the tables change.
 #include "scripthost/OSCAddressHandler.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using Table = OSCAddressHandler::Table;
@@ -65,6 +66,43 @@ TEST (OSCAddressHandler, RemovalByTagAndByPrefix)
     EXPECT_FALSE (h.hasHandler (Table::messageThread, "/Knob/GetValue"));
     EXPECT_TRUE (h.hasHandler (Table::realtime, "/Knob2/SetValue"));
     EXPECT_TRUE (h.hasHandler (Table::realtime, "/KnobX"));
+}
+
+TEST (OSCAddressHandler, OneLookupResolvesBothThreadsUntilTheTableChanges)
+{
+    juce::String hit;
+    auto h = std::make_unique<OSCAddressHandler>();
+    h->addRealtimeHandler ("/k/SetValue", handlerNamed (hit, "receive"), 3);
+    h->addMessageThreadHandler ("/k/SetValue", handlerNamed (hit, "message"));
+
+    // One route holds both threads' handlers; removing one thread's keeps the other.
+    auto r = h->resolve ("/k/SetValue");
+    ASSERT_NE (r.route, nullptr);
+    ASSERT_TRUE (r.route->onReceiveThread != nullptr && r.route->onMessageThread != nullptr);
+    EXPECT_EQ (r.route->receiveThreadTag, 3);
+    EXPECT_TRUE (r.isCurrent());
+    EXPECT_EQ (h->resolve ("/k/GetValue").route, nullptr);
+
+    EXPECT_TRUE (h->removeOSCHandlerWithTag (Table::realtime, 3));
+    EXPECT_FALSE (r.isCurrent()) << "a change supersedes what was resolved before it";
+    r.route->onReceiveThread (juce::OSCMessage ("/k/SetValue"));
+    EXPECT_EQ (hit, "receive") << "a held route stays valid";
+    EXPECT_FALSE (h->hasHandler (Table::realtime, "/k/SetValue"));
+    EXPECT_TRUE (h->hasHandler (Table::messageThread, "/k/SetValue"));
+    EXPECT_EQ (h->getNumHandlers (Table::realtime), 0);
+    EXPECT_TRUE (h->isHandleInUse ("k"));
+
+    // A change that changes nothing leaves the resolution current.
+    auto again = h->resolve ("/k/SetValue");
+    h->addMessageThreadHandler ("/k/SetValue", handlerNamed (hit, "second"));
+    h->removeHandlersUnderPrefix ("other");
+    EXPECT_TRUE (again.isCurrent());
+
+    // A table that goes supersedes its last snapshot.
+    h.reset();
+    EXPECT_FALSE (again.isCurrent());
+    again.route->onMessageThread (juce::OSCMessage ("/k/SetValue"));
+    EXPECT_EQ (hit, "message");
 }
 
 TEST (OSCAddressHandler, HandleInUse)

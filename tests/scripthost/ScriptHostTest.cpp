@@ -274,9 +274,9 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
     ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\", \"/b\" Print(\"osc\") End\n").status, CompileStatus::succeeded);
     EXPECT_NE (owner.getOSCRegistrationId(), -1);
 
-    auto handler = owner.handleRealtimeMessage ("/b");
+    auto handler = owner.getOSCTable().handleRealtimeMessage ("/b");
     ASSERT_TRUE (handler != nullptr);
-    EXPECT_TRUE (owner.handleMessage ("/b") == nullptr);
+    EXPECT_TRUE (owner.getOSCTable().handleMessage ("/b") == nullptr);
 
     juce::OSCMessage message ("/b");
     message.addInt32 (5);
@@ -286,19 +286,19 @@ TEST (ScriptHost, OSCCallbacksAreRegisteredAndRemoved)
 
     // Another owner's handler tables are its own.
     TestScriptOwner other (ScriptOwnerKind::gigScript);
-    EXPECT_TRUE (other.handleRealtimeMessage ("/b") == nullptr);
+    EXPECT_TRUE (other.getOSCTable().handleRealtimeMessage ("/b") == nullptr);
 
     owner.compileSource ("");
     EXPECT_EQ (owner.getOSCRegistrationId(), -1);
-    EXPECT_TRUE (owner.handleRealtimeMessage ("/a") == nullptr);
+    EXPECT_TRUE (owner.getOSCTable().handleRealtimeMessage ("/a") == nullptr);
 
     // A handler taken before the owner is gone does nothing afterwards.
     ASSERT_EQ (owner.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/a\" Print(\"late\") End\n").status, CompileStatus::succeeded);
-    handler = owner.handleRealtimeMessage ("/a");
+    handler = owner.getOSCTable().handleRealtimeMessage ("/a");
     {
         TestScriptOwner* gone = new TestScriptOwner (ScriptOwnerKind::gigScript);
         ASSERT_EQ (gone->compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/g\" Print(\"gone\") End\n").status, CompileStatus::succeeded);
-        auto goneHandler = gone->handleRealtimeMessage ("/g");
+        auto goneHandler = gone->getOSCTable().handleRealtimeMessage ("/g");
         delete gone;
         goneHandler (juce::OSCMessage ("/g"));
     }
@@ -325,7 +325,7 @@ TEST (ScriptHost, ACallbackThatNeverEndsIsStoppedAndTheOtherScriptsGoOn)
     ASSERT_TRUE (piano.compileSource ("var n : Integer\nOn Activate While true Do n = n + 1 End End\n").succeeded());
     ASSERT_TRUE (gig.compileSource ("On OSCMessageReceived(m : OSCMessage) Matching \"/ping\" Print(\"pong\") End\n").succeeded());
     ASSERT_TRUE (waitForScriptThread());
-    auto ping = gig.handleRealtimeMessage ("/ping");
+    auto ping = gig.getOSCTable().handleRealtimeMessage ("/ping");
     ASSERT_TRUE (ping != nullptr);
 
     // The rackspace's activation loops for ever on the script thread; the gig script's

@@ -159,7 +159,7 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
             log.clear();
             for (auto* address : { first, second })
             {
-                auto handler = rack.handleRealtimeMessage (address);
+                auto handler = rack.getOSCTable().handleRealtimeMessage (address);
                 ASSERT_NE (handler, nullptr) << address;
                 handler (juce::OSCMessage (address));
             }
@@ -172,7 +172,7 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
         EXPECT_TRUE (pumpUntil ([&] { return log.getLines().contains ("song Opener"); }, 3000)) << log.getLines().joinIntoString ("|");
         EXPECT_TRUE (panel->isSetlistModeOn());
         EXPECT_TRUE (rack.isScriptingEnabled());
-        EXPECT_TRUE (rack.hasHandler (OSCAddressHandler::Table::realtime, "/song")) << "the surface keeps its callbacks";
+        EXPECT_TRUE (rack.getOSCTable().hasHandler (OSCAddressHandler::Table::realtime, "/song")) << "the surface keeps its callbacks";
 
         // Leaving the view is in order as well: the song call right after the switch back
         // is refused as outside setlist mode.

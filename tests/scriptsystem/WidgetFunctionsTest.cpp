@@ -163,8 +163,8 @@ TEST_F (WidgetFunctions, BoundsCaptionsAndVisibility)
          "SetWidgetLabel(dial, \"second\")\n"
          "SetWidgetHideOnPresentation(plate, true)");
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (30 + VantorWidget::panelMarginX, 40 + VantorWidget::panelMarginY, 80, 90));
-    EXPECT_EQ (knob->getShownCaption(), "second");
-    EXPECT_TRUE (label->isHiddenInPresentation());
+    EXPECT_EQ (knob->getCaptionLabel().getText(), "second");
+    EXPECT_TRUE (label->look().isHiddenInPresentation());
     EXPECT_FALSE (label->isVisible());
 
     EXPECT_EQ (run ("b = [9, 9, 9, 9, 9, 9, 9, 9, 9, 9]\n"
@@ -219,9 +219,9 @@ TEST_F (WidgetFunctions, ColoursAndTheLabelsShape)
                     "Print(IntToString(GetWidgetOutlineThickness(dial)) + \" \" + IntToString(GetWidgetFillColor(dial)))\n"
                     "SetWidgetOutlineThickness(plate, 500) SetWidgetOutlineRoundness(plate, -5)"),
                "-16711936 -65536|255 65280 1 999|0 0");
-    EXPECT_EQ (label->getOutlineThickness(), 99);
-    EXPECT_EQ (label->getOutlineRoundness(), 0);
-    EXPECT_EQ (knob->getOutlineThickness(), 2) << "the knob's outline is untouched";
+    EXPECT_EQ (label->look().getOutlineThickness(), 99);
+    EXPECT_EQ (label->look().getOutlineRoundness(), 0);
+    EXPECT_EQ (knob->look().getOutlineThickness(), 2) << "the knob's outline is untouched";
 }
 
 TEST_F (WidgetFunctions, AJobForAWidgetDeletedMeanwhileDoesNothing)
@@ -255,7 +255,7 @@ TEST_F (WidgetFunctions, ExternalWidgetsFollowTheirBindingAndNeverDangle)
                     declarations),
                "true|Far true|false Far|true " + juce::String (knob->currentValue(), 2) + "|false[]");
     EXPECT_NEAR (remote->currentValue(), 0.25f, 1.0e-6f);
-    EXPECT_EQ (remote->getShownCaption(), "Renamed");
+    EXPECT_EQ (remote->getCaptionLabel().getText(), "Renamed");
 
     // The widget's rackspace goes; a bound external widget is left unbound.
     run ("BindExternalWidget(ew, \"remote\", \"Other\")", declarations);

@@ -55,8 +55,8 @@ struct PanelEditingFixture : ::testing::Test
         auto& v = in != nullptr ? *in : view();
         auto* widget = v.getPanel (0)->addWidget (VantorWidget::createWidget (v.getOwner(), VantorWidget::knob, 0, true));
         widget->setBounds (x, y, w, h);
-        widget->storeRelativePosition();
-        widget->storeRelativeSize();
+        widget->placement().storeRelativePosition();
+        widget->placement().storeRelativeSize();
         return *widget;
     }
 

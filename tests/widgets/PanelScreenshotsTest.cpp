@@ -44,10 +44,10 @@ namespace
             {
                 auto* w = panel.addWidget (VantorWidget::createWidget (&r.rack, type, s, false));
                 const int width = w->getWidth(), height = w->getHeight();
-                w->setRelativeWidth (juce::jmin (0.9 / perRow, (double) width / 1310.0));
-                w->setRelativeHeight (juce::jmin (0.9 / rows, (double) height / (panel.getHeight() - 8.0)));
-                w->setRelativeX ((0.5 + s % perRow) / perRow);
-                w->setRelativeY ((0.5 + s / perRow) / rows);
+                w->placement().setRelativeWidth (juce::jmin (0.9 / perRow, (double) width / 1310.0));
+                w->placement().setRelativeHeight (juce::jmin (0.9 / rows, (double) height / (panel.getHeight() - 8.0)));
+                w->placement().setRelativeX ((0.5 + s % perRow) / perRow);
+                w->placement().setRelativeY ((0.5 + s / perRow) / rows);
                 w->setCaption (VantorWidget::getTypeName (type) + " " + juce::String (s));
                 w->setWidgetValue ((float) (s % 5) / 4.0f, true);
             }
@@ -121,10 +121,10 @@ TEST_F (PanelScreenshots, PanelSizesAndStylesAndTheGlobalRackspace)
     globalView.setSize (1400, 400);
     globalView.resized();
     auto* w = globalView.getPanel (0)->addWidget (VantorWidget::createWidget (&global, VantorWidget::knob, 5, false));
-    w->setRelativeX (0.5);
-    w->setRelativeY (0.5);
-    w->setRelativeWidth (0.08);
-    w->setRelativeHeight (0.7);
+    w->placement().setRelativeX (0.5);
+    w->placement().setRelativeY (0.5);
+    w->placement().setRelativeWidth (0.08);
+    w->placement().setRelativeHeight (0.7);
     globalView.getPanel (0)->resized();
     kvtest::saveScreenshot (globalView.createComponentSnapshot (globalView.getPanel (0)->getBounds()), "panel-global");
 }
@@ -215,10 +215,10 @@ TEST_F (PanelScreenshots, ALoadedPanelFileThatCannotBeReadLeavesNoPanel)
     other.setSize (1400, 800);
     auto* source = other.addPanel (12, 2);
     auto* knob = source->addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::knob, 0, false));
-    knob->setRelativeX (0.5);
-    knob->setRelativeY (0.5);
-    knob->setRelativeWidth (0.2);
-    knob->setRelativeHeight (0.2);
+    knob->placement().setRelativeX (0.5);
+    knob->placement().setRelativeY (0.5);
+    knob->placement().setRelativeWidth (0.2);
+    knob->placement().setRelativeHeight (0.2);
     const auto good = juce::File::createTempFile (".kvpanel");
     ASSERT_TRUE (source->saveDocument (good).wasOk());
     EXPECT_TRUE (strip.loadPanelFile (good).wasOk());
@@ -235,10 +235,10 @@ TEST_F (PanelScreenshots, ABoundLabelsValueEntryShowsAndSetsItsParameter)
     auto& panel = *view().addPanel (11, 0);
     auto* label = dynamic_cast<VantorLabel*> (panel.addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::label, 0, false)));
     ASSERT_NE (label, nullptr);
-    label->setRelativeX (0.5);
-    label->setRelativeY (0.5);
-    label->setRelativeWidth (0.2);
-    label->setRelativeHeight (0.2);
+    label->placement().setRelativeX (0.5);
+    label->placement().setRelativeY (0.5);
+    label->placement().setRelativeWidth (0.2);
+    label->placement().setRelativeHeight (0.2);
     panel.resized();
 
     auto findEntry = []() -> KVTouchKeypad::DblMidiLabelWithDialpad*

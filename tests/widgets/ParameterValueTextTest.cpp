@@ -55,10 +55,10 @@ TEST (ParameterValueText, AKnobOnTheEqualiserShowsThePlugInsTextWithItsUnitWhile
     view.setSize (600, 400);
     auto* panel = view.getPanel (0);
     ASSERT_NE (panel, nullptr);
-    knob.setRelativeWidth (0.2);
-    knob.setRelativeHeight (0.8);
-    knob.setRelativeX (0.5);
-    knob.setRelativeY (0.5);
+    knob.placement().setRelativeWidth (0.2);
+    knob.placement().setRelativeHeight (0.8);
+    knob.placement().setRelativeX (0.5);
+    knob.placement().setRelativeY (0.5);
     panel->resized();
     kvtest::saveScreenshot (*panel, "widget_knob_value_with_unit");
     std::cout << "turned: " << shown << " (the plug-in's own text: " << own << ")" << std::endl;

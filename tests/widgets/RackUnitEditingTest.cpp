@@ -40,7 +40,7 @@ TEST_F (RackUnitEditing, KeysOfTheSelection)
         { "= makes the same size", typed ('='), true, [] (auto&, auto* a, auto* b) { EXPECT_EQ (b->getWidth(), a->getWidth()); } },
         { "+ grows by 5 %", typed ('+'), true, [] (auto&, auto* a, auto*) { EXPECT_EQ (a->getWidth(), 84); } },
         { "Alt+K links", code ('K', juce::ModifierKeys::altModifier), true,
-          [] (auto&, auto* a, auto* b) { EXPECT_EQ (a->getLinkGroup(), "K"); EXPECT_EQ (b->getLinkGroup(), "K"); } },
+          [] (auto&, auto* a, auto* b) { EXPECT_EQ (a->valueState().getLinkGroup(), "K"); EXPECT_EQ (b->valueState().getLinkGroup(), "K"); } },
         { "Shift+Right moves by 10", code (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier), true,
           [] (auto&, auto* a, auto*) { EXPECT_EQ (a->getX(), 110); } },
         { "Up moves by 1", code (juce::KeyPress::upKey), true, [] (auto&, auto* a, auto*) { EXPECT_EQ (a->getY(), 99); } },
@@ -106,7 +106,7 @@ TEST_F (RackUnitEditing, TheRubberBandSelectsWhatItTouchesAndLetsGoOfWhatItLeave
 
     panel().mouseDrag (uitest::mouseAt (panel(), { 200.0f, 150.0f }, left, from, true));
     EXPECT_EQ (selection(), (std::vector<VantorWidget*> { &a })) << "b left the band";
-    EXPECT_FALSE (b.isSelected());
+    EXPECT_FALSE (b.placement().isSelected());
     EXPECT_FALSE (b.areResizeFramesShown());
 
     panel().mouseUp (uitest::mouseAt (panel(), { 200.0f, 150.0f }, {}, from, true));
@@ -236,8 +236,8 @@ TEST_F (RackUnitEditing, ARestyleIsOneUndoStepThatSelectsTheWidgetAgain)
     r.rack.setChangedFlag (false);
     undo();
     EXPECT_EQ (a.getStyle(), original);
-    EXPECT_TRUE (a.isSelected());
-    EXPECT_FALSE (b.isSelected());
+    EXPECT_TRUE (a.placement().isSelected());
+    EXPECT_FALSE (b.placement().isSelected());
     EXPECT_TRUE (r.rack.hasChangedSinceSaved());
     EXPECT_FALSE (getApplicationUndoManager()->canUndo());
 

@@ -73,8 +73,8 @@ TEST_F (Panels, AnOldElementPlacesWidgetsOnTheWholePanelAndIsConverted)
     ASSERT_EQ (panel.getNumWidgets(), 1);
     auto* w = panel.getWidget (0);
     EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (540, 120, 120, 60)) << "relative to 1200 x 300";
-    EXPECT_NEAR (w->getRelativeWidth(), 120.0 / 1110.0, 1e-9) << "converted to the usable area";
-    EXPECT_NEAR (w->getRelativeX(), (600.0 - 45.0) / 1110.0, 1e-9);
+    EXPECT_NEAR (w->placement().getRelativeWidth(), 120.0 / 1110.0, 1e-9) << "converted to the usable area";
+    EXPECT_NEAR (w->placement().getRelativeX(), (600.0 - 45.0) / 1110.0, 1e-9);
 
     auto current = panel.createXml();
     EXPECT_EQ (current->getStringAttribute ("ver"), "4.2");
@@ -106,10 +106,10 @@ TEST_F (Panels, PanelFilesSaveAndReopenToTheSameBytes)
 {
     auto& panel = newPanel (12, 5);
     auto* knob = panel.addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::knob, 4, false));
-    knob->setRelativeX (0.3);
-    knob->setRelativeY (0.4);
-    knob->setRelativeWidth (0.1);
-    knob->setRelativeHeight (0.5);
+    knob->placement().setRelativeX (0.3);
+    knob->placement().setRelativeY (0.4);
+    knob->placement().setRelativeWidth (0.1);
+    knob->placement().setRelativeHeight (0.5);
     knob->setValue (0.625f);
 
     const auto file = folder.get().getChildFile ("Strip.kvpanel");
@@ -180,10 +180,10 @@ TEST_F (Panels, ARackspaceKeepsItsPanelsAndWidgetsThroughItsElement)
         for (int i = 0; i < 3; ++i, type = (type + 1) % 6)
         {
             auto* w = panel->addWidget (VantorWidget::createWidget (&r.rack, type, i, false));
-            w->setRelativeX (0.1 + 0.3 * i);
-            w->setRelativeY (0.5);
-            w->setRelativeWidth (0.08);
-            w->setRelativeHeight (0.6);
+            w->placement().setRelativeX (0.1 + 0.3 * i);
+            w->placement().setRelativeY (0.5);
+            w->placement().setRelativeWidth (0.08);
+            w->placement().setRelativeHeight (0.6);
             w->setMappedNode (r.eqId);
             w->setMappedParameter (i);
             w->setValue (0.25f * (float) i);

@@ -31,7 +31,7 @@ namespace
         VantorWidget& knobAt (int x, int y, const juce::String& handle, RackView* in = nullptr)
         {
             auto& widget = PanelEditingFixture::knobAt (x, y, 80, 80, in);
-            widget.setWidgetHandle (handle);
+            widget.binding().setHandle (handle);
             return widget;
         }
 
@@ -108,7 +108,7 @@ TEST_F (RackViewClipboard, PastedWidgetsLandTenPixelsAsideWithFreshIdsUnboundAnd
     EXPECT_NE (b->id, edge.id);
     EXPECT_EQ (a->getMappedNodeId(), 0u) << "a pasted widget is not bound";
     EXPECT_EQ (a->getMappedParameter(), -1);
-    EXPECT_EQ (a->getWidgetHandle(), "left_1") << "handles stay unique in the rackspace";
+    EXPECT_EQ (a->binding().getHandle(), "left_1") << "handles stay unique in the rackspace";
     EXPECT_TRUE (a->isInEditMode());
     EXPECT_EQ (selection(), (std::vector<VantorWidget*> { a, b }));
     EXPECT_TRUE (r.rack.hasChangedSinceSaved());
@@ -124,7 +124,7 @@ TEST_F (RackViewClipboard, PastedWidgetsLandTenPixelsAsideWithFreshIdsUnboundAnd
     otherView.pasteText (text);
     ASSERT_EQ (otherView.getPanel (0)->getNumWidgets(), 2);
     EXPECT_EQ (otherView.getPanel (0)->getWidget (0)->getBounds(), a->getBounds()) << "the same place in a panel of the same size";
-    EXPECT_EQ (otherView.getPanel (0)->getWidget (0)->getWidgetHandle(), "left");
+    EXPECT_EQ (otherView.getPanel (0)->getWidget (0)->binding().getHandle(), "left");
     EXPECT_EQ (otherView.getPanel (0)->getWidget (0)->getMappedNodeId(), 0u);
 }
 

@@ -62,20 +62,20 @@ TEST_F (WidgetValueFlow, TheBypassWidgetSwitchesAtTheMiddleOfTheCurveAndTheInput
     {
         w.setValue (value);
         EXPECT_EQ (r.rack.isPluginBypassed (r.eqId), bypassed) << value;
-        EXPECT_EQ (w.getMappedParameterValue(), bypassed ? 1.0f : 0.0f) << value;
+        EXPECT_EQ (w.binding().getParameterValue(), bypassed ? 1.0f : 0.0f) << value;
     }
 
     auto& input = r.addWidget();
     input.setMappedNode (r.rack.getState().getAudioInputNodeId());
     input.setMappedParameter (VantorWidget::bypassParameter);
-    EXPECT_EQ (input.getMappedParameterValue(), 0.0f);
+    EXPECT_EQ (input.binding().getParameterValue(), 0.0f);
 }
 
 TEST_F (WidgetValueFlow, AValueIsWrittenThroughTheCurveAndThePlugInsEchoIsHeldOff)
 {
     auto& w = r.addWidget (0);
-    w.getScaleEditor().setOutputRange (0.0, 50.0);
-    w.getScaleEditor().adjustToOutputRange();
+    w.valueState().getScaleEditor().setOutputRange (0.0, 50.0);
+    w.valueState().getScaleEditor().adjustToOutputRange();
 
     w.setValue (0.8f);
     EXPECT_FLOAT_EQ (w.currentValue(), 0.8f) << "the widget keeps its own value";
@@ -88,11 +88,11 @@ TEST_F (WidgetValueFlow, AValueIsWrittenThroughTheCurveAndThePlugInsEchoIsHeldOf
 
     // Once the window is over, a report moves the widget through the inverse curve,
     // and the next one passes as well.
-    w.getValueModel().setLastSelfSetTime (juce::Time::getMillisecondCounter() - 200);
+    w.valueState().getModel().setLastSelfSetTime (juce::Time::getMillisecondCounter() - 200);
     r.parameter (0).setValueNotifyingHost (0.25f);
     r.settle();
     EXPECT_NEAR (w.currentValue(), 0.5f, 0.002f);
-    EXPECT_EQ (w.getValueModel().getLastSelfSetTime(), 0u);
+    EXPECT_EQ (w.valueState().getModel().getLastSelfSetTime(), 0u);
     r.parameter (0).setValueNotifyingHost (0.05f);
     r.settle();
     EXPECT_NEAR (w.currentValue(), 0.1f, 0.002f);
@@ -101,7 +101,7 @@ TEST_F (WidgetValueFlow, AValueIsWrittenThroughTheCurveAndThePlugInsEchoIsHeldOf
 TEST_F (WidgetValueFlow, AControllerOnAMidiThreadWritesThroughTheFinishedCurveNeverTheOneBeingDrawn)
 {
     auto& w = r.addWidget (0);
-    auto& curve = w.getScaleEditor();
+    auto& curve = w.valueState().getScaleEditor();
     curve.setOutputRange (0.0, 50.0);
     curve.adjustToOutputRange();
 
@@ -129,8 +129,8 @@ TEST_F (WidgetValueFlow, AControllerOnAMidiThreadWritesThroughTheFinishedCurveNe
 TEST_F (WidgetValueFlow, TheCurveChangesOnTheMessageThreadWhileAMidiThreadWritesThroughIt)
 {
     auto& w = r.addWidget (0);
-    w.getScaleEditor().setOutputRange (0.0, 50.0);
-    w.getScaleEditor().adjustToOutputRange();
+    w.valueState().getScaleEditor().setOutputRange (0.0, 50.0);
+    w.valueState().getScaleEditor().adjustToOutputRange();
 
     // Each written parameter value is the output of the curve before or after one of
     // the message thread's reversals, never anything else.
@@ -156,7 +156,7 @@ TEST_F (WidgetValueFlow, TheCurveChangesOnTheMessageThreadWhileAMidiThreadWrites
     int reversals = 0;
     while (! done.load() || reversals < 10)
     {
-        w.getScaleEditor().reverseCurve();
+        w.valueState().getScaleEditor().reverseCurve();
         ++reversals;
         r.settle();
     }
@@ -170,7 +170,7 @@ TEST_F (WidgetValueFlow, TheCurveChangesOnTheMessageThreadWhileAMidiThreadWrites
 TEST_F (WidgetValueFlow, CatchIgnoresTheControllerUntilItReachesTheWidget)
 {
     auto& w = r.addWidget();
-    w.getValueModel().setMoveBehaviour (1);
+    w.valueState().getModel().setMoveBehaviour (1);
 
     // A first value close enough catches at once.
     w.setValue (0.5f);
@@ -190,10 +190,10 @@ TEST_F (WidgetValueFlow, CatchIgnoresTheControllerUntilItReachesTheWidget)
     EXPECT_FLOAT_EQ (w.currentValue(), 0.3f) << "a caught widget follows";
 
     // Jump follows at once; any other behaviour ignores the controller.
-    w.getValueModel().setMoveBehaviour (0);
+    w.valueState().getModel().setMoveBehaviour (0);
     w.handleMidiControlValue (0.9f);
     EXPECT_FLOAT_EQ (w.currentValue(), 0.9f);
-    w.getValueModel().setMoveBehaviour (2);
+    w.valueState().getModel().setMoveBehaviour (2);
     w.handleMidiControlValue (0.1f);
     EXPECT_FLOAT_EQ (w.currentValue(), 0.9f);
 }
@@ -215,14 +215,14 @@ TEST_F (WidgetValueFlow, RelativeModesStepFromTheCurrentValue)
     for (const auto& c : cases)
     {
         w.setValue (0.5f);
-        w.getValueModel().setRelativeMode (c.mode);
+        w.valueState().getModel().setRelativeMode (c.mode);
         w.handleMidiControlValue ((float) c.controller / 127.0f);
         EXPECT_NEAR (w.currentValue(), c.expected, 1.0e-6) << "mode " << c.mode << " controller " << c.controller;
     }
 
     // A bound widget writes its parameter; an inverted one takes 1 - x.
     auto& bound = r.addWidget (2);
-    bound.getValueModel().setMidiInverted (true);
+    bound.valueState().getModel().setMidiInverted (true);
     bound.handleMidiControlValue (0.25f);
     EXPECT_FLOAT_EQ (bound.currentValue(), 0.75f);
     EXPECT_NEAR (r.parameter (2).getValue(), 0.75f, 1.0e-4f);
@@ -234,13 +234,13 @@ TEST_F (WidgetValueFlow, ALinkGroupOnFourParametersSettlesWithEverySuppressCount
     for (int i = 0; i < 4; ++i)
     {
         members.push_back (&r.addWidget (i));
-        ASSERT_EQ (members.back()->setLinkGroup ("A"), 0);
+        ASSERT_EQ (members.back()->valueState().setLinkGroup ("A"), 0);
     }
 
     auto& outsider = r.addWidget (0);
-    EXPECT_EQ (outsider.setLinkGroup ("A"), -1) << "a member is bound to the same parameter";
-    EXPECT_EQ (members[0]->setLinkGroup ("A"), -2) << "the group it is in";
-    EXPECT_EQ (members[0]->setLinkGroup (""), -2);
+    EXPECT_EQ (outsider.valueState().setLinkGroup ("A"), -1) << "a member is bound to the same parameter";
+    EXPECT_EQ (members[0]->valueState().setLinkGroup ("A"), -2) << "the group it is in";
+    EXPECT_EQ (members[0]->valueState().setLinkGroup (""), -2);
 
     auto check = [&] (float expected, const char* what)
     {
@@ -249,7 +249,7 @@ TEST_F (WidgetValueFlow, ALinkGroupOnFourParametersSettlesWithEverySuppressCount
         {
             EXPECT_FLOAT_EQ (members[(size_t) i]->currentValue(), expected) << what << " widget " << i;
             EXPECT_NEAR (r.parameter (i).getValue(), expected, 1.0e-4f) << what << " parameter " << i;
-            EXPECT_EQ (members[(size_t) i]->getLinkSuppressCount(), 0) << what << " widget " << i;
+            EXPECT_EQ (members[(size_t) i]->valueState().getLinkSuppressCount(), 0) << what << " widget " << i;
         }
     };
 
@@ -264,7 +264,7 @@ TEST_F (WidgetValueFlow, ALinkGroupOnFourParametersSettlesWithEverySuppressCount
     check (0.9f, "other thread");
 
     // Leaving the group stops the propagation.
-    members[0]->leaveLinkGroup();
+    members[0]->valueState().leaveLinkGroup();
     members[1]->setValue (0.3f);
     r.settle();
     EXPECT_FLOAT_EQ (members[0]->currentValue(), 0.9f);
@@ -286,8 +286,8 @@ TEST_F (WidgetValueFlow, ReflectedMidiMirrorsTheValueOnceAndBendsOverFourteenBit
 
     auto& w = r.addWidget();
     w.learnedMessage = juce::MidiMessage::pitchWheel (3, 0);
-    w.setReflectedMidiOutput ("Out 1");
-    w.setReflectingMidi (true);
+    w.binding().setReflectedMidiOutput ("Out 1");
+    w.binding().setReflectingMidi (true);
 
     w.setValue (1.0f);
     w.setValue (0.5f);
@@ -301,7 +301,7 @@ TEST_F (WidgetValueFlow, ReflectedMidiMirrorsTheValueOnceAndBendsOverFourteenBit
     // An inverted controller widget set twice to the same value sends once.
     sent.clear();
     w.learnedMessage = juce::MidiMessage::controllerEvent (1, 7, 0);
-    w.getValueModel().setMidiInverted (true);
+    w.valueState().getModel().setMidiInverted (true);
     w.setValue (0.25f);
     w.setValue (0.25f);
     takeSent();
@@ -316,7 +316,7 @@ TEST_F (WidgetValueFlow, MidiAndOscThreadsDriveLinkedWidgetsWhileTheMessageThrea
     for (int i = 0; i < 3; ++i)
     {
         members.push_back (&r.addWidget (i));
-        ASSERT_EQ (members.back()->setLinkGroup ("B"), 0);
+        ASSERT_EQ (members.back()->valueState().setLinkGroup ("B"), 0);
     }
     auto& unlinked = r.addWidget (3);
 
@@ -357,7 +357,7 @@ TEST_F (WidgetValueFlow, MidiAndOscThreadsDriveLinkedWidgetsWhileTheMessageThrea
     for (auto* m : members)
     {
         EXPECT_FLOAT_EQ (m->currentValue(), 0.4f);
-        EXPECT_EQ (m->getLinkSuppressCount(), 0);
+        EXPECT_EQ (m->valueState().getLinkSuppressCount(), 0);
     }
 }
 
@@ -381,16 +381,16 @@ TEST (VantorWidgetBase, TypeNamesAndGeometryInsideThePanel)
     auto& w = r.addWidget();
     w.setBounds (600, 190, 100, 50);
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (600, 146, 100, 50)) << "kept above the bottom margin";
-    w.storeRelativePosition();
-    w.storeRelativeSize();
-    EXPECT_NEAR (w.getRelativeX(), (650.0 - 45.0) / 1140.0, 1.0e-9);
-    EXPECT_NEAR (w.getRelativeWidth(), 100.0 / 1140.0, 1.0e-9);
+    w.placement().storeRelativePosition();
+    w.placement().storeRelativeSize();
+    EXPECT_NEAR (w.placement().getRelativeX(), (650.0 - 45.0) / 1140.0, 1.0e-9);
+    EXPECT_NEAR (w.placement().getRelativeWidth(), 100.0 / 1140.0, 1.0e-9);
 
-    w.setLastPosition (w.getPosition());
-    EXPECT_EQ (w.limitMoveDelta ({ -1000, 1000 }), juce::Point<int> (45 - 600, 0));
+    w.placement().setLastPosition (w.getPosition());
+    EXPECT_EQ (w.placement().limitMoveDelta ({ -1000, 1000 }), juce::Point<int> (45 - 600, 0));
 
     // Edit mode shows a widget hidden in presentation view.
-    w.markHiddenInPresentation (true);
+    w.look().markHiddenInPresentation (true);
     w.setEditMode (false);
     EXPECT_FALSE (w.isVisible());
     w.setEditMode (true);

@@ -99,7 +99,7 @@ TEST_F (WidgetActionsTest, ALockedWidgetShowsItsValueEntriesDisabledAndLockedTic
 TEST_F (WidgetActionsTest, RangeEntriesTakeTheCurveValueAtTheWidgetsPosition)
 {
     auto& knob = widgetOf (VantorWidget::knob);
-    auto& curve = knob.getScaleEditor();
+    auto& curve = knob.valueState().getScaleEditor();
     knob.setValue (0.7f);
 
     choose (WidgetActions::buildWidgetActionsMenu (knob), "Set as Max Value");
@@ -113,7 +113,7 @@ TEST_F (WidgetActionsTest, RangeEntriesTakeTheCurveValueAtTheWidgetsPosition)
 
     knob.setValue (0.1f);
     choose (WidgetActions::buildWidgetActionsMenu (knob), "Set as Default Value");
-    EXPECT_NEAR (knob.getResetValue(), 0.1, 1e-6);
+    EXPECT_NEAR (knob.valueState().getResetValue(), 0.1, 1e-6);
 
     choose (WidgetActions::buildWidgetActionsMenu (knob), "Reset Curve");
     EXPECT_NEAR (curve.getOutputLow(), 0.0, 0.01);
@@ -151,7 +151,7 @@ TEST_F (WidgetActionsTest, NamesInMidiAssignmentLists)
     {
         auto& w = widgetOf (VantorWidget::knob);
         w.setCaption (c.caption);
-        w.setWidgetHandle (c.handle);
+        w.binding().setHandle (c.handle);
         EXPECT_EQ (w.getControlName(), juce::String (c.expected));
     }
 }

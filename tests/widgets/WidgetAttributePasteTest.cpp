@@ -34,7 +34,7 @@ struct WidgetAttributePasteTest : kvtest::PanelEditingFixture
 
     static Look lookOf (const VantorWidget& w)
     {
-        return { WidgetAttributePaste::getTextColour (w), w.getOutlineColour(), w.getBackgroundColour(), w.getWidgetFont().getHeight() };
+        return { WidgetAttributePaste::getTextColour (w), w.look().getOutlineColour(), w.look().getBackgroundColour(), w.getWidgetFont().getHeight() };
     }
 };
 } // namespace
@@ -77,13 +77,13 @@ TEST_F (WidgetAttributePasteTest, MissingAttributesComeFromTheWidgetOfTheMenu)
 {
     auto& menuWidget = knobAt (100, 100);
     auto& target = knobAt (300, 100);
-    menuWidget.setOutlineColour (0xffabcdef);
-    target.setOutlineColour (0xff000001);
+    menuWidget.look().setOutlineColour (0xffabcdef);
+    target.look().setOutlineColour (0xff000001);
 
     ASSERT_TRUE (WidgetAttributePaste::pasteText (clipboardWith ({ "<WIDGET type=\"0\" textColor=\"ff112233\"/>" }), menuWidget,
                                                   { &target }, false, true));
-    EXPECT_EQ (target.getOutlineColour(), 0xffabcdefu) << "not the target's own";
-    EXPECT_EQ (target.getTextColour(), 0xff112233u);
+    EXPECT_EQ (target.look().getOutlineColour(), 0xffabcdefu) << "not the target's own";
+    EXPECT_EQ (target.look().getTextColour(), 0xff112233u);
 }
 
 TEST_F (WidgetAttributePasteTest, UndoAfterATargetWasDeletedRestoresTheOthers)

@@ -127,7 +127,7 @@ TEST_F (WidgetEditMenuTest, OperationsHideLockAndIgnoreVariationsOfEverySelected
     ASSERT_TRUE (choose (WidgetEditMenu::build (a, view()), { "Operations", "Show/Hide", "Hide widgets" }));
     for (auto* w : { &a, &b })
     {
-        EXPECT_TRUE (w->isHiddenInPresentation());
+        EXPECT_TRUE (w->look().isHiddenInPresentation());
         EXPECT_TRUE (w->isVisible()) << "shown faded while editing";
         EXPECT_NEAR (w->getAlpha(), 0.35f, 0.01f);
     }
@@ -243,8 +243,8 @@ TEST_F (WidgetEditMenuTest, LinkGroupDialogJoinsLeavesAndReportsRefusalsOnce)
         DialogService::ScopedHandler boxes (answerWith ("C", 0));
         WidgetGroupDialogs::showWidgetLinksDialog (a, view());
         kvtest::pump (50);
-        EXPECT_EQ (a.getLinkGroup(), "C");
-        EXPECT_EQ (b.getLinkGroup(), "C");
+        EXPECT_EQ (a.valueState().getLinkGroup(), "C");
+        EXPECT_EQ (b.valueState().getLinkGroup(), "C");
         EXPECT_EQ (boxes.getRequests().size(), 1u) << "no warning";
     }
     {
@@ -252,8 +252,8 @@ TEST_F (WidgetEditMenuTest, LinkGroupDialogJoinsLeavesAndReportsRefusalsOnce)
         DialogService::ScopedHandler boxes (answerWith ("D", 0));
         WidgetGroupDialogs::showWidgetLinksDialog (a, view());
         kvtest::pump (50);
-        EXPECT_EQ (a.getLinkGroup(), "D");
-        EXPECT_TRUE (radio.getLinkGroup().isEmpty()) << "a radio button stays out of link groups";
+        EXPECT_EQ (a.valueState().getLinkGroup(), "D");
+        EXPECT_TRUE (radio.valueState().getLinkGroup().isEmpty()) << "a radio button stays out of link groups";
         ASSERT_EQ (boxes.getRequests().size(), 2u);
         EXPECT_EQ (boxes.getRequests()[1].title, WidgetGroupDialogs::linkErrorTitle);
         EXPECT_EQ (boxes.getRequests()[1].message, WidgetGroupDialogs::linkErrorMessage);
@@ -263,11 +263,11 @@ TEST_F (WidgetEditMenuTest, LinkGroupDialogJoinsLeavesAndReportsRefusalsOnce)
         selectOnly ({ &a, &b });
         DialogService::ScopedHandler escape (answerWith ("None", DialogService::dismissed));
         WidgetGroupDialogs::showWidgetLinksDialog (a, view());
-        EXPECT_EQ (a.getLinkGroup(), "D");
+        EXPECT_EQ (a.valueState().getLinkGroup(), "D");
         DialogService::ScopedHandler none (answerWith ("None", 0));
         WidgetGroupDialogs::showWidgetLinksDialog (a, view());
-        EXPECT_TRUE (a.getLinkGroup().isEmpty());
-        EXPECT_TRUE (b.getLinkGroup().isEmpty());
+        EXPECT_TRUE (a.valueState().getLinkGroup().isEmpty());
+        EXPECT_TRUE (b.valueState().getLinkGroup().isEmpty());
     }
 }
 
@@ -318,16 +318,16 @@ TEST_F (WidgetEditMenuTest, AnEmptyGeometryStepPassesTheUndoOnlyToAnotherGeometr
     select ({ &a });
 
     // An edit of another kind, then a click that moved nothing.
-    a.setOutlineColour (0xff112233);
-    LightweightWidgetUndo<juce::uint32>::record (a, 0xff808080, [] (VantorWidget& w, const juce::uint32& c) { w.setOutlineColour (c); });
+    a.look().setOutlineColour (0xff112233);
+    LightweightWidgetUndo<juce::uint32>::record (a, 0xff808080, [] (VantorWidget& w, const juce::uint32& c) { w.look().setOutlineColour (c); });
     view().prepareForWidgetBoundsChange();
 
     undo();
     kvtest::pump (100);
-    EXPECT_EQ (a.getOutlineColour(), 0xff112233u) << "the colour is not undone by the empty geometry step";
+    EXPECT_EQ (a.look().getOutlineColour(), 0xff112233u) << "the colour is not undone by the empty geometry step";
 
     undo();
-    EXPECT_EQ (a.getOutlineColour(), 0xff808080u) << "the next undo reaches it";
+    EXPECT_EQ (a.look().getOutlineColour(), 0xff808080u) << "the next undo reaches it";
 
     // Several empty steps over a move: one undo goes through all of them to the move.
     view().prepareForWidgetBoundsChange();

@@ -98,7 +98,7 @@ TEST_F (WidgetEditingScreenshots, MenusDialogsRubberBandAndReplace)
 
     EXPECT_TRUE (dialogShot ([&] { WidgetGroupDialogs::showWidgetLinksDialog (a, view()); }, "widget-links-dialog"));
     EXPECT_TRUE (dialogShot ([&] { WidgetGroupDialogs::showRadioGroupsDialog (a, view()); }, "radio-groups-dialog"));
-    EXPECT_EQ (a.getLinkGroup(), juce::String()) << "Escape changed nothing";
+    EXPECT_EQ (a.valueState().getLinkGroup(), juce::String()) << "Escape changed nothing";
 
     // A rubber band from the empty corner over both knobs.
     const juce::Point<float> from (60.0f, 60.0f);

@@ -56,21 +56,21 @@ namespace
             auto* w = panel().addWidget (VantorWidget::createWidget (&r.rack, type, style, false));
             w->setMappedNode (r.eqId);
             w->setMappedParameter (1);
-            w->setRelativeX (0.25);
-            w->setRelativeY (0.5);
-            w->setRelativeWidth (0.125);
-            w->setRelativeHeight (0.75);
+            w->placement().setRelativeX (0.25);
+            w->placement().setRelativeY (0.5);
+            w->placement().setRelativeWidth (0.125);
+            w->placement().setRelativeHeight (0.75);
             w->setCaption ("Mid [value]", false, false);
-            w->markCaptionOverridden (true);
-            w->setWidgetHandle ("mid" + juce::String (type));
-            w->setOSCEnabled (true);
-            w->setReflectedMidiOutput ("Out A");
-            w->setTextColour (0xff00ff00);
-            w->setBackgroundColour (0x0000ff);
-            w->getDirectedOSC().strings = { "Off", "Half", "On" };
-            w->setDirectedOSCAddressPattern ("/mixer/mid");
-            w->getValueModel().setResetValue (0.75);
-            w->getValueModel().setRelativeMode (2);
+            w->look().markCaptionOverridden (true);
+            w->binding().setHandle ("mid" + juce::String (type));
+            w->binding().setOSCEnabled (true);
+            w->binding().setReflectedMidiOutput ("Out A");
+            w->look().setTextColour (0xff00ff00);
+            w->look().setBackgroundColour (0x0000ff);
+            w->binding().getDirectedOSC().strings = { "Off", "Half", "On" };
+            w->binding().setDirectedOSCAddressPattern ("/mixer/mid");
+            w->valueState().getModel().setResetValue (0.75);
+            w->valueState().getModel().setRelativeMode (2);
             w->setValue (0.5f);
             return *w;
         }
@@ -188,21 +188,21 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
     const Case cases[] = {
         { "<WIDGET type=\"0\" min=\"0.8\" max=\"0.2\"/>", [] (VantorWidget& w)
           {
-              EXPECT_DOUBLE_EQ (w.getScaleEditor().getOutputLow(), 20.0);
-              EXPECT_DOUBLE_EQ (w.getScaleEditor().getOutputHigh(), 80.0);
-              EXPECT_GT (w.getScaleEditor().getPoint (0), w.getScaleEditor().getPoint (1000)) << "swapped: reversed";
+              EXPECT_DOUBLE_EQ (w.valueState().getScaleEditor().getOutputLow(), 20.0);
+              EXPECT_DOUBLE_EQ (w.valueState().getScaleEditor().getOutputHigh(), 80.0);
+              EXPECT_GT (w.valueState().getScaleEditor().getPoint (0), w.valueState().getScaleEditor().getPoint (1000)) << "swapped: reversed";
           } },
         { "<WIDGET type=\"0\" min=\"0.8\" max=\"0.2\" invert=\"1\"/>", [] (VantorWidget& w)
           {
-              EXPECT_LT (w.getScaleEditor().getPoint (0), w.getScaleEditor().getPoint (1000)) << "inverted twice: rising";
+              EXPECT_LT (w.valueState().getScaleEditor().getPoint (0), w.valueState().getScaleEditor().getPoint (1000)) << "inverted twice: rising";
           } },
-        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"50\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.getResetValue(), 0.5); } },
-        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"150\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.getResetValue(), 1.0); } },
-        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"-0.2\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.getResetValue(), 0.0); } },
+        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"50\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.valueState().getResetValue(), 0.5); } },
+        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"150\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.valueState().getResetValue(), 1.0); } },
+        { "<WIDGET type=\"0\" setDefaultDoubleClickResetValue=\"-0.2\"/>", [] (VantorWidget& w) { EXPECT_DOUBLE_EQ (w.valueState().getResetValue(), 0.0); } },
         { "<WIDGET type=\"3\" style=\"8\" backPlate=\"7\" backPlateVisible=\"0\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.getBackPlate(), 11);
-              EXPECT_TRUE (w.isBackPlateVisible());
+              EXPECT_EQ (w.look().getBackPlate(), 11);
+              EXPECT_TRUE (w.look().isBackPlateVisible());
           } },
         { "<WIDGET type=\"4\"/>", [] (VantorWidget& w)
           {
@@ -222,11 +222,11 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
           } },
         { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_FALSE (w.getIgnoresMouse()); } },
         { "<WIDGET type=\"0\" widgetHandle=\"\" widgetoscname=\"old\" widgetobjectscriptingname=\"older\"/>",
-          [] (VantorWidget& w) { EXPECT_EQ (w.getWidgetHandle(), "old"); } },
+          [] (VantorWidget& w) { EXPECT_EQ (w.binding().getHandle(), "old"); } },
         { "<WIDGET type=\"0\" widgetobjectscriptingname=\"older\" enableOSC=\"0\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.getWidgetHandle(), "older");
-              EXPECT_FALSE (w.isOSCEnabled()) << "a current file follows enableOSC";
+              EXPECT_EQ (w.binding().getHandle(), "older");
+              EXPECT_FALSE (w.binding().isOSCEnabled()) << "a current file follows enableOSC";
           } },
         { "<WIDGET type=\"0\" midiData=\"15489\" midiSource=\"Keys: Controller\" midiDevice=\"Keys\"/>", [] (VantorWidget& w)
           {
@@ -238,28 +238,28 @@ TEST_F (WidgetElement, LegacyAndDamagedElements)
         { "<WIDGET type=\"0\" midiData=\"0\"/>", [] (VantorWidget& w) { EXPECT_FALSE (w.isAssigned()); } },
         { "<WIDGET type=\"0\" displayRange=\"5\" directedOSCPort=\"80\" relativeMode=\"99\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.getDisplayRange(), 2) << "the knob's own range display stays";
-              EXPECT_EQ (w.getDirectedOSCPort(), 9001) << "a port below 1024 is ignored";
-              EXPECT_EQ (w.getValueModel().getRelativeMode(), 4);
+              EXPECT_EQ (w.look().getDisplayRange(), 2) << "the knob's own range display stays";
+              EXPECT_EQ (w.binding().getDirectedOSCPort(), 9001) << "a port below 1024 is ignored";
+              EXPECT_EQ (w.valueState().getModel().getRelativeMode(), 4);
           } },
-        { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_EQ (w.getDirectedOSCPort(), 8020) << "a missing port reads as 8020"; } },
+        { "<WIDGET type=\"0\"/>", [] (VantorWidget& w) { EXPECT_EQ (w.binding().getDirectedOSCPort(), 8020) << "a missing port reads as 8020"; } },
         { "<WIDGET type=\"0\" enableDirectedOSC=\"1\" directedOSCAddressPattern=\"no slash\" directedOSCIPAddress=\"1.2.3.4\"/>",
-          [] (VantorWidget& w) { EXPECT_FALSE (w.isDirectedOSCEnabled()); } },
+          [] (VantorWidget& w) { EXPECT_FALSE (w.binding().isDirectedOSCEnabled()); } },
         { "<WIDGET type=\"0\" widgetDirectedStringListValue=\"QQpCDQpD\"/>", [] (VantorWidget& w)
           {
-              EXPECT_EQ (w.getDirectedOSC().strings.joinIntoString ("|"), "A|B|C") << "LF and CR LF both split";
+              EXPECT_EQ (w.binding().getDirectedOSC().strings.joinIntoString ("|"), "A|B|C") << "LF and CR LF both split";
           } },
         { "<WIDGET type=\"0\" widgetDirectedStringListValue=\"%%not base64%%\"/>", [] (VantorWidget& w)
           {
-              EXPECT_TRUE (w.getDirectedOSC().strings.isEmpty());
+              EXPECT_TRUE (w.binding().getDirectedOSC().strings.isEmpty());
           } },
         { "<WIDGET type=\"abc\" x=\"nan\" widgetValue=\"1e999\" textColor=\"#zz12\" outlineRound=\"x\"/>", [] (VantorWidget& w)
           {
               EXPECT_EQ (w.getType(), VantorWidget::knob) << "text without digits reads as 0";
-              EXPECT_EQ (w.getRelativeX(), 0.0);
+              EXPECT_EQ (w.placement().getRelativeX(), 0.0);
               EXPECT_FLOAT_EQ (w.currentValue(), 0.0f);
-              EXPECT_EQ (w.getTextColour(), 0x12u);
-              EXPECT_EQ (w.getOutlineRoundness(), 0);
+              EXPECT_EQ (w.look().getTextColour(), 0x12u);
+              EXPECT_EQ (w.look().getOutlineRoundness(), 0);
           } },
         { "<WIDGET type=\"2\" style=\"11\" paramIndex=\"-7\" nodeId=\"424242\"/>", [] (VantorWidget& w)
           {
@@ -358,7 +358,7 @@ TEST_F (WidgetElement, RadioGroupMemberArraysFollowTheButtons)
     EXPECT_TRUE (b->respondsToButtonOff()) << "outside a group a button always responds to off";
 
     auto* linked = addButton();
-    linked->setLinkGroup ("A");
+    linked->valueState().setLinkGroup ("A");
     EXPECT_EQ (linked->setRadioGroupIndex (5), -1);
     EXPECT_EQ (members (5), 0);
     EXPECT_TRUE (linked->ignoresVariations);

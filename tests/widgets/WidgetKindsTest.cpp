@@ -127,7 +127,7 @@ TEST_F (WidgetKinds, LabelsAndGroupsDimWithTheirValue)
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (144, 56, 32, 120));
     label.setWidgetStyle (7);
     EXPECT_EQ (label.getStyle(), 0);
-    EXPECT_EQ (label.getBackPlate(), 10);
+    EXPECT_EQ (label.look().getBackPlate(), 10);
 
     for (auto [position, flags] : { std::pair { 0, 12 }, { 1, 36 }, { 2, 20 }, { 3, 36 }, { -5, 36 }, { 33, 33 } })
     {
@@ -140,7 +140,7 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
 {
     auto& slider = add<VantorSlider> (VantorWidget::slider, 0);
     slider.setBounds (100, 100, 120, 48);
-    const int body = slider.getHeight() - (slider.isCaptionShown() ? slider.getCaptionLabel().getHeight() : 0);
+    const int body = slider.getHeight() - (slider.look().isCaptionShown() ? slider.getCaptionLabel().getHeight() : 0);
     slider.setWidgetStyle (4);
     EXPECT_EQ (slider.getWidth(), body);
     EXPECT_EQ (slider.getHeight(), 48 + 120 - body);
@@ -151,7 +151,7 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
     EXPECT_EQ (slider.getFillColour(), 0xffead5eau) << "purple brightened";
 
     auto& knob = add<VantorKnob> (VantorWidget::knob, 0);
-    auto rising = [&] { return knob.getScaleEditor().getPoint (0) < knob.getScaleEditor().getPoint (1000); };
+    auto rising = [&] { return knob.valueState().getScaleEditor().getPoint (0) < knob.valueState().getScaleEditor().getPoint (1000); };
     EXPECT_TRUE (rising());
     knob.setWidgetStyle (10);
     EXPECT_FALSE (rising()) << "a drawbar turns the curve over";
@@ -162,7 +162,7 @@ TEST_F (WidgetKinds, SlidersTurnAcrossTheirFamiliesAndDrawbarsInvertTheCurve)
 
     auto& balance = add<VantorKnob> (VantorWidget::knob, 4);
     EXPECT_FLOAT_EQ (balance.currentValue(), 0.5f);
-    EXPECT_DOUBLE_EQ (balance.getResetValue(), 0.5);
+    EXPECT_DOUBLE_EQ (balance.valueState().getResetValue(), 0.5);
     EXPECT_FLOAT_EQ (balance.getRing().centre, 0.5f);
 
     balance.setWidgetValue (0.25f, true);
@@ -195,8 +195,8 @@ TEST_F (WidgetKinds, ButtonsLatchOrActAsPadsAndWriteTheirParameter)
     EXPECT_FLOAT_EQ (r.parameter (2).getValue(), 0.0f);
 
     // With the curve's output narrowed to 20..60 the middle is 0.4.
-    latch.getScaleEditor().setMinimum (20.0, false);
-    latch.getScaleEditor().setMaximum (60.0, false);
+    latch.valueState().getScaleEditor().setMinimum (20.0, false);
+    latch.valueState().getScaleEditor().setMaximum (60.0, false);
     latch.setWidgetValue (0.4f, true);
     EXPECT_FLOAT_EQ (latch.getWidgetValue(), 1.0f);
     latch.setWidgetValue (0.39f, true);
@@ -263,7 +263,7 @@ TEST_F (WidgetKinds, GroupRadioAndLockMarksSitBesideTheStyleImage)
         auto* w = VantorWidget::createWidget (&r.rack, c.type, c.style, false).release();
         ASSERT_NE (w, nullptr);
         panel.addAndMakeVisible (w);
-        w->setCaptionArea (c.caption > 0, c.caption);
+        w->look().setCaptionArea (c.caption > 0, c.caption);
         w->setBounds (left, 10, c.width, c.height);
         w->resized();
         left += c.width + 10;
@@ -271,11 +271,11 @@ TEST_F (WidgetKinds, GroupRadioAndLockMarksSitBesideTheStyleImage)
         if (auto* button = dynamic_cast<VantorButton*> (w))
             button->setCurrentImage (juce::Image (juce::Image::ARGB, 100, 200, true));
 
-        EXPECT_EQ (w->getImageOffset(), c.imageOffset) << "stored by the layout";
+        EXPECT_EQ (w->placement().getImageOffset(), c.imageOffset) << "stored by the layout";
 
         const juce::String mark (c.mark);
         if (mark == "group")
-            w->setLinkGroup ("B");
+            w->valueState().setLinkGroup ("B");
         else if (mark == "radio")
             ASSERT_EQ (dynamic_cast<VantorButton*> (w)->setRadioGroupIndex (7), 0);
         else
@@ -323,7 +323,7 @@ TEST (WidgetImageOffset, StyleImagesAreFittedAndCentredInTheWidgetLessItsCaption
     {
         VantorButton button (nullptr);
         button.setSize (c.width, c.height);
-        button.setCaptionArea (c.caption > 0, c.caption);
+        button.look().setCaptionArea (c.caption > 0, c.caption);
         button.setCurrentImage (juce::Image (juce::Image::ARGB, c.imageWidth, c.imageHeight, true));
         EXPECT_EQ (getWidgetImageOffset (button), c.offset) << c.width << "x" << c.height << " image " << c.imageWidth << "x" << c.imageHeight;
     }
@@ -378,7 +378,7 @@ TEST (WidgetImageOffset, StyleImagesAreFittedAndCentredInTheWidgetLessItsCaption
     {
         VantorSlider slider (nullptr, c.style);
         slider.setSize (c.width, c.height);
-        slider.setCaptionArea (c.caption > 0, c.caption);
+        slider.look().setCaptionArea (c.caption > 0, c.caption);
         EXPECT_EQ (getWidgetImageOffset (slider), c.offset) << "style " << c.style;
     }
 

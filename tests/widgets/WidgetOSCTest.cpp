@@ -89,8 +89,8 @@ struct WidgetOSC : ::testing::Test
     VantorWidget& handled (const juce::String& handle, int parameterIndex = -1)
     {
         auto& w = r.addWidget (parameterIndex);
-        EXPECT_TRUE (w.setWidgetHandle (handle));
-        EXPECT_TRUE (w.setOSCEnabled (true));
+        EXPECT_TRUE (w.binding().setHandle (handle));
+        EXPECT_TRUE (w.binding().setOSCEnabled (true));
         return w;
     }
 
@@ -103,53 +103,53 @@ TEST_F (WidgetOSC, HandlesAreMadeUniqueAndTheAddressesFollowThem)
 {
     auto& first = r.addWidget();
     auto& second = r.addWidget();
-    EXPECT_EQ (first.getOSCNameAddress(), "/Undefined") << "no handle yet";
-    EXPECT_TRUE (first.setOSCEnabled (true)) << "without a handle nothing changes";
-    EXPECT_FALSE (first.isOSCEnabled());
+    EXPECT_EQ (first.binding().getOSCNameAddress(), "/Undefined") << "no handle yet";
+    EXPECT_TRUE (first.binding().setOSCEnabled (true)) << "without a handle nothing changes";
+    EXPECT_FALSE (first.binding().isOSCEnabled());
 
-    EXPECT_TRUE (first.setWidgetHandle ("knob"));
-    EXPECT_TRUE (second.setWidgetHandle ("  knob "));
-    EXPECT_EQ (first.getWidgetHandle(), "knob");
-    EXPECT_EQ (second.getWidgetHandle(), "knob_1");
-    EXPECT_FALSE (first.setWidgetHandle ("knob")) << "the same handle changes nothing";
+    EXPECT_TRUE (first.binding().setHandle ("knob"));
+    EXPECT_TRUE (second.binding().setHandle ("  knob "));
+    EXPECT_EQ (first.binding().getHandle(), "knob");
+    EXPECT_EQ (second.binding().getHandle(), "knob_1");
+    EXPECT_FALSE (first.binding().setHandle ("knob")) << "the same handle changes nothing";
 
-    ASSERT_TRUE (first.setOSCEnabled (true));
-    EXPECT_EQ (first.getOSCValueAddress(), "/knob/SetValue");
-    EXPECT_EQ (first.getOSCNameAddress(), "/knobName") << "no slash between the handle and Name";
+    ASSERT_TRUE (first.binding().setOSCEnabled (true));
+    EXPECT_EQ (first.binding().getOSCValueAddress(), "/knob/SetValue");
+    EXPECT_EQ (first.binding().getOSCNameAddress(), "/knobName") << "no slash between the handle and Name";
     using Table = OSCAddressHandler::Table;
     for (auto* command : { "/SetValue", "/SetResetValue", "/Reset" })
-        EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::realtime, juce::String ("/knob") + command)) << command;
+        EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::realtime, juce::String ("/knob") + command)) << command;
     for (auto* command : { "/GetResetValue", "/SetCaption", "/SetHideOnPresentation", "/GetValue", "/GetCaption" })
-        EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::messageThread, juce::String ("/knob") + command)) << command;
+        EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::messageThread, juce::String ("/knob") + command)) << command;
 
     // A new handle takes the commands along; switching OSC off removes them.
-    EXPECT_TRUE (first.setWidgetHandle ("level"));
-    EXPECT_FALSE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/knob/SetValue"));
-    EXPECT_TRUE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/level/SetValue"));
-    EXPECT_EQ (first.getOSCNameAddress(), "/levelName");
-    EXPECT_TRUE (first.setOSCEnabled (false));
-    EXPECT_FALSE (r.rack.getScriptOwner().hasHandler (Table::realtime, "/level/SetValue"));
-    EXPECT_EQ (first.getOSCValueAddress(), "");
+    EXPECT_TRUE (first.binding().setHandle ("level"));
+    EXPECT_FALSE (r.rack.getOSCTable().hasHandler (Table::realtime, "/knob/SetValue"));
+    EXPECT_TRUE (r.rack.getOSCTable().hasHandler (Table::realtime, "/level/SetValue"));
+    EXPECT_EQ (first.binding().getOSCNameAddress(), "/levelName");
+    EXPECT_TRUE (first.binding().setOSCEnabled (false));
+    EXPECT_FALSE (r.rack.getOSCTable().hasHandler (Table::realtime, "/level/SetValue"));
+    EXPECT_EQ (first.binding().getOSCValueAddress(), "");
 
     // A handle a script already answers under, or one no OSC address can carry, keeps
     // OSC off.
-    r.rack.getScriptOwner().addMessageThreadHandler ("/taken/Something", [] (const juce::OSCMessage&) {});
-    EXPECT_TRUE (second.setWidgetHandle ("taken"));
-    EXPECT_FALSE (second.setOSCEnabled (true));
-    EXPECT_FALSE (second.isOSCEnabled());
-    EXPECT_TRUE (second.setWidgetHandle ("two words"));
-    EXPECT_FALSE (second.setOSCEnabled (true));
-    EXPECT_EQ (second.getOSCValueAddress(), "");
+    r.rack.getOSCTable().addMessageThreadHandler ("/taken/Something", [] (const juce::OSCMessage&) {});
+    EXPECT_TRUE (second.binding().setHandle ("taken"));
+    EXPECT_FALSE (second.binding().setOSCEnabled (true));
+    EXPECT_FALSE (second.binding().isOSCEnabled());
+    EXPECT_TRUE (second.binding().setHandle ("two words"));
+    EXPECT_FALSE (second.binding().setOSCEnabled (true));
+    EXPECT_EQ (second.binding().getOSCValueAddress(), "");
 
     // In the global rackspace the addresses carry its prefix.
     GlobalRackspace global (env.context());
     auto* panel = kvtest::panelsOf (global).getPanel (0);
     ASSERT_NE (panel, nullptr);
     auto* g = panel->addWidget (std::make_unique<VantorWidget> (&global, VantorWidget::knob, 0));
-    EXPECT_TRUE (g->setWidgetHandle ("knob1"));
-    EXPECT_TRUE (g->setOSCEnabled (true));
-    EXPECT_EQ (g->getOSCValueAddress(), "/GlobalRackspace/knob1/SetValue");
-    EXPECT_EQ (g->getOSCNameAddress(), "/GlobalRackspace/knob1Name");
+    EXPECT_TRUE (g->binding().setHandle ("knob1"));
+    EXPECT_TRUE (g->binding().setOSCEnabled (true));
+    EXPECT_EQ (g->binding().getOSCValueAddress(), "/GlobalRackspace/knob1/SetValue");
+    EXPECT_EQ (g->binding().getOSCNameAddress(), "/GlobalRackspace/knob1Name");
 }
 
 TEST_F (WidgetOSC, EachNewValueGoesOutOnceWithItsCaptionAndInvertedWhenAsked)
@@ -165,11 +165,11 @@ TEST_F (WidgetOSC, EachNewValueGoesOutOnceWithItsCaptionAndInvertedWhenAsked)
     r.settle();
     EXPECT_TRUE (client.next (600).empty()) << "the same value is not sent again";
 
-    w.getValueModel().setOSCInverted (true);
+    w.valueState().getModel().setOSCInverted (true);
     w.setValue (0.3f);
     EXPECT_EQ (heard(), "/knob1/SetValue f 0.700000|/knob1Name s \"Low\"");
     juce::OSCBundle state;
-    w.getOSCStatePacket (state);
+    w.binding().getOSCStatePacket (state);
     ASSERT_EQ (state.size(), 2);
     EXPECT_FLOAT_EQ (state[0].getMessage()[0].getFloat32(), 0.3f) << "the state packet is not inverted";
 
@@ -231,13 +231,13 @@ TEST_F (WidgetOSC, TheWidgetCommandsAnswerTheSurface)
     ASSERT_TRUE (surface.send (port, "/fader/SetCaption", caption));
     sendNone ("/fader/GetCaption");
     EXPECT_EQ (heard(), "/fader/GetCaption s \"New Widgets\"");
-    EXPECT_EQ (w.getShownCaption(), "New Widgets");
+    EXPECT_EQ (w.getCaptionLabel().getText(), "New Widgets");
 
     const std::vector<std::pair<float, bool>> hides { { 0.4f, false }, { 0.5f, true }, { 0.0f, false } };
     for (auto [v, hidden] : hides)
     {
         sendFloat ("/fader/SetHideOnPresentation", v);
-        ASSERT_TRUE (pumpUntil ([&, hidden = hidden] { return w.isHiddenInPresentation() == hidden; })) << v;
+        ASSERT_TRUE (pumpUntil ([&, hidden = hidden] { return w.look().isHiddenInPresentation() == hidden; })) << v;
     }
 }
 
@@ -246,12 +246,12 @@ TEST_F (WidgetOSC, DirectedMessagesCarryTheirTypeOnlyWhileAllowed)
     kvtest::OscDump target;
     target.wait = client.wait;
     auto& w = r.addWidget();   // no handle: directed OSC goes out all the same
-    w.setDirectedOSCEnabled (true);
-    w.setDirectedOSCAddressPattern ("/synth/cutoff");
-    w.setDirectedOSCAddressPattern ("not an address");   // ignored
-    w.setDirectedOSCIPAddress ("127.0.0.1");
-    w.setDirectedOSCPort (target.getPort());
-    EXPECT_EQ (w.getDirectedOSCAddressPattern(), "/synth/cutoff");
+    w.binding().setDirectedOSCEnabled (true);
+    w.binding().setDirectedOSCAddressPattern ("/synth/cutoff");
+    w.binding().setDirectedOSCAddressPattern ("not an address");   // ignored
+    w.binding().setDirectedOSCIPAddress ("127.0.0.1");
+    w.binding().setDirectedOSCPort (target.getPort());
+    EXPECT_EQ (w.binding().getDirectedOSCAddressPattern(), "/synth/cutoff");
 
     w.setValue (0.5f);
     EXPECT_TRUE (target.next (600).empty()) << "\"WidgetDirectOSCAllowed\" is off by default";
@@ -269,26 +269,26 @@ TEST_F (WidgetOSC, DirectedMessagesCarryTheirTypeOnlyWhileAllowed)
         { Type::stringType,  0.5f,  "/synth/cutoff s \"On\"" },
         { Type::stringType,  0.6f,  "" },                            // still "On"
     };
-    w.getDirectedOSC().minDouble = -1.0;
+    w.binding().getDirectedOSC().minDouble = -1.0;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        w.getDirectedOSC().type = c.type;
+        w.binding().getDirectedOSC().type = c.type;
         w.setValue (c.value);
         EXPECT_EQ (target.nextMessages (c.sent[0] != 0 ? 3000 : 600).joinIntoString ("|"), c.sent);
     }
 
-    w.getDirectedOSC().strings = { "Only" };
+    w.binding().getDirectedOSC().strings = { "Only" };
     w.setValue (0.1f);
     EXPECT_TRUE (target.next (600).empty()) << "a one-entry list sends nothing";
 
     // Inversion applies to the directed message too; a bad IP address switches it off.
-    w.getDirectedOSC().type = Type::defaultType;
-    w.getValueModel().setOSCInverted (true);
+    w.binding().getDirectedOSC().type = Type::defaultType;
+    w.valueState().getModel().setOSCInverted (true);
     w.setValue (0.25f);
     EXPECT_EQ (target.nextMessages().joinIntoString ("|"), "/synth/cutoff f 0.750000");
-    w.setDirectedOSCIPAddress ("300.1.1.1");
-    EXPECT_FALSE (w.isDirectedOSCEnabled());
+    w.binding().setDirectedOSCIPAddress ("300.1.1.1");
+    EXPECT_FALSE (w.binding().isDirectedOSCEnabled());
     EXPECT_TRUE (client.next (300).empty()) << "a widget without a handle sends no state";
 }
 
@@ -313,28 +313,28 @@ TEST_F (WidgetOSC, CaptionTokensAndTheTemporaryValue)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.caption);
-        c.widget->setCaptionIncludesAttribute (c.includesAttribute);
+        c.widget->look().setCaptionIncludesAttribute (c.includesAttribute);
         c.widget->setCaption (c.caption, true);
-        EXPECT_EQ (c.widget->getShownCaption(), c.shown);
+        EXPECT_EQ (c.widget->getCaptionLabel().getText(), c.shown);
         EXPECT_EQ (c.widget->getCaption(), c.caption);
     }
-    bound.setCaptionIncludesAttribute (false);
+    bound.look().setCaptionIncludesAttribute (false);
 
     r.rack.setPluginBypassed (r.eqId, true);
-    EXPECT_EQ (bypass.getParameterValueText(), "Bypassed");
+    EXPECT_EQ (bypass.binding().getParameterValueText(), "Bypassed");
 
     // After a value change the caption shows the value for a second, then the caption.
     bound.setCaption ("Mid", true);
     bound.setValue (0.5f);
     r.settle();
     // (the plug-in's own text, with the plug-in's unit while it is turned)
-    EXPECT_EQ (bound.getShownCaption(), ParameterValueText::format (r.parameter (1).getCurrentValueAsText(), r.parameter (1).getLabel()));
-    EXPECT_TRUE (pumpUntil ([&] { return bound.getShownCaption() == "Mid"; }, 3000));
+    EXPECT_EQ (bound.getCaptionLabel().getText(), ParameterValueText::format (r.parameter (1).getCurrentValueAsText(), r.parameter (1).getLabel()));
+    EXPECT_TRUE (pumpUntil ([&] { return bound.getCaptionLabel().getText() == "Mid"; }, 3000));
 
     // A variation's value shows no temporary value.
     bound.applyStoredValue (0.25f);
     r.settle();
-    EXPECT_EQ (bound.getShownCaption(), "Mid");
+    EXPECT_EQ (bound.getCaptionLabel().getText(), "Mid");
 }
 
 TEST_F (WidgetOSC, ASwitchSendsThePanelStateInOrderAndAVariationSwitchOnlyItsName)
@@ -416,8 +416,8 @@ TEST_F (WidgetOSC, AWidgetDeletedWhileItsValuesArriveIsNeverReached)
     for (int round = 0; round < 60; ++round)
     {
         auto* w = panel->addWidget (std::make_unique<VantorWidget> (&r.rack, VantorWidget::knob, 0));
-        w->setWidgetHandle ("gone");
-        w->setOSCEnabled (true);
+        w->binding().setHandle ("gone");
+        w->binding().setOSCEnabled (true);
         pump (5);
         reached += w->currentValue() > 0.0f ? 1 : 0;
         panel->deleteWidget (w);

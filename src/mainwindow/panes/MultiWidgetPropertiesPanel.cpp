@@ -208,7 +208,7 @@ void MultiWidgetPropertiesPanel::makeCaptionsSameSize (const juce::Array<VantorW
         return;
 
     const auto* first = widgets.getFirst();
-    const float captionPixels = (float) first->getHeight() * (float) first->getCaptionProportion();
+    const float captionPixels = (float) first->getHeight() * (float) first->look().getCaptionProportion();
 
     for (int i = 1; i < widgets.size(); ++i)
     {
@@ -221,8 +221,8 @@ void MultiWidgetPropertiesPanel::makeCaptionsSameSize (const juce::Array<VantorW
 
             if (p >= 0.0 && p <= 1.0)
             {
-                w->setCaptionProportion (p);
-                w->setCaptionHeightPending (true);
+                w->look().setCaptionProportion (p);
+                w->look().setCaptionHeightPending (true);
                 w->resized();
             }
         }

@@ -69,7 +69,7 @@ namespace
             if (panels.getPanel (0) == nullptr)
                 panels.addPanel (10, 0);
             auto* w = panels.getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rackspace, VantorWidget::knob, 0));
-            EXPECT_TRUE (w->setWidgetHandle (handle));
+            EXPECT_TRUE (w->binding().setHandle (handle));
             return *w;
         }
 

@@ -71,10 +71,10 @@ struct FrontViewFixture : public ::testing::Test
     static VantorWidget* addKnob (RackSpace& r, double x = 0.4, int type = VantorWidget::knob)
     {
         auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (VantorWidget::createWidget (&r, type, 2, false));
-        w->setRelativeX (x);
-        w->setRelativeY (0.1);
-        w->setRelativeWidth (0.1);
-        w->setRelativeHeight (0.8);
+        w->placement().setRelativeX (x);
+        w->placement().setRelativeY (0.1);
+        w->placement().setRelativeWidth (0.1);
+        w->placement().setRelativeHeight (0.8);
         return w;
     }
 

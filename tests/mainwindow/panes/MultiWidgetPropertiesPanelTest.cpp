@@ -85,7 +85,7 @@ TEST_F (AlignmentPanel, CentringPutsTheOthersOnTheFirstWidgetsCentreLineInsideTh
     EXPECT_EQ (c.getY(), 105);   // 120 - 31 / 2, whole pixels
     EXPECT_EQ (b.getX(), 300);
     EXPECT_EQ (c.getX(), 400);
-    EXPECT_EQ (b.getLastPosition(), b.getPosition()) << "the next drag starts from the new place";
+    EXPECT_EQ (b.placement().getLastPosition(), b.getPosition()) << "the next drag starts from the new place";
     panel().resized();
     EXPECT_EQ (b.getY(), 110) << "the place is stored with the widget: a new layout keeps it";
     EXPECT_EQ (c.getY(), 105);
@@ -104,26 +104,26 @@ TEST_F (AlignmentPanel, CentringPutsTheOthersOnTheFirstWidgetsCentreLineInsideTh
 TEST_F (AlignmentPanel, CaptionsTakeTheFirstWidgetsCaptionHeightInPixels)
 {
     auto& first = widgetAt ({ 100, 100, 80, 100 });
-    first.setCaptionProportion (0.2);   // 20 pixels
+    first.look().setCaptionProportion (0.2);   // 20 pixels
     auto& taller = widgetAt ({ 300, 100, 80, 80 });
     auto& tiny = widgetAt ({ 500, 100, 80, 15 });
-    taller.setCaptionProportion (0.5);
-    tiny.setCaptionProportion (0.4);
+    taller.look().setCaptionProportion (0.5);
+    tiny.look().setCaptionProportion (0.4);
     select ({ &first, &taller, &tiny });
 
     press (Op::captionsSameSize);
-    EXPECT_DOUBLE_EQ (taller.getCaptionProportion(), (double) (20.0f / 80.0f));
+    EXPECT_DOUBLE_EQ (taller.look().getCaptionProportion(), (double) (20.0f / 80.0f));
     EXPECT_EQ (taller.getCaptionLabel().getHeight(), 20) << "laid out again at once";
-    EXPECT_DOUBLE_EQ (tiny.getCaptionProportion(), 0.4) << "lower than the caption: its own caption stays";
-    EXPECT_DOUBLE_EQ (first.getCaptionProportion(), 0.2);
+    EXPECT_DOUBLE_EQ (tiny.look().getCaptionProportion(), 0.4) << "lower than the caption: its own caption stays";
+    EXPECT_DOUBLE_EQ (first.look().getCaptionProportion(), 0.2);
 }
 
 TEST_F (AlignmentPanel, ASingleWidgetOrADeletedOneIsLeftAlone)
 {
     auto& a = widgetAt ({ 100, 100, 80, 80 });
     auto& b = widgetAt ({ 400, 300, 40, 40 });
-    a.setCaptionProportion (0.3);
-    b.setCaptionProportion (0.1);
+    a.look().setCaptionProportion (0.3);
+    b.look().setCaptionProportion (0.1);
     select ({ &b });
     const auto before = b.getBounds();
 
@@ -131,7 +131,7 @@ TEST_F (AlignmentPanel, ASingleWidgetOrADeletedOneIsLeftAlone)
     {
         press ((Op::Operation) op);
         EXPECT_EQ (b.getBounds(), before) << op;
-        EXPECT_DOUBLE_EQ (b.getCaptionProportion(), 0.1) << op;
+        EXPECT_DOUBLE_EQ (b.look().getCaptionProportion(), 0.1) << op;
     }
 
     // The selection is held weakly: a widget deleted after it was handed over is gone.

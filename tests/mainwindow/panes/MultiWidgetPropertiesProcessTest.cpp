@@ -31,10 +31,10 @@ struct MultiWidgetPropertiesProcess : public kvtest::KorvaneShowOnJack
         for (auto [x, y] : { std::pair { 0.2, 0.3 }, { 0.6, 0.7 } })
         {
             auto* w = view.getPanel (0)->addWidget (VantorWidget::createWidget (rack, VantorWidget::knob, 0, false));
-            w->setRelativeX (x);
-            w->setRelativeY (y);
-            w->setRelativeWidth (0.1);
-            w->setRelativeHeight (0.3);
+            w->placement().setRelativeX (x);
+            w->placement().setRelativeY (y);
+            w->placement().setRelativeWidth (0.1);
+            w->placement().setRelativeHeight (0.3);
         }
 
         juce::String problem;

@@ -287,7 +287,7 @@ void setWidgetCaption (EngineContext* context, Values& values)
             if (auto* w = safe.getComponent())
             {
                 w->setCaption (caption, true, false);
-                w->updateOSCNameAddress();
+                w->binding().updateOSCNameAddress();
             }
         });
     }

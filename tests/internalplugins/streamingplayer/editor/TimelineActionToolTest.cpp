@@ -163,7 +163,7 @@ namespace
             if (panels.getPanel (0) == nullptr)
                 panels.addPanel (10, 0);
             auto* w = panels.getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rackspace, VantorWidget::knob, 0));
-            w->setWidgetHandle (handle);
+            w->binding().setHandle (handle);
         }
 
         kvtest::EngineTestEnvironment env;
