@@ -408,7 +408,7 @@ bool GigManager::deleteRackspace (int index)
 
         if (victim != nullptr)
         {
-            if (victim->isPlayerRegistered())
+            if (victim->getPlayback().isPlayerRegistered())
                 victim->deactivate (true, false);
 
             delete victim;
@@ -462,7 +462,7 @@ void GigManager::deleteAllRackspaces (bool quiet)
     }
 
     for (int i = 0; i < victims.size(); ++i)
-        if (i == old || victims[i]->isPlayerRegistered())
+        if (i == old || victims[i]->getPlayback().isPlayerRegistered())
             victims[i]->deactivate (true, false);
 
     passAudioCallbackLock (context);
@@ -767,7 +767,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
             // (A switch nested on this thread, through a MIDI loop-back, may have made it
             // current again meanwhile: then it plays on.)
             if (oldRackspace != nullptr && ! loading && ! oldRackspace->isActive())
-                oldRackspace->startDeactivationFade();
+                oldRackspace->getPlayback().startFade (oldRackspace->getSettings());
 
             if (! loading)
             {
@@ -785,7 +785,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
         }
         else if (oldRackspace != nullptr && ! loading)
         {
-            oldRackspace->startDeactivationFade();
+            oldRackspace->getPlayback().startFade (oldRackspace->getSettings());
         }
     }
     else if (index == old && index >= 0)
@@ -954,7 +954,7 @@ void GigManager::setTempo (float newBpm, bool temporary)
     auto runTempoCallback = [value] (RackSpace* r)
     {
         if (r != nullptr)
-            r->runTempoChangedCallback (value);
+            r->getScriptOwner().runTempoChangedCallback (value);
     };
 
     runTempoCallback (getCurrentRackspace (false));

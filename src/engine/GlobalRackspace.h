@@ -236,7 +236,7 @@ public:
     juce::uint32 getInterRackspaceNodeId (bool isSender) const;
 
     /** Code address of the script's "$rackspace" callback, -1 when it has none. */
-    CallbackSlot rackspaceCallback;
+    KVScriptManager::CallbackSlot rackspaceCallback;
 
 private:
     juce::uint32 addGlobalSideBlock (bool isSender, int pairs, juce::uint32 nodeId);

@@ -119,7 +119,7 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
       state (std::make_unique<RackSpaceState> (*this)),
-      playback (std::make_unique<RackSpacePlayback> (*state, [this] { fadeOutTimerCallback(); })),
+      playback (std::make_unique<RackSpacePlayback> (*state, engineContext.getCallbackHub())),
       notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName))
 {
     LifecycleTrace::created ("RackSpace");
@@ -175,7 +175,6 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
 
 RackSpace::RackSpaceGraph* RackSpace::getGraph() const noexcept   { return playback->getGraph(); }
 bool RackSpace::isActive() const noexcept                       { return playback->isActive(); }
-bool RackSpace::isFading() const                                { return playback->isFading(); }
 int RackSpace::getNumVariations() const noexcept                { return state->getVariations().size(); }
 RackSpacePreset* RackSpace::getVariation (int index) const noexcept   { return state->getVariations()[index]; }
 int RackSpace::getCurrentVariationIndex() const noexcept        { return state->getActivePreset(); }
@@ -202,7 +201,6 @@ void RackSpace::graphTopologyChanged()
     });
 
     playback->setGraphMayRest (mayRest);
-    wakeFromRest();
 }
 
 KV_AUDIO_THREAD_CODE bool RackSpace::isRestingAfterFade() const noexcept
@@ -213,8 +211,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::isRestingAfterFade() const noexcept
 void RackSpace::wakeFromRest() noexcept
 {
     if (playback != nullptr)
-        if (auto* player = playback->getPlayer())
-            player->wake();
+        playback->wake();
 }
 
 void RackSpace::createAudioBlocks()
@@ -295,7 +292,7 @@ RackSpace::~RackSpace()
 
         if (auto* scheduler = ScriptCallbackScheduler::getInstance())
             scheduler->setOwnerCallbacksStopped (true);
-        playback->stopFadeTimer();
+        playback->cancelFade();
         cancelPendingUpdate();
 
         if (auto* g = context.findGig())
@@ -309,7 +306,7 @@ RackSpace::~RackSpace()
             }
         }
 
-        scriptParameterListeners.clear();
+        scriptOwner.removeAllScriptParameterListeners();
         oscParameterListeners.clear();
         removeAllChangeListeners();
 
@@ -386,7 +383,7 @@ std::unique_ptr<juce::XmlElement> RackSpace::createProcessorXml (const Node& nod
 bool RackSpace::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
                                          const std::function<void (const juce::String&)>& progress)
 {
-    return RackSpaceDocument (*this).restoreProcessorFromXml (element, placeholders, newIds, progress);
+    return RackSpaceDocument (*this).restoreProcessorFromXml (element, placeholders, newIds, progress, lastRestoredNode);
 }
 
 std::unique_ptr<juce::XmlElement> RackSpace::createXml (bool uncompressedState)
@@ -550,7 +547,7 @@ bool RackSpace::unloadPlugins()
         const juce::ScopedLock sl (rackspaceLock);
 
         // The audio thread must not be running the graph: inactive, no fade-out left.
-        if (loadState != loaded || playback->isActive() || isFading() || isPlayerRegistered())
+        if (loadState != loaded || playback->isActive() || playback->isFading() || playback->isPlayerRegistered())
             return false;
 
         loadState = unloadingBlocks;
@@ -763,31 +760,7 @@ void RackSpace::reloadPlugin (juce::uint32 nodeId)
 void RackSpace::activate (bool refreshWidgets)
 {
     ++activationCount;
-    playback->stopFadeTimer();
-
-    forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceAboutToActivate(); });
-
-    // Only a graph whose fade ended is suspended; one still fading out is played by the
-    // audio thread under its callback lock, which suspendProcessing would take.
-    if (getGraph()->isSuspended())
-    {
-        const RackSpaceGraph::LockScope locked (*getGraph());
-        getGraph()->suspendProcessing (false);
-    }
-
-    if (state->getAudioOutputBlock() != nullptr)
-        state->getAudioOutputBlock()->resetFade();
-
-    if (state->getAudioInputBlock() != nullptr)
-        state->getAudioInputBlock()->resetFade();
-
-    if (auto* hub = (&context.getCallbackHub()))
-    {
-        if (! hub->isRegistered (playback->getPlayer()))
-            playback->getPlayer()->primeGraph();
-
-        hub->addAudioCallback (playback->getPlayer(), playback->getPlayer()->getPreparedBlockSize());
-    }
+    playback->startPlaying();
 
     applyActivationSetting (settings.syncClock);
 
@@ -877,14 +850,9 @@ void RackSpace::deactivate (bool immediately, bool stopScriptToo)
     deactivateBeforeFade (stopScriptToo);
 
     if (immediately)
-    {
-        playback->stopFadeTimer();
-        stopProcessingNow();
-    }
+        playback->stopNow();
     else
-    {
-        startDeactivationFade();
-    }
+        playback->startFade (settings);
 }
 
 void RackSpace::deactivateBeforeFade (bool stopScriptToo)
@@ -945,58 +913,6 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
 
     resetBlocksAndWidgets();
     closePluginWindowsOnDeactivate();
-}
-
-void RackSpace::startDeactivationFade()
-{
-    if (! (settings.useHoldover && playback->areBlocksStillActive()))
-    {
-        if (state->getAudioInputBlock() != nullptr)
-            state->getAudioInputBlock()->startFadeOut (settings.maxDeactivationTimeIn);
-
-        if (state->getAudioOutputBlock() != nullptr)
-            state->getAudioOutputBlock()->startFadeOut (settings.maxDeactivationTime);
-    }
-
-    playback->startFadeTimer();
-}
-
-void RackSpace::stopProcessingNow()
-{
-    stopPlaying (false);
-}
-
-void RackSpace::stopPlaying (bool outputBlockFirst)
-{
-    {
-        const RackSpaceGraph::LockScope locked (*getGraph());
-        auto* input = state->getAudioInputBlock();
-        auto* output = state->getAudioOutputBlock();
-
-        for (auto* block : { outputBlockFirst ? output : input, outputBlockFirst ? input : output })
-            if (block != nullptr)
-                block->suspendProcessing (true);
-
-        getGraph()->suspendProcessing (true);
-    }
-
-    if (auto* hub = (&context.getCallbackHub()))
-        hub->removeAudioCallback (playback->getPlayer());
-
-    forEachInternalPlugin ([] (InternalPlugin* p, juce::uint32) { p->rackspaceDeactivated(); });
-}
-
-void RackSpace::fadeOutTimerCallback()
-{
-    auto* output = state->getAudioOutputBlock();
-
-    if (! playback->countQuietTick (output != nullptr ? output->outputLevel.load() : 0.0f))
-        return;
-
-    playback->stopFadeTimer();
-
-    // The order of the fade's end: output block, input block, graph.
-    stopPlaying (true);
 }
 
 void RackSpace::resetBlocksAndWidgets()
@@ -1099,17 +1015,6 @@ void RackSpace::reopenPluginWindowsOnActivate()
             }
         });
     });
-}
-
-bool RackSpace::isPlayerRegistered() const
-{
-    auto* hub = (&context.getCallbackHub());
-    return hub != nullptr && playback->getPlayer() != nullptr && hub->isRegistered (playback->getPlayer());
-}
-
-const juce::CriticalSection& RackSpace::getGraphCallbackLock() const noexcept
-{
-    return getGraph()->getCallbackLock();
 }
 
 //==============================================================================
@@ -1225,6 +1130,16 @@ juce::AudioProcessor* RackSpace::getProcessorForNode (juce::uint32 nodeId) const
             return node->getProcessor();
 
     return nullptr;
+}
+
+bool RackSpace::withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
+{
+    return state->getCachedObjects().withNodeForHandle (handle, function);
+}
+
+bool RackSpace::isOmniMidiInNode (juce::uint32 nodeId) const noexcept
+{
+    return nodeId == state->getOmniMidiInNodeId();
 }
 
 //==============================================================================
@@ -1407,7 +1322,7 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
         });
     }
 
-    removeScriptParameterListener (node->getProcessor());
+    scriptOwner.removeScriptParameterListener (node->getProcessor());
 
     const bool removed = getGraph()->removeNode (NodeID (nodeId));
 
@@ -2055,8 +1970,8 @@ bool RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::String& hand
 
                 if (isNodeKVScriptEnabled (nodeId))
                 {
-                    removeScriptParameterListener (node->getProcessor());
-                    attachScriptParameterListener (node->getProcessor(), unique);
+                    scriptOwner.removeScriptParameterListener (node->getProcessor());
+                    scriptOwner.attachScriptParameterListener (node->getProcessor(), unique);
                 }
                 else
                 {
@@ -2103,16 +2018,6 @@ bool RackSpace::isNodeOSCEnabled (juce::uint32 nodeId) const
     return false;
 }
 
-namespace
-{
-    // A MIDI In block whose handle the script may no longer use hands no MIDI to it.
-    void releaseScriptMidiCallbacks (juce::AudioProcessor* processor)
-    {
-        if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
-            midiIn->bindScriptMidiCallbacks (nullptr, {});
-    }
-}
-
 void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
 {
     auto* node = getGraph()->getNodeForId (NodeID (nodeId));
@@ -2120,12 +2025,12 @@ void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
     if (node == nullptr)
         return;
 
-    removeScriptParameterListener (node->getProcessor());
+    scriptOwner.removeScriptParameterListener (node->getProcessor());
 
     if (enabled)
-        bindScriptCallbacksForBlock (node->properties["nodeHandleName"].toString(), node->getProcessor());
+        scriptOwner.bindScriptCallbacksForBlock (node->properties["nodeHandleName"].toString(), node->getProcessor());
     else
-        releaseScriptMidiCallbacks (node->getProcessor());
+        scriptOwner.releaseScriptMidiCallbacks (node->getProcessor());
 
     node->properties.set ("nodeKVScriptEnabled", enabled);
     changed();
@@ -2295,73 +2200,6 @@ void RackSpace::convertLegacyBlockPositions()
     changed();
 }
 
-void RackSpace::removeScriptParameterListener (juce::AudioProcessor* processor)
-{
-    scriptParameterListeners.erase (processor);
-}
-
-void RackSpace::attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle)
-{
-    scriptParameterListeners.erase (processor);
-
-    if (processor == nullptr || handle.isEmpty())
-        return;
-
-    int address = -1, extraData = 0;
-
-    if (scriptOwner.getRuntimeEngine().findCallbackFunction (handle + "_pluginParameterChange", address, extraData) && address >= 0)
-        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (scriptOwner, *processor, address);
-}
-
-void RackSpace::removeAllScriptParameterListeners()
-{
-    scriptParameterListeners.clear();
-}
-
-bool RackSpace::hasScriptParameterListener (juce::AudioProcessor* processor) const
-{
-    return scriptParameterListeners.count (processor) > 0;
-}
-
-void RackSpace::bindBlockScriptCallbacks (bool removeOnly)
-{
-    removeAllScriptParameterListeners();
-
-    if (getGraph() == nullptr)
-        return;
-
-    for (auto* node : getGraph()->getNodes())
-    {
-        const auto handle = node->properties["nodeHandleName"].toString();
-
-        if (! removeOnly && handle.trim().isNotEmpty() && (bool) node->properties["nodeKVScriptEnabled"])
-            bindScriptCallbacksForBlock (handle, node->getProcessor());
-        else
-            releaseScriptMidiCallbacks (node->getProcessor());
-    }
-}
-
-void RackSpace::bindWidgetScriptCallbacks (bool removeOnly)
-{
-    if (state->getPanelView() == nullptr)
-        return;
-
-    state->getPanelView()->visitWidgets ([this, removeOnly] (PanelWidget* w)
-    {
-        w->scriptCallback = -1;
-
-        if (! removeOnly && w->handle.isNotEmpty())
-        {
-            int address = -1, extraData = 0;
-
-            if (scriptOwner.getRuntimeEngine().findCallbackFunction (w->handle + "_widgetChange", address, extraData))
-                w->scriptCallback = address;
-        }
-
-        return false;
-    });
-}
-
 bool RackSpace::compileScript (bool showErrors)
 {
     KVScriptManager::CompileResult result;
@@ -2471,18 +2309,6 @@ void RackSpace::setWidgetScriptTag (VantorWidget* widget, int tag)
     });
 }
 
-void RackSpace::bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor)
-{
-    attachScriptParameterListener (processor, handle);
-
-    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
-        midiIn->bindScriptMidiCallbacks (&scriptOwner.getRuntimeEngine(), handle);
-}
-
-
-//==============================================================================
-// Variations
-//==============================================================================
 int RackSpace::getVariationIndexByName (const juce::String& wanted) const
 {
     for (int i = 0; i < state->getVariations().size(); ++i)
@@ -2535,6 +2361,51 @@ int RackSpace::addVariation (const juce::String& wantedName)
     state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName (wantedName)));
     changed();
     return state->getVariations().size() - 1;
+}
+
+int RackSpace::indexOfVariation (const RackSpacePreset* variation) const noexcept
+{
+    return state->getVariations().indexOf (variation);
+}
+
+bool RackSpace::deleteVariation (RackSpacePreset* variation)
+{
+    const int index = indexOfVariation (variation);
+
+    if (index < 0)
+        return false;
+
+    const int previous = state->getActivePreset();
+    state->setActivePreset (index);
+
+    if (deleteCurrentVariation())
+        return true;
+
+    state->setActivePreset (previous);
+    return false;
+}
+
+bool RackSpace::moveVariation (int from, int to)
+{
+    auto& variations = state->getVariations();
+
+    if (! juce::isPositiveAndBelow (from, variations.size()) || ! juce::isPositiveAndBelow (to, variations.size()))
+        return false;
+
+    // The current variation keeps its place in the shown order's meaning: its index
+    // follows it through the move.
+    int current = state->getActivePreset();
+
+    if (current == from)
+        current = to;
+    else if (from < to && current > from && current <= to)
+        --current;
+    else if (to < from && current >= to && current < from)
+        ++current;
+
+    variations.move (from, to);
+    state->setActivePreset (current);
+    return true;
 }
 
 bool RackSpace::deleteCurrentVariation()
@@ -2641,9 +2512,9 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     if (auto* g = context.findGig())
         if (auto* global = g->getGlobalRackspace())
             if (global != this)
-                global->runVariationChangedCallback (old, index);
+                global->getScriptOwner().runVariationChangedCallback (old, index);
 
-    runVariationChangedCallback (old, index);
+    scriptOwner.runVariationChangedCallback (old, index);
 
     if (auto* extensions = context.state().extensionEvents.load())
         extensions->variationChanged (*this, old, index);
@@ -2654,45 +2525,8 @@ void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceA
     changed();
 }
 
-void RackSpace::runVariationChangedCallback (int oldIndex, int newIndex)
-{
-    scriptOwner.queueCallback (variationChangedCallback, { "$variation", oldIndex, newIndex },
-                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
-    {
-        using Argument = RuntimeEngine::CallbackArgument;
-        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
-    });
-}
-
-void RackSpace::runTempoChangedCallback (double tempo)
-{
-    scriptOwner.queueCallback (tempoChangedCallback, { "$tempochanged", tempo }, [tempo] (RuntimeEngine& engine, int address)
-    {
-        return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (tempo) });
-    });
-}
-
-void RackSpace::resolveOwnerCallbacks()
-{
-    auto& engine = scriptOwner.getRuntimeEngine();
-
-    for (auto [slot, name] : { std::pair<CallbackSlot*, const char*> { &variationChangedCallback, "$variation" },
-                               std::pair<CallbackSlot*, const char*> { &tempoChangedCallback, "$tempochanged" } })
-    {
-        int address = -1, extraData = 0;
-
-        if (! engine.findCallbackFunction (name, address, extraData))
-            address = -1;
-
-        *slot = address;
-    }
-}
-
-void RackSpace::clearOwnerCallbacks()
-{
-    variationChangedCallback = -1;
-    tempoChangedCallback = -1;
-}
+void RackSpace::resolveOwnerCallbacks()   {}
+void RackSpace::clearOwnerCallbacks()     {}
 
 void RackSpace::removeWidget (PanelWidget* widget)
 {
@@ -2701,6 +2535,35 @@ void RackSpace::removeWidget (PanelWidget* widget)
 
     if (state->getPanelView() != nullptr)
         state->getPanelView()->forgetPanelWidget (widget);
+}
+
+void RackSpace::forEachRadioGroupMember (int group, const VantorButton* except, const std::function<void (VantorButton*)>& function)
+{
+    state->getRadioGroups().forEachInGroupExcept (group, const_cast<VantorButton*> (except), function);
+}
+
+int RackSpace::getRadioGroupSize (int group)
+{
+    return state->getRadioGroups().groupSize (group);
+}
+
+void RackSpace::joinRadioGroup (int group, VantorButton* button)
+{
+    state->getRadioGroups().getGroup (group).addIfNotAlreadyThere (button);
+}
+
+void RackSpace::leaveRadioGroup (int group, VantorButton* button)
+{
+    if (state->getRadioGroups().hasGroup (group))
+        state->getRadioGroups().getGroup (group).removeAllInstancesOf (button);
+}
+
+RackSpace::MidiTables RackSpace::getMidiTables (RackSpace* rackspace) noexcept
+{
+    if (rackspace == nullptr)
+        return {};
+
+    return { &rackspace->state->getMidiAssignments(), &rackspace->state->getConsumedMidiEvents() };
 }
 
 void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget)

@@ -16,6 +16,8 @@
 class EngineContext;
 class InternalPlugin;
 class KorvaneNotificationSystem;
+class ConsumedEventTable;
+class MidiAssignmentTable;
 class PanelWidget;
 class RackPanelView;
 class RackSpaceOSCCommands;
@@ -23,8 +25,10 @@ class RackSpaceParameterListeners;
 class RackSpacePlayback;
 class RackSpacePreset;
 class RackSpaceState;
-class ScriptPluginParameterListener;
+class VantorButton;
 class OSCPluginParameterListener;
+class RackSpaceGraph;
+class RackSpaceProcessorPlayer;
 
 /**
     One rackspace: a plug-in graph with its own player, a panel view of widgets, an
@@ -56,8 +60,8 @@ public:
     /** The plug-in graph of a rackspace and the player that feeds it from the audio
         device: the audio-thread side of a rackspace (RackSpaceGraph.h,
         RackSpaceProcessorPlayer.h). */
-    class RackSpaceGraph;
-    class RackSpaceProcessorPlayer;
+    using RackSpaceGraph = ::RackSpaceGraph;
+    using RackSpaceProcessorPlayer = ::RackSpaceProcessorPlayer;
 
     using Node = juce::AudioProcessorGraph::Node;
     using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -106,15 +110,11 @@ public:
         quiet for five timer ticks; with stopScript the script is stopped and unloaded. */
     virtual void deactivate (bool immediately, bool stopScript);
 
-    /** A switch's deactivation in two steps: the rackspace stops reacting at once but
-        sounds on until the switch has made the next one play, then starts its fade. A
-        device block that runs in between hears the old rackspace, never neither.
-        Both on the switching thread. */
+    /** The first step of a switch's deactivation: the rackspace stops reacting at once
+        but sounds on until the switch has made the next one play; the switch then
+        starts its fade (getPlayback().startFade). A device block that runs in between
+        hears the old rackspace, never neither. On the switching thread. */
     void deactivateBeforeFade (bool stopScript);
-    void startDeactivationFade();
-
-    /** One tick of the fade-out timer. */
-    void fadeOutTimerCallback();
 
     /** The block and widget reset that deactivation and destruction run. */
     void resetBlocksAndWidgets();
@@ -128,15 +128,6 @@ public:
     /** Shows again the plug-in windows hidden on deactivation. */
     virtual void reopenPluginWindowsOnActivate();
 
-    /** True while the player is registered with the callback hub. */
-    bool isPlayerRegistered() const;
-
-    /** The lock JUCE holds around processing the graph: the player takes it on the audio
-        thread, the graph's own changes take it on the message thread for a few stores. */
-    const juce::CriticalSection& getGraphCallbackLock() const noexcept;
-
-    /** True while the fade-out timer runs. */
-    bool isFading() const;
 
     //==============================================================================
     // Graphs that would only make silence
@@ -200,6 +191,14 @@ public:
 
     /** The processor of a node, or null. */
     juce::AudioProcessor* getProcessorForNode (juce::uint32 nodeId) const;
+
+    /** Runs the function with the block of that handle (null when none has it) under
+        the handle cache's read lock; the function must not change the graph. Any
+        thread. True when a block has the handle. */
+    bool withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
+
+    /** True for the node of the "OMNI" MIDI In block every rackspace starts with. */
+    bool isOmniMidiInNode (juce::uint32 nodeId) const noexcept;
 
     //==============================================================================
     // Block operations
@@ -305,24 +304,10 @@ public:
     void unregisterBlockOSCHandle (const Node* node, juce::String handle);
     void convertLegacyBlockPositions();
 
-    /** Script bindings of a block: a parameter listener when the compiled script has
-        "<handle>_pluginParameterChange" (none otherwise). */
-    void removeScriptParameterListener (juce::AudioProcessor* processor);
-    void attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle);
-    void bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor);
-    void removeAllScriptParameterListeners();
-
-    /** Every block with a handle and the script flag gets its callbacks (unless
-        removeOnly); every widget with a handle its "<handle>_widgetChange" callback. */
-    void bindBlockScriptCallbacks (bool removeOnly);
-    void bindWidgetScriptCallbacks (bool removeOnly);
-
     /** Queues the widget's script callback with the widget, its tag and the value, when
         the script has one for it. Any thread but the audio thread. */
     void queueWidgetScriptCallback (PanelWidget& widget, double newValue);
 
-    /** Whether a script parameter listener is attached to the processor. */
-    bool hasScriptParameterListener (juce::AudioProcessor* processor) const;
 
     //==============================================================================
     // What the rackspace's script reaches of it.
@@ -366,26 +351,39 @@ public:
     /** Appends a variation that captures the current widget values; returns its index. */
     int addVariation (const juce::String& wantedName);
 
+    /** The index of that variation (-1 when it is not one of this rackspace's). */
+    int indexOfVariation (const RackSpacePreset* variation) const noexcept;
+
+    /** Removes that variation, as deleteCurrentVariation does once it is made current;
+        false, with the current variation unchanged, for the only one or a stranger. */
+    bool deleteVariation (RackSpacePreset* variation);
+
+    /** Moves a variation to another place in the list; the current variation stays
+        current (its index follows it). False for an index outside the list. */
+    bool moveVariation (int from, int to);
+
+    /** The widget MIDI tables that a widget restored into this rackspace fills (both
+        null without a rackspace). */
+    struct MidiTables { MidiAssignmentTable* assignments = nullptr; ConsumedEventTable* consumed = nullptr; };
+    static MidiTables getMidiTables (RackSpace* rackspace) noexcept;
+
+    /** The buttons of a radio group (1 to VantorButton::maxRadioGroup): each member but
+        except is visited; a button joins at most once, leaves wherever it is. */
+    void forEachRadioGroupMember (int group, const VantorButton* except, const std::function<void (VantorButton*)>& function);
+    int getRadioGroupSize (int group);
+    void joinRadioGroup (int group, VantorButton* button);
+    void leaveRadioGroup (int group, VantorButton* button);
+
     /** Forgets a widget that is being destroyed. */
     void removeWidget (PanelWidget* widget);
 
     /** Appends a widget to a link group (created when missing) unless it is in it. */
     void addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget);
 
-    /** Queues the rackspace script's "$variation" callback with the old and new
-        variation index, when it has one; its address is parked while it is queued,
-        so that the callback cannot start itself again. */
-    void runVariationChangedCallback (int oldIndex, int newIndex);
-
-    /** Queues the rackspace script's "$tempochanged" callback with the tempo, when it
-        has one (parked the same way). Any thread. */
-    void runTempoChangedCallback (double tempo);
-
-    /** Looks "$variation" and "$tempochanged" up in the compiled script (-1 for each
-        it does not define); the script owner's step of the same name. */
+    /** The callbacks of its own that a kind of rackspace looks up in the compiled
+        script (or forgets), after the script owner has done so for "$variation" and
+        "$tempochanged"; none for an ordinary rackspace. */
     virtual void resolveOwnerCallbacks();
-
-    /** Forgets the "$variation" and "$tempochanged" callbacks. */
     virtual void clearOwnerCallbacks();
 
     //==============================================================================
@@ -423,15 +421,6 @@ public:
 
     /** The parameter listeners of its blocks (null without them). */
     RackSpaceParameterListeners* getParameterListeners() const noexcept   { return paramListeners.get(); }
-
-    /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
-    using CallbackSlot = KVScriptManager::CallbackSlot;
-    CallbackSlot& getVariationChangedCallback() noexcept   { return variationChangedCallback; }
-    CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }
-
-    /** Set by rackspace and song import around a restore: no program changes are
-        registered; cleared by the restore. */
-    static void setImportRunning (bool running) noexcept;
 
     /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
         2 loading, 3 unloading; read and written under rackspaceLock. */
@@ -505,11 +494,6 @@ protected:
 private:
     void handleAsyncUpdate() override;
 
-    void stopProcessingNow();
-
-    /** Suspends the audio blocks (in the order asked for) and the graph, takes the
-        player from the hub and tells the blocks the rackspace is no longer active. */
-    void stopPlaying (bool outputBlockFirst);
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
 
@@ -532,23 +516,15 @@ private:
     std::unique_ptr<RackSpaceParameterListeners> paramListeners;
     std::unique_ptr<RackSpaceOSCCommands> oscManager;
     std::unique_ptr<KorvaneNotificationSystem> notifications;
-    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
     std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
 
-    /** The script's "$variation" and "$tempochanged" callbacks (-1: none). */
-    CallbackSlot variationChangedCallback, tempoChangedCallback;
-
     std::atomic<bool> beingDestroyed { false };
-    static std::atomic<bool> importRunning;
 
     int loadState = 0;
     bool activationNoticesPending = false;   // guarded by rackspaceLock
     std::atomic<int> activationCount { 0 };
     mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
-
-    // The file form of a rackspace reads and writes its private parts.
-    friend class RackSpaceDocument;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RackSpace)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpace)

@@ -33,14 +33,14 @@
 
 #include <cmath>
 
-std::atomic<bool> RackSpace::importRunning { false };
+std::atomic<bool> RackSpaceDocument::importRunning { false };
 
 RackSpaceDocument::RackSpaceDocument (RackSpace& r)
     : rackspace (r), context (r.getContext())
 {
 }
 
-void RackSpace::setImportRunning (bool running) noexcept
+void RackSpaceDocument::setImportRunning (bool running) noexcept
 {
     importRunning = running;
 }
@@ -185,10 +185,11 @@ std::unique_ptr<juce::XmlElement> RackSpaceDocument::createProcessorXml (const R
 }
 
 bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
-                                         const std::function<void (const juce::String&)>& progress)
+                                                 const std::function<void (const juce::String&)>& progress,
+                                                 RackSpace::Node*& restored)
 {
-    rackspace.state->getCachedObjects().clear();
-    rackspace.lastRestoredNode = nullptr;
+    rackspace.getState().getCachedObjects().clear();
+    restored = nullptr;
     bool delayedLoading = false;
 
     const auto description = FixedBlockKinds::readDescription (element);
@@ -196,7 +197,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
 
     if (! rackspace.isGlobalRackspace() && FixedBlockKinds::isGlobalSideInterBlock (description))
     {
-        rackspace.state->getCachedObjects().rebuild();
+        rackspace.getState().getCachedObjects().rebuild();
         return false;
     }
 
@@ -209,7 +210,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
     }
 
     if (progress != nullptr)
-        progress ("Loading " + rackspace.name + " : " + description.name);
+        progress ("Loading " + rackspace.getName() + " : " + description.name);
 
     std::unique_ptr<juce::AudioProcessor> processor;
 
@@ -267,7 +268,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
 
     if (node == nullptr)
     {
-        rackspace.state->getCachedObjects().rebuild();
+        rackspace.getState().getCachedObjects().rebuild();
         return delayedLoading;
     }
 
@@ -344,7 +345,7 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
         }
         else
         {
-            juce::Logger::writeToLog ("The block \"" + description.name + "\" in rackspace \"" + rackspace.name
+            juce::Logger::writeToLog ("The block \"" + description.name + "\" in rackspace \"" + rackspace.getName()
                                       + "\" keeps its default state: " + problem);
         }
     }
@@ -364,8 +365,8 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
         node->getProcessor()->suspendProcessing (true);
     }
 
-    rackspace.lastRestoredNode = node;
-    rackspace.state->getCachedObjects().rebuild();
+    restored = node;
+    rackspace.getState().getCachedObjects().rebuild();
     return delayedLoading;
 }
 
@@ -398,28 +399,28 @@ namespace
 std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompressedState)
 {
     if (! context.isSetlistMode())
-        if (auto* current = rackspace.state->getVariations()[rackspace.state->getActivePreset()])
+        if (auto* current = rackspace.getState().getVariations()[rackspace.getState().getActivePreset()])
             current->captureWidgetValues();
 
     auto xml = std::make_unique<juce::XmlElement> (rackspace.isGlobalRackspace() ? DocumentNames::globalRackspace : DocumentNames::rackspace);
 
-    xml->setAttribute ("name", rackspace.name);
-    xml->setAttribute ("uid", rackspace.uid);
-    xml->setAttribute ("bpm", (double) rackspace.settings.bpm);
-    xml->setAttribute ("timeNum", rackspace.settings.timeNum);
-    xml->setAttribute ("timeDen", rackspace.settings.timeDen);
-    xml->setAttribute ("resetTimeInfo", rackspace.settings.resetTimeInfo ? 1 : 0);
-    xml->setAttribute ("syncClock", rackspace.settings.syncClock ? 1 : 0);
-    xml->setAttribute ("maxDeactivationTime", (double) rackspace.settings.maxDeactivationTime);
-    xml->setAttribute ("maxDeactivationTimeIn", (double) rackspace.settings.maxDeactivationTimeIn);
-    xml->setAttribute ("scriptWindowPos", rackspace.scriptOwner.scriptWindowState);
-    xml->setAttribute ("useHoldover", rackspace.settings.useHoldover ? 1 : 0);
-    xml->setAttribute ("zoomLevel", rackspace.settings.zoomLevel);
-    xml->setAttribute ("viewX", rackspace.settings.viewX);
-    xml->setAttribute ("viewY", rackspace.settings.viewY);
+    xml->setAttribute ("name", rackspace.getName());
+    xml->setAttribute ("uid", rackspace.getUid());
+    xml->setAttribute ("bpm", (double) rackspace.getSettings().bpm);
+    xml->setAttribute ("timeNum", rackspace.getSettings().timeNum);
+    xml->setAttribute ("timeDen", rackspace.getSettings().timeDen);
+    xml->setAttribute ("resetTimeInfo", rackspace.getSettings().resetTimeInfo ? 1 : 0);
+    xml->setAttribute ("syncClock", rackspace.getSettings().syncClock ? 1 : 0);
+    xml->setAttribute ("maxDeactivationTime", (double) rackspace.getSettings().maxDeactivationTime);
+    xml->setAttribute ("maxDeactivationTimeIn", (double) rackspace.getSettings().maxDeactivationTimeIn);
+    xml->setAttribute ("scriptWindowPos", rackspace.getScriptOwner().scriptWindowState);
+    xml->setAttribute ("useHoldover", rackspace.getSettings().useHoldover ? 1 : 0);
+    xml->setAttribute ("zoomLevel", rackspace.getSettings().zoomLevel);
+    xml->setAttribute ("viewX", rackspace.getSettings().viewX);
+    xml->setAttribute ("viewY", rackspace.getSettings().viewY);
 
-    writeAudioBlockXml (*xml, DocumentNames::audioInputState, rackspace.state->getAudioInputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.state->getAudioInputNodeId())));
-    writeAudioBlockXml (*xml, DocumentNames::audioOutputState, rackspace.state->getAudioOutputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.state->getAudioOutputNodeId())));
+    writeAudioBlockXml (*xml, DocumentNames::audioInputState, rackspace.getState().getAudioInputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.getState().getAudioInputNodeId())));
+    writeAudioBlockXml (*xml, DocumentNames::audioOutputState, rackspace.getState().getAudioOutputBlock(), rackspace.getGraph()->getNodeForId (RackSpace::NodeID (rackspace.getState().getAudioOutputNodeId())));
 
     const auto nodes = rackspace.getGraph()->getNodes();
 
@@ -438,17 +439,17 @@ std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompresse
 
     auto* rackViewXml = xml->createNewChildElement (DocumentNames::rackView);
 
-    if (rackspace.state->getPanelView() != nullptr)
-        for (int i = 0; i < rackspace.state->getPanelView()->getNumberOfPanels(); ++i)
-            if (auto panel = rackspace.state->getPanelView()->createPanelXml (i))
+    if (rackspace.getState().getPanelView() != nullptr)
+        for (int i = 0; i < rackspace.getState().getPanelView()->getNumberOfPanels(); ++i)
+            if (auto panel = rackspace.getState().getPanelView()->createPanelXml (i))
                 rackViewXml->addChildElement (panel.release());
 
-    for (auto* variation : rackspace.state->getVariations())
+    for (auto* variation : rackspace.getState().getVariations())
         xml->addChildElement (variation->createXml().release());
 
-    xml->setAttribute ("activePreset", rackspace.state->getActivePreset());
+    xml->setAttribute ("activePreset", rackspace.getState().getActivePreset());
 
-    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.scriptOwner.getSourceForDocument());
+    xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.getScriptOwner().getSourceForDocument());
 
     return xml;
 }
@@ -461,21 +462,21 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
 
     // 1-4: the script stops, the panels go, the rackspace stops at once and loses
     // every block but its audio blocks (and the global rackspace's own blocks).
-    rackspace.scriptOwner.compileEnabled = false;
+    rackspace.getScriptOwner().compileEnabled = false;
     rackspace.deactivate (true, true);
 
-    if (rackspace.state->getPanelView() != nullptr)
-        rackspace.state->getPanelView()->removeAllPanels();
+    if (rackspace.getState().getPanelView() != nullptr)
+        rackspace.getState().getPanelView()->removeAllPanels();
 
     rackspace.removeAllPlugins (true);
 
     // 5-7: name, uid and the attributes.
-    rackspace.name = g != nullptr ? g->makeUniqueRackspaceName (element.getStringAttribute ("name"), &rackspace)
-                        : element.getStringAttribute ("name");
-    rackspace.scriptOwner.setDisplayName (rackspace.name);
+    rackspace.setName (g != nullptr ? g->makeUniqueRackspaceName (element.getStringAttribute ("name"), &rackspace)
+                                    : element.getStringAttribute ("name"));
+    rackspace.getScriptOwner().setDisplayName (rackspace.getName());
 
     if (progress != nullptr)
-        progress ("Loading " + rackspace.name + "...");
+        progress ("Loading " + rackspace.getName() + "...");
 
     if (! asCopy)
     {
@@ -486,23 +487,23 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
             auto* holder = g != nullptr ? g->getRackspaceByUid (storedUid) : nullptr;
 
             if (holder == nullptr || holder == &rackspace)
-                rackspace.uid = storedUid;
+                rackspace.setUid (storedUid);
         }
     }
 
-    rackspace.settings.bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
-    rackspace.settings.timeNum = element.getIntAttribute ("timeNum", 4);
-    rackspace.settings.timeDen = element.getIntAttribute ("timeDen", 4);
-    rackspace.settings.resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
-    rackspace.settings.syncClock = element.getBoolAttribute ("syncClock", false);
-    rackspace.settings.maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
-    rackspace.settings.maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", rackspace.settings.maxDeactivationTime),
-                                              rackspace.settings.maxDeactivationTime);
-    rackspace.scriptOwner.scriptWindowState = element.getStringAttribute ("scriptWindowPos");
-    rackspace.settings.useHoldover = element.getBoolAttribute ("useHoldover", false);
-    rackspace.settings.zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
-    rackspace.settings.viewX = element.getIntAttribute ("viewX", 0);
-    rackspace.settings.viewY = element.getIntAttribute ("viewY", 0);
+    rackspace.getSettings().bpm = (float) finiteOr (element.getDoubleAttribute ("bpm", 120.0), 120.0);
+    rackspace.getSettings().timeNum = element.getIntAttribute ("timeNum", 4);
+    rackspace.getSettings().timeDen = element.getIntAttribute ("timeDen", 4);
+    rackspace.getSettings().resetTimeInfo = element.getStringAttribute ("resetTimeInfo").isEmpty() ? true : element.getBoolAttribute ("resetTimeInfo", true);
+    rackspace.getSettings().syncClock = element.getBoolAttribute ("syncClock", false);
+    rackspace.getSettings().maxDeactivationTime = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTime", 2.5), 2.5);
+    rackspace.getSettings().maxDeactivationTimeIn = (float) finiteOr (element.getDoubleAttribute ("maxDeactivationTimeIn", rackspace.getSettings().maxDeactivationTime),
+                                              rackspace.getSettings().maxDeactivationTime);
+    rackspace.getScriptOwner().scriptWindowState = element.getStringAttribute ("scriptWindowPos");
+    rackspace.getSettings().useHoldover = element.getBoolAttribute ("useHoldover", false);
+    rackspace.getSettings().zoomLevel = finiteOr (element.getDoubleAttribute ("zoomLevel", 1.0), 1.0);
+    rackspace.getSettings().viewX = element.getIntAttribute ("viewX", 0);
+    rackspace.getSettings().viewY = element.getIntAttribute ("viewY", 0);
 
     // 8: the audio blocks.
     auto restoreAudioBlock = [this] (const juce::XmlElement* e, IOAudioProcessor* block, juce::uint32 nodeId)
@@ -535,8 +536,8 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         }
     };
 
-    restoreAudioBlock (element.getChildByName (DocumentNames::audioInputState), rackspace.state->getAudioInputBlock(), rackspace.state->getAudioInputNodeId());
-    restoreAudioBlock (element.getChildByName (DocumentNames::audioOutputState), rackspace.state->getAudioOutputBlock(), rackspace.state->getAudioOutputNodeId());
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioInputState), rackspace.getState().getAudioInputBlock(), rackspace.getState().getAudioInputNodeId());
+    restoreAudioBlock (element.getChildByName (DocumentNames::audioOutputState), rackspace.getState().getAudioOutputBlock(), rackspace.getState().getAudioOutputNodeId());
 
     // 9: the blocks.
     bool anyDelayed = false;
@@ -564,7 +565,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     }
 
     if (progress != nullptr)
-        progress ("Loading " + rackspace.name + "...");
+        progress ("Loading " + rackspace.getName() + "...");
 
     // 12: the connections; the channel counts they need are reported even when the
     // graph refuses them.
@@ -583,9 +584,9 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
             if (rackspace.getGraph()->addConnection ((juce::uint32) srcID, srcChannel, (juce::uint32) dstID, dstChannel))
                 rackspace.changed();
 
-        if ((juce::uint32) srcID == rackspace.state->getAudioInputNodeId() && srcID > 0 && srcChannel >= 0 && srcChannel != RackSpace::midiChannelIndex)
+        if ((juce::uint32) srcID == rackspace.getState().getAudioInputNodeId() && srcID > 0 && srcChannel >= 0 && srcChannel != RackSpace::midiChannelIndex)
             maxInputChannel = juce::jmax (maxInputChannel, juce::jmin (srcChannel + 1, channelLimit));
-        else if ((juce::uint32) dstID == rackspace.state->getAudioOutputNodeId() && dstID > 0 && dstChannel >= 0 && dstChannel != RackSpace::midiChannelIndex)
+        else if ((juce::uint32) dstID == rackspace.getState().getAudioOutputNodeId() && dstID > 0 && dstChannel >= 0 && dstChannel != RackSpace::midiChannelIndex)
             maxOutputChannel = juce::jmax (maxOutputChannel, juce::jmin (dstChannel + 1, channelLimit));
     }
 
@@ -618,13 +619,13 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     }
 
     // 14: the panels.
-    if (rackspace.state->getPanelView() != nullptr)
+    if (rackspace.getState().getPanelView() != nullptr)
     {
         for (auto* view : element.getChildWithTagNameIterator (DocumentNames::rackView))
         {
             for (auto* unit : view->getChildWithTagNameIterator (DocumentNames::panel))
             {
-                rackspace.state->getPanelView()->appendPanelFromXml (*unit, rackspace.state->getMidiAssignments(), rackspace.state->getConsumedMidiEvents());
+                rackspace.getState().getPanelView()->appendPanelFromXml (*unit, rackspace.getState().getMidiAssignments(), rackspace.getState().getConsumedMidiEvents());
             }
         }
     }
@@ -636,9 +637,9 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     // 16: the variations, when the element has them.
     if (element.hasAttribute ("activePreset"))
     {
-        rackspace.state->getVariations().clear (true);
+        rackspace.getState().getVariations().clear (true);
         const int ownIndex = g != nullptr ? g->getRackspaceIndex (&rackspace) : -1;
-        const bool registerProgramChanges = ! asCopy && ! RackSpace::importRunning.load() && ownIndex >= 0;
+        const bool registerProgramChanges = ! asCopy && ! importRunning.load() && ownIndex >= 0;
 
         for (auto* presetXml : element.getChildWithTagNameIterator (DocumentNames::variation))
         {
@@ -648,8 +649,8 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
             if (preset == nullptr)
                 continue;
 
-            const int variationIndex = rackspace.state->getVariations().size();
-            rackspace.state->getVariations().add (preset.release());
+            const int variationIndex = rackspace.getState().getVariations().size();
+            rackspace.getState().getVariations().add (preset.release());
 
             if (registerProgramChanges)
             {
@@ -666,11 +667,11 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         }
 
         // A rackspace always keeps at least one variation.
-        if (rackspace.state->getVariations().isEmpty())
-            rackspace.state->getVariations().add (new RackSpacePreset (&rackspace, rackspace.makeUniqueVariationName ("Default")));
+        if (rackspace.getState().getVariations().isEmpty())
+            rackspace.getState().getVariations().add (new RackSpacePreset (&rackspace, rackspace.makeUniqueVariationName ("Default")));
 
-        const int wanted = juce::jlimit (0, rackspace.state->getVariations().size() - 1, element.getIntAttribute ("activePreset", 0));
-        rackspace.state->setActivePreset (wanted);
+        const int wanted = juce::jlimit (0, rackspace.getState().getVariations().size() - 1, element.getIntAttribute ("activePreset", 0));
+        rackspace.getState().setActivePreset (wanted);
         rackspace.switchToVariation (wanted, false, true, nullptr);
     }
 
@@ -683,18 +684,18 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     for (auto* scriptXml : element.getChildWithTagNameIterator (DocumentNames::scriptContent))
         source += scriptXml->getAllSubText();
 
-    rackspace.scriptOwner.setSource (source);
-    rackspace.scriptOwner.compileEnabled = true;
+    rackspace.getScriptOwner().setSource (source);
+    rackspace.getScriptOwner().compileEnabled = true;
 
     if (! context.state().scriptingDisabled.load())
     {
         KVScriptManager::CompileResult result;
-        rackspace.scriptOwner.compile (result, true);
+        rackspace.getScriptOwner().compile (result, true);
 
         if (result.status == CompileStatus::failed && ! context.getBoolOption (OptionKeys::KVScript_IgnoreScriptErrorsWhenLoading))
         {
             // Told once the load has ended: a gig load opens no box of its own.
-            auto showError = [title = "Script error in rackspace: " + rackspace.name,
+            auto showError = [title = "Script error in rackspace: " + rackspace.getName(),
                               text = "The script associated with this rackspace has errors and cannot be compiled.\n\n"
                                      "After the gigfile has finished loading, please review the script for this rackspace.\n\n"
                                      + result.message]
@@ -717,9 +718,9 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         rackspace.convertLegacyBlockPositions();
 
     if (progress != nullptr)
-        progress ("Loaded " + rackspace.name);
+        progress ("Loaded " + rackspace.getName());
 
-    RackSpace::importRunning = false;
+    importRunning = false;
 }
 
 //==============================================================================

@@ -4,13 +4,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 /**
     The file form of a rackspace: the PROCESSOR element of one block, the RACKSPACE
     element of the whole rackspace, and the rackspace file that holds one. It reads
-    into and writes from the rackspace it is made for; it holds nothing of its own,
+    into and writes from the rackspace it is made for, through the rackspace's public
+    calls and its parts (state, settings, script owner), never its private members;
+    it holds nothing of its own,
     so the rackspace makes one for each read or write (RackSpace::createXml and the
     other document calls forward here).
 
@@ -25,9 +28,11 @@ public:
     static std::unique_ptr<juce::XmlElement> createProcessorXml (const RackSpace& rackspace, const RackSpace::Node& node,
                                                                  bool uncompressedState);
 
-    /** Adds the block an element describes; see RackSpace::restoreProcessorFromXml. */
+    /** Adds the block an element describes; see RackSpace::restoreProcessorFromXml.
+        restored is set to the node added (null when none was). */
     bool restoreProcessorFromXml (const juce::XmlElement& element, bool placeholders, bool newIds,
-                                  const std::function<void (const juce::String&)>& progress);
+                                  const std::function<void (const juce::String&)>& progress,
+                                  RackSpace::Node*& restored);
 
     /** See RackSpace::createXml and RackSpace::restoreFromXml. */
     std::unique_ptr<juce::XmlElement> createXml (bool uncompressedState);
@@ -39,7 +44,13 @@ public:
     juce::Result load (const juce::File& file);
     juce::Result save (const juce::File& file);
 
+    /** Set by rackspace and song import around a restore: no program changes are
+        registered; cleared by the restore. */
+    static void setImportRunning (bool running) noexcept;
+
 private:
+    static std::atomic<bool> importRunning;
+
     RackSpace& rackspace;
     EngineContext& context;
 

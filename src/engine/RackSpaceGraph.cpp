@@ -1,7 +1,6 @@
 #include "engine/RackSpaceGraph.h"
 #include "base/AudioThreadCode.h"
 #include "base/AudioThreadMark.h"
-#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
 #include "engine/EngineContext.h"
@@ -14,14 +13,14 @@
 #include <algorithm>
 #include <thread>
 
-RackSpace::RackSpaceGraph::RackSpaceGraph (RackSpace& o)
+RackSpaceGraph::RackSpaceGraph (RackSpace& o)
     : owner (o)
 {
     // Edits made through the base class come back here as its change message.
     addChangeListener (this);
 }
 
-RackSpace::RackSpaceGraph::~RackSpaceGraph()
+RackSpaceGraph::~RackSpaceGraph()
 {
     removeChangeListener (this);
     cancelPendingUpdate();
@@ -31,7 +30,7 @@ RackSpace::RackSpaceGraph::~RackSpaceGraph()
     retired.clear();
 }
 
-RackSpace::RackSpaceGraph::Node::Ptr RackSpace::RackSpaceGraph::addNode (std::unique_ptr<juce::AudioProcessor> processor, NodeID nodeId)
+RackSpaceGraph::Node::Ptr RackSpaceGraph::addNode (std::unique_ptr<juce::AudioProcessor> processor, NodeID nodeId)
 {
     auto node = juce::AudioProcessorGraph::addNode (std::move (processor), nodeId);
 
@@ -41,13 +40,13 @@ RackSpace::RackSpaceGraph::Node::Ptr RackSpace::RackSpaceGraph::addNode (std::un
     return node;
 }
 
-void RackSpace::RackSpaceGraph::clear()
+void RackSpaceGraph::clear()
 {
     juce::AudioProcessorGraph::clear();
     rebuildPlan();
 }
 
-bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
+bool RackSpaceGraph::removeNode (NodeID nodeId)
 {
     auto* node = getNodeForId (nodeId);
 
@@ -89,7 +88,7 @@ bool RackSpace::RackSpaceGraph::removeNode (NodeID nodeId)
     return removed != nullptr;
 }
 
-bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
+bool RackSpaceGraph::addConnection (const Connection& connection)
 {
     if (! juce::AudioProcessorGraph::addConnection (connection))
         return false;
@@ -102,12 +101,12 @@ bool RackSpace::RackSpaceGraph::addConnection (const Connection& connection)
     return true;
 }
 
-bool RackSpace::RackSpaceGraph::addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
+bool RackSpaceGraph::addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
 {
     return addConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
 }
 
-void RackSpace::RackSpaceGraph::removeConnection (int index)
+void RackSpaceGraph::removeConnection (int index)
 {
     const auto connections = getConnections();
 
@@ -124,7 +123,7 @@ void RackSpace::RackSpaceGraph::removeConnection (int index)
     owner.graphTopologyChanged();
 }
 
-bool RackSpace::RackSpaceGraph::removeConnection (const Connection& connection)
+bool RackSpaceGraph::removeConnection (const Connection& connection)
 {
     bool removed = false;
     const auto connections = getConnections();
@@ -141,12 +140,12 @@ bool RackSpace::RackSpaceGraph::removeConnection (const Connection& connection)
     return removed;
 }
 
-bool RackSpace::RackSpaceGraph::removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
+bool RackSpaceGraph::removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel)
 {
     return removeConnection (Connection { { NodeID (srcNode), srcChannel }, { NodeID (dstNode), dstChannel } });
 }
 
-void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
+void RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
 {
     // Every block is released and prepared again for a new rate or block size: not
     // while a block may be playing them.
@@ -161,7 +160,7 @@ void RackSpace::RackSpaceGraph::prepareToPlay (double sampleRate, int blockSize)
     rebuildPlan();
 }
 
-void RackSpace::RackSpaceGraph::releaseResources()
+void RackSpaceGraph::releaseResources()
 {
     prepared = false;
     publish (nullptr);
@@ -169,14 +168,14 @@ void RackSpace::RackSpaceGraph::releaseResources()
     juce::AudioProcessorGraph::releaseResources();
 }
 
-KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::advancePlayHead (int numSamples) noexcept
+KV_AUDIO_THREAD_CODE void RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
     if (auto* g = owner.getContext().findGig())
         g->playHead.advance (numSamples);
 }
 
 //==============================================================================
-KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* const* inputs, int numInputs, float* const* outputs,
+KV_AUDIO_THREAD_CODE void RackSpaceGraph::renderBlock (const float* const* inputs, int numInputs, float* const* outputs,
                                                                   int numOutputs, int numSamples) noexcept
 {
     // Odd while the block plays: a plan replaced meanwhile is not freed until it is even
@@ -189,7 +188,7 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderBlock (const float* c
     renderSequence.fetch_add (1);
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const float* const* inputs, int numInputs,
+KV_AUDIO_THREAD_CODE bool RackSpaceGraph::renderUnlessHeld (const float* const* inputs, int numInputs,
                                                                        float* const* outputs, int numOutputs,
                                                                        int numSamples) noexcept
 {
@@ -228,7 +227,7 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceGraph::renderUnlessHeld (const flo
     return true;
 }
 
-KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
+KV_AUDIO_THREAD_CODE void RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
                                                                  int numOutputs, int numSamples, bool lockEveryBlock) noexcept
 {
     if (auto* p = livePlan.load())
@@ -243,7 +242,7 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::renderPlan (const float* co
     }
 }
 
-KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+KV_AUDIO_THREAD_CODE void RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // In place: the plan reads the inputs before it writes the outputs of a piece.
     renderBlock (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getArrayOfWritePointers(),
@@ -251,14 +250,14 @@ KV_AUDIO_THREAD_CODE void RackSpace::RackSpaceGraph::processBlock (juce::AudioBu
     midi.clear();
 }
 
-void RackSpace::RackSpaceGraph::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+void RackSpaceGraph::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
     midi.clear();
 }
 
 //==============================================================================
-void RackSpace::RackSpaceGraph::rebuildPlan()
+void RackSpaceGraph::rebuildPlan()
 {
     // Off the message thread the base class prepares new blocks later, on the message
     // thread: the plan follows from there.
@@ -276,7 +275,7 @@ void RackSpace::RackSpaceGraph::rebuildPlan()
     publish (std::move (next));
 }
 
-bool RackSpace::RackSpaceGraph::updatePlan()
+bool RackSpaceGraph::updatePlan()
 {
     // The graph is edited on the message thread: only there is it read to compare.
     if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
@@ -290,7 +289,7 @@ bool RackSpace::RackSpaceGraph::updatePlan()
     return stale;
 }
 
-void RackSpace::RackSpaceGraph::publish (RackSpaceRenderPlan::Ptr next)
+void RackSpaceGraph::publish (RackSpaceRenderPlan::Ptr next)
 {
     listenTo (next.get());
     livePlan.exchange (next.get());
@@ -306,7 +305,7 @@ void RackSpace::RackSpaceGraph::publish (RackSpaceRenderPlan::Ptr next)
     freeReleasedPlans();
 }
 
-bool RackSpace::RackSpaceGraph::isReleased (const Retired& r) const noexcept
+bool RackSpaceGraph::isReleased (const Retired& r) const noexcept
 {
     // An even count: no block was playing when the plan was replaced; otherwise the one
     // that was has ended once the count moved on.
@@ -314,7 +313,7 @@ bool RackSpace::RackSpaceGraph::isReleased (const Retired& r) const noexcept
         && ((r.playerAt & 1) == 0 || playerSequence.load() != r.playerAt);
 }
 
-void RackSpace::RackSpaceGraph::freeReleasedPlans()
+void RackSpaceGraph::freeReleasedPlans()
 {
     retired.erase (std::remove_if (retired.begin(), retired.end(), [this] (const Retired& r) { return isReleased (r); }),
                    retired.end());
@@ -326,7 +325,7 @@ void RackSpace::RackSpaceGraph::freeReleasedPlans()
         startTimer (10);
 }
 
-RackSpace::RackSpaceGraph::LockScope::LockScope (RackSpaceGraph& g)
+RackSpaceGraph::LockScope::LockScope (RackSpaceGraph& g)
     : graph (g)
 {
     graph.lockHolds.fetch_add (1);
@@ -343,12 +342,12 @@ RackSpace::RackSpaceGraph::LockScope::LockScope (RackSpaceGraph& g)
             std::this_thread::yield();
 }
 
-RackSpace::RackSpaceGraph::LockScope::~LockScope()
+RackSpaceGraph::LockScope::~LockScope()
 {
     graph.lockHolds.fetch_sub (1);
 }
 
-void RackSpace::RackSpaceGraph::waitUntilPlansReleased()
+void RackSpaceGraph::waitUntilPlansReleased()
 {
     // The audio thread never waits for its own block.
     if (AudioThreadMark::isAudioThread())
@@ -362,7 +361,7 @@ void RackSpace::RackSpaceGraph::waitUntilPlansReleased()
     stopTimer();
 }
 
-void RackSpace::RackSpaceGraph::listenTo (const RackSpaceRenderPlan* newPlan)
+void RackSpaceGraph::listenTo (const RackSpaceRenderPlan* newPlan)
 {
     // The processors played are listened to for their latency; those of the plan being
     // replaced are alive while it is.
@@ -379,25 +378,25 @@ void RackSpace::RackSpaceGraph::listenTo (const RackSpaceRenderPlan* newPlan)
     listened = next;
 }
 
-void RackSpace::RackSpaceGraph::changeListenerCallback (juce::ChangeBroadcaster*)
+void RackSpaceGraph::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     // After the base class's own update, which prepares blocks added off the message thread.
     triggerAsyncUpdate();
 }
 
-void RackSpace::RackSpaceGraph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details)
+void RackSpaceGraph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details)
 {
     // Any thread (a plug-in may report it from its processing).
     if (details.latencyChanged)
         triggerAsyncUpdate();
 }
 
-void RackSpace::RackSpaceGraph::handleAsyncUpdate()
+void RackSpaceGraph::handleAsyncUpdate()
 {
     updatePlan();
 }
 
-void RackSpace::RackSpaceGraph::timerCallback()
+void RackSpaceGraph::timerCallback()
 {
     freeReleasedPlans();
 }

@@ -31,7 +31,7 @@
     Threads: renderUnlessHeld on the audio thread (the player's); renderBlock and
     processBlock under the graph's callback lock (a priming block, a player of the
     graph as a processor); the node and connection operations on the message thread. */
-class RackSpace::RackSpaceGraph : public juce::AudioProcessorGraph,
+class RackSpaceGraph : public juce::AudioProcessorGraph,
                                   private juce::ChangeListener,
                                   private juce::AudioProcessorListener,
                                   private juce::AsyncUpdater,

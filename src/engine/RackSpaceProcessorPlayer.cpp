@@ -1,6 +1,5 @@
 #include "engine/RackSpaceProcessorPlayer.h"
 #include "base/AudioThreadCode.h"
-#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 
 #include "engine/IOAudioProcessor.h"
@@ -12,12 +11,12 @@ KV_AUDIO_THREAD_CODE bool RackSpacePlayerDuties::isRestingAfterFade() const noex
     return outputBlock != nullptr && outputBlock->hasFadedToSilence() && graphMayRest.load (std::memory_order_relaxed);
 }
 
-RackSpace::RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
+RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
     : RackSpacePlayerDuties (o)
 {
 }
 
-void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice* device)
+void RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice* device)
 {
     if (device == nullptr)
         return;
@@ -26,7 +25,7 @@ void RackSpace::RackSpaceProcessorPlayer::prepareForDevice (juce::AudioIODevice*
     juce::AudioProcessorPlayer::audioDeviceAboutToStart (device);
 }
 
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+void RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                                                            float* const* outputChannelData, int numOutputChannels,
                                                                            int numSamples,
                                                                            const juce::AudioIODeviceCallbackContext& context)
@@ -37,7 +36,7 @@ void RackSpace::RackSpaceProcessorPlayer::audioDeviceIOCallbackWithContext (cons
                 juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
+KV_AUDIO_THREAD_CODE bool RackSpaceProcessorPlayer::renderUnlessSilent (const float* const* inputChannelData, int numInputChannels,
                                                               float* const* outputChannelData, int numOutputChannels,
                                                               int numSamples,
                                                               const juce::AudioIODeviceCallbackContext& context)
@@ -86,9 +85,9 @@ KV_AUDIO_THREAD_CODE bool RackSpace::RackSpaceProcessorPlayer::renderUnlessSilen
     return graph.renderUnlessHeld (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
 }
 
-void RackSpace::RackSpaceProcessorPlayer::primeGraph()
+void RackSpaceProcessorPlayer::primeGraph()
 {
-    auto& graph = *owner.getPlayback().getGraph();
+    auto& graph = *playedGraph;
 
     // The plan the next block plays, with every edit made so far (on the message thread;
     // a switch on another thread primes the plan there is).
@@ -131,16 +130,16 @@ void RackSpace::RackSpaceProcessorPlayer::primeGraph()
     suspendedForPriming.clearQuick();
 }
 
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice*)
+void RackSpaceProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice*)
 {
 }
 
-void RackSpace::RackSpaceProcessorPlayer::audioDeviceStopped()
+void RackSpaceProcessorPlayer::audioDeviceStopped()
 {
-    if (owner.getPlayback().getGraph() == nullptr)
+    if (playedGraph == nullptr)
         return;
 
-    for (auto* node : owner.getPlayback().getGraph()->getNodes())
+    for (auto* node : playedGraph->getNodes())
         if (auto* p = node->getProcessor())
             p->reset();
 }

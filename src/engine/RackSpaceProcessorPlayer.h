@@ -21,7 +21,7 @@ struct RackSpacePlayerDuties
 
     /** The rackspace's graph, handed over with the player (RackSpacePlayback::attach):
         the player's processor for the rackspace's whole life, released after it. */
-    RackSpace::RackSpaceGraph* playedGraph = nullptr;
+    RackSpaceGraph* playedGraph = nullptr;
 
     /** Set by the rackspace's constructor (RackSpace::setPlayerDuties): the player
         advances the play head before each block, and leaves the graph out while the
@@ -59,7 +59,7 @@ struct RackSpacePlayerDuties
 
     Threads: audioDeviceIOCallbackWithContext on the audio thread (from the callback
     hub, under the device's audio-callback lock); the rest on the message thread. */
-class RackSpace::RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
+class RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
                                             public RackSpacePlayerDuties,
                                             public juce::AudioProcessorPlayer
 {

@@ -1,10 +1,12 @@
 #include "engine/RackSpaceScriptOwner.h"
 
 #include "engine/InternalPlugin.h"
+#include "engine/MidiDeviceBlock.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
+#include "script/vm/RuntimeEngine.h"
 #include "script/vm/SymbolType.h"
 
 RackSpaceScriptOwner::RackSpaceScriptOwner (RackSpace& owner, const juce::String& displayName)
@@ -49,8 +51,8 @@ std::vector<std::pair<juce::String, int>> RackSpaceScriptOwner::getHandleDeclara
 void RackSpaceScriptOwner::bindEventSources()
 {
     KVScriptManager::bindEventSources();
-    rackspace.bindBlockScriptCallbacks (false);
-    rackspace.bindWidgetScriptCallbacks (false);
+    bindBlockScriptCallbacks (false);
+    bindWidgetScriptCallbacks (false);
 }
 
 void RackSpaceScriptOwner::releaseEventSources()
@@ -59,9 +61,134 @@ void RackSpaceScriptOwner::releaseEventSources()
     rackspace.forEachInternalPlugin ([] (InternalPlugin* block, juce::uint32) { block->releaseScriptBindings(); });
 
     KVScriptManager::releaseEventSources();
-    rackspace.bindBlockScriptCallbacks (true);
-    rackspace.bindWidgetScriptCallbacks (true);
+    bindBlockScriptCallbacks (true);
+    bindWidgetScriptCallbacks (true);
 }
 
-void RackSpaceScriptOwner::resolveOwnerCallbacks()   { rackspace.resolveOwnerCallbacks(); }
-void RackSpaceScriptOwner::clearOwnerCallbacks()     { rackspace.clearOwnerCallbacks(); }
+//==============================================================================
+void RackSpaceScriptOwner::resolveOwnerCallbacks()
+{
+    auto& engine = getRuntimeEngine();
+
+    for (auto [slot, name] : { std::pair<CallbackSlot*, const char*> { &variationChangedCallback, "$variation" },
+                               std::pair<CallbackSlot*, const char*> { &tempoChangedCallback, "$tempochanged" } })
+    {
+        int address = -1, extraData = 0;
+
+        if (! engine.findCallbackFunction (name, address, extraData))
+            address = -1;
+
+        *slot = address;
+    }
+
+    rackspace.resolveOwnerCallbacks();
+}
+
+void RackSpaceScriptOwner::clearOwnerCallbacks()
+{
+    variationChangedCallback = -1;
+    tempoChangedCallback = -1;
+    rackspace.clearOwnerCallbacks();
+}
+
+void RackSpaceScriptOwner::runVariationChangedCallback (int oldIndex, int newIndex)
+{
+    queueCallback (variationChangedCallback, { "$variation", oldIndex, newIndex },
+                   [oldIndex, newIndex] (RuntimeEngine& engine, int address)
+    {
+        using Argument = RuntimeEngine::CallbackArgument;
+        return engine.makeCallbackJob (address, { Argument::integer (oldIndex), Argument::integer (newIndex) });
+    });
+}
+
+void RackSpaceScriptOwner::runTempoChangedCallback (double tempo)
+{
+    queueCallback (tempoChangedCallback, { "$tempochanged", tempo }, [tempo] (RuntimeEngine& engine, int address)
+    {
+        return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::real (tempo) });
+    });
+}
+
+//==============================================================================
+void RackSpaceScriptOwner::removeScriptParameterListener (juce::AudioProcessor* processor)
+{
+    scriptParameterListeners.erase (processor);
+}
+
+void RackSpaceScriptOwner::attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle)
+{
+    scriptParameterListeners.erase (processor);
+
+    if (processor == nullptr || handle.isEmpty())
+        return;
+
+    int address = -1, extraData = 0;
+
+    if (getRuntimeEngine().findCallbackFunction (handle + "_pluginParameterChange", address, extraData) && address >= 0)
+        scriptParameterListeners[processor] = std::make_unique<ScriptPluginParameterListener> (*this, *processor, address);
+}
+
+void RackSpaceScriptOwner::removeAllScriptParameterListeners()
+{
+    scriptParameterListeners.clear();
+}
+
+bool RackSpaceScriptOwner::hasScriptParameterListener (juce::AudioProcessor* processor) const
+{
+    return scriptParameterListeners.count (processor) > 0;
+}
+
+void RackSpaceScriptOwner::bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor)
+{
+    attachScriptParameterListener (processor, handle);
+
+    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
+        midiIn->bindScriptMidiCallbacks (&getRuntimeEngine(), handle);
+}
+
+void RackSpaceScriptOwner::releaseScriptMidiCallbacks (juce::AudioProcessor* processor)
+{
+    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (processor); midiIn != nullptr && midiIn->isMidiInputBlock())
+        midiIn->bindScriptMidiCallbacks (nullptr, {});
+}
+
+void RackSpaceScriptOwner::bindBlockScriptCallbacks (bool removeOnly)
+{
+    removeAllScriptParameterListeners();
+
+    if (rackspace.getGraph() == nullptr)
+        return;
+
+    for (auto* node : rackspace.getGraph()->getNodes())
+    {
+        const auto handle = node->properties["nodeHandleName"].toString();
+
+        if (! removeOnly && handle.trim().isNotEmpty() && (bool) node->properties["nodeKVScriptEnabled"])
+            bindScriptCallbacksForBlock (handle, node->getProcessor());
+        else
+            releaseScriptMidiCallbacks (node->getProcessor());
+    }
+}
+
+void RackSpaceScriptOwner::bindWidgetScriptCallbacks (bool removeOnly)
+{
+    auto* panels = rackspace.getState().getPanelView();
+
+    if (panels == nullptr)
+        return;
+
+    panels->visitWidgets ([this, removeOnly] (PanelWidget* w)
+    {
+        w->scriptCallback = -1;
+
+        if (! removeOnly && w->handle.isNotEmpty())
+        {
+            int address = -1, extraData = 0;
+
+            if (getRuntimeEngine().findCallbackFunction (w->handle + "_widgetChange", address, extraData))
+                w->scriptCallback = address;
+        }
+
+        return false;
+    });
+}

@@ -2,6 +2,9 @@
 
 #include "scripthost/KVScriptManager.h"
 
+#include <map>
+#include <memory>
+
 class RackSpace;
 
 /**
@@ -50,14 +53,54 @@ public:
     void bindEventSources() override;
     void releaseEventSources() override;
 
-    /** The rackspace's own callbacks ("$variation", "$tempochanged", and for the
-        global rackspace "$rackspace"). */
+    /** The rackspace's own callbacks: "$variation" and "$tempochanged" here (-1 for
+        each the compiled script does not define), then those of its kind
+        (RackSpace::resolveOwnerCallbacks: "$rackspace" for the global rackspace). */
     void resolveOwnerCallbacks() override;
     void clearOwnerCallbacks() override;
+
+    //==============================================================================
+    // What the script binds to in the rackspace's blocks and widgets (message thread)
+    /** Every block with a handle and the script flag gets its callbacks (unless
+        removeOnly; the others let theirs go); every widget with a handle its
+        "<handle>_widgetChange" callback. */
+    void bindBlockScriptCallbacks (bool removeOnly);
+    void bindWidgetScriptCallbacks (bool removeOnly);
+
+    /** One block's callbacks: its parameter listener, and for a MIDI In block its MIDI
+        callbacks under the handle. */
+    void bindScriptCallbacksForBlock (const juce::String& handle, juce::AudioProcessor* processor);
+
+    /** A MIDI In block whose handle the script may no longer use hands no MIDI to it. */
+    static void releaseScriptMidiCallbacks (juce::AudioProcessor* processor);
+
+    /** A block's parameter listener: attached when the compiled script has
+        "<handle>_pluginParameterChange" (none otherwise). */
+    void attachScriptParameterListener (juce::AudioProcessor* processor, const juce::String& handle);
+    void removeScriptParameterListener (juce::AudioProcessor* processor);
+    void removeAllScriptParameterListeners();
+    bool hasScriptParameterListener (juce::AudioProcessor* processor) const;
+
+    //==============================================================================
+    // The rackspace's "$variation" and "$tempochanged" callbacks (-1: none)
+    /** Queues "$variation" with the old and new variation index, when the script has
+        it; its address is parked while it is queued, so that the callback cannot start
+        itself again. */
+    void runVariationChangedCallback (int oldIndex, int newIndex);
+
+    /** Queues "$tempochanged" with the tempo, when the script has it (parked the same
+        way). Any thread. */
+    void runTempoChangedCallback (double tempo);
+
+    CallbackSlot& getVariationChangedCallback() noexcept   { return variationChangedCallback; }
+    CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }
 
 private:
     RackSpace& rackspace;
     ScriptOwnerKind kind = ScriptOwnerKind::rackspace;
+
+    std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;
+    CallbackSlot variationChangedCallback, tempoChangedCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceScriptOwner)
 };

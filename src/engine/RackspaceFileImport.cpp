@@ -7,6 +7,7 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
+#include "engine/RackSpaceDocument.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 
@@ -76,12 +77,12 @@ RackspaceFileImport::Scope::Scope (GigManager& g)
     : gig (g)
 {
     gig.loadingGig = true;
-    RackSpace::setImportRunning (true);
+    RackSpaceDocument::setImportRunning (true);
 }
 
 RackspaceFileImport::Scope::~Scope()
 {
-    RackSpace::setImportRunning (false);
+    RackSpaceDocument::setImportRunning (false);
     if (juce::MessageManager::existsAndIsCurrentThread())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
     gig.loadingGig = false;

@@ -7,7 +7,6 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/BaseRackSpaceTreeItem.h"
 #include "inspectors/RackSpaceTreeNumbers.h"
@@ -321,12 +320,8 @@ bool RackSpacesTreeView::dropOnto (juce::TreeViewItem* draggedItem, juce::TreeVi
     if (auto* rackspace = g->getRackspace (draggedVariation->rackspaceIndex))
     {
         const int from = draggedVariation->variationIndex, to = targetVariation->variationIndex;
-        const int count = rackspace->getState().getVariations().size();
-
-        if (from != to && juce::isPositiveAndBelow (from, count) && juce::isPositiveAndBelow (to, count))
+        if (from != to && rackspace->moveVariation (from, to))
         {
-            rackspace->getState().getVariations().move (from, to);
-            rackspace->getState().setActivePreset (RackSpaceTreeNumbers::indexAfterMove (rackspace->getCurrentVariationIndex(), from, to));
             g->moveVariationProgramChanges (rackspace, from, to);
             rackspace->changed();
             moved = true;

@@ -10,7 +10,6 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "inspectors/RackspaceListCommands.h"
 
@@ -281,8 +280,8 @@ void RacksAndVariations::performMoreMenuItem (int itemId)
         target->getPanelView()->visitWidgets ([target] (PanelWidget* widget)
         {
             if (widget->updateOnLoadGig)
-                for (auto* variation : target->getState().getVariations())
-                    variation->setWidgetValue (widget, widget->getValue(), false);
+                for (int i = 0; i < target->getNumVariations(); ++i)
+                    target->getVariation (i)->setWidgetValue (widget, widget->getValue(), false);
 
             return false;
         });

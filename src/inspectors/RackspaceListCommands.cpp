@@ -6,7 +6,6 @@
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpacePreset.h"
 #include "base/StatusMessages.h"
 #include "inspectors/PresetProperties.h"
@@ -54,25 +53,6 @@ struct RackspaceIdentity
     RackSpace* rackspace;
     juce::String uid;
 };
-
-/** Removes that variation of the rackspace (it is made current first, as the removal
-    of the current variation asks); false, with nothing changed, for the only one. */
-bool removeVariation (RackSpace& rackspace, RackSpacePreset* variation)
-{
-    const int index = rackspace.getState().getVariations().indexOf (variation);
-
-    if (index < 0)
-        return false;
-
-    const int previous = rackspace.getCurrentVariationIndex();
-    rackspace.getState().setActivePreset (index);
-
-    if (rackspace.deleteCurrentVariation())
-        return true;
-
-    rackspace.getState().setActivePreset (previous);
-    return false;
-}
 
 /** Runs a properties dialog: on screen, or answered by a test handler or
     KV_DIALOG_ANSWER through its description (OK applies the answered fields; an OK
@@ -449,15 +429,15 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
         return;
 
     const RackspaceIdentity owner (context, rackspace);
-    auto* variation = new RackSpacePreset (rackspace, rackspace->makeUniqueVariationName ("Variation"));
-    rackspace->getState().getVariations().add (variation);
-    rackspace->switchToVariation (rackspace->getState().getVariations().size() - 1, true, false, nullptr);
+    const int added = rackspace->addVariation ("Variation");
+    auto* variation = rackspace->getVariation (added);
+    rackspace->switchToVariation (added, true, false, nullptr);
     rackspace->changed();
 
     if (rackspace->getCurrentVariationIndex() < 0)
         return;
 
-    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->getState().getVariations().indexOf (variation));
+    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->indexOfVariation (variation));
 
     auto* stillThere = owner.find();
 
@@ -471,7 +451,7 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
     }
     else
     {
-        removeVariation (*stillThere, variation);
+        stillThere->deleteVariation (variation);
     }
 }
 
@@ -499,9 +479,9 @@ void removeVariationWithConfirmation (EngineContext& context)
     if (stillThere == nullptr || variation == nullptr)
         return;
 
-    if (removeVariation (*stillThere, variation))
+    if (stillThere->deleteVariation (variation))
         context.broadcast (NotificationNames::rackSpaceModified);
-    else if (stillThere->getState().getVariations().contains (variation))
+    else if (stillThere->indexOfVariation (variation) >= 0)
         DialogService::showMessage (DialogService::Icon::info, "Cannot delete the selected variation",
                                     "You must have at least one variation in a rackspace.");
 }

@@ -1,6 +1,5 @@
 #include "internalplugins/TunerRackSpace.h"
 #include "engine/RackSpacePlayback.h"
-#include "engine/RackSpaceState.h"
 
 #include "base/LifecycleTrace.h"
 #include "engine/EngineContext.h"
@@ -35,7 +34,9 @@ TunerRackSpace::~TunerRackSpace()
 
 void TunerRackSpace::connectInputChannel (int channel)
 {
-    if (pitchDetector == nullptr || getState().getAudioInputBlock() == nullptr)
+    auto* input = dynamic_cast<IOAudioProcessor*> (getProcessorForNode (getAudioNodeId (true)));
+
+    if (pitchDetector == nullptr || input == nullptr)
         return;
 
     const int inputs = getContext().getNumActiveInputChannels();
@@ -56,7 +57,7 @@ void TunerRackSpace::connectInputChannel (int channel)
 
     // The flag is read by the audio thread; the lock keeps it in step with the wiring.
     const juce::ScopedLock sl (getContext().getAudioCallbackLock());
-    getState().getAudioInputBlock()->loudestChannelOnly = channel == 0;
+    input->loudestChannelOnly = channel == 0;
 }
 
 juce::Array<int> TunerRackSpace::getConnectedInputs() const

@@ -1,4 +1,5 @@
 #include "internalplugins/TunerView.h"
+#include "engine/RackSpacePlayback.h"
 
 #include "base/KVOptionsFile.h"
 #include "base/LifecycleTrace.h"
@@ -376,7 +377,7 @@ void TunerView::switchOn()
     {
         // Whatever of the current rackspace can be heard goes: active, or with its player
         // still registered (its activation not finished, or fading out).
-        if (auto* current = gig->getCurrentRackspace (false); current != nullptr && (current->isActive() || current->isPlayerRegistered()))
+        if (auto* current = gig->getCurrentRackspace (false); current != nullptr && (current->isActive() || current->getPlayback().isPlayerRegistered()))
             current->deactivate (false, false);
 
         if (auto* global = gig->getGlobalRackspace())

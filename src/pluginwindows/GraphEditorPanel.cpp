@@ -463,11 +463,9 @@ void GraphEditorPanel::removeSelectedBlocks (bool ask)
         if (! scriptEnabled)
             scriptEnabled = rackSpace->isNodeKVScriptEnabled (id);
 
-        rackSpace->removePlugin (id, false);
+        rackSpace->removePlugin (id, true);
         delete block;
     }
-
-    rackSpace->getState().getCachedObjects().rebuild();
 
     if (scriptEnabled)
         rackSpace->compileScript (true);

@@ -8,7 +8,6 @@
 #include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/ConnectorComponent.h"
 #include "pluginwindows/GraphEditorPanel.h"
@@ -318,7 +317,7 @@ void PluginComponent::placeIfNeverPlaced()
     {
         x = (vx + w * 0.5) / pw;  y = (vy + h - bh * 0.5) / ph;
     }
-    else if (rackspace != nullptr && nodeId == rackspace->getState().getOmniMidiInNodeId())
+    else if (rackspace != nullptr && rackspace->isOmniMidiInNode (nodeId))
     {
         x = (vx + w * 0.25) / pw; y = (vy + bh * 2.0) / ph;
     }

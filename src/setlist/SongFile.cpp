@@ -8,6 +8,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "engine/RackSpaceDocument.h"
 #include "engine/RackSpace.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/SetlistProgressWindow.h"
@@ -325,9 +326,9 @@ juce::String SongFile::importSong (SetlistCollection& collection, const juce::Fi
             continue;
 
         int maxIn = 0, maxOut = 0;
-        RackSpace::setImportRunning (true);
+        RackSpaceDocument::setImportRunning (true);
         r->restoreFromXml (*rackspaceXml, maxIn, maxOut, existing != nullptr, false, {});
-        RackSpace::setImportRunning (false);
+        RackSpaceDocument::setImportRunning (false);
 
         if (existing != nullptr)
             uidMap[uid] = r->getUid();

@@ -5,7 +5,6 @@
 #include "base/SafeFileWriter.h"
 #include "base/XmlFileReader.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "ui/DefaultLookAndFeel.h"
 #include "ui/MainWindowShortcuts.h"
 #include "ui/MessageBoxes.h"
@@ -555,8 +554,8 @@ juce::Result RackUnit::loadFromXml (const juce::XmlElement* root)
     repaint();
 
     auto* owner = rackView.getOwner();
-    restoreFromXml (*root, owner != nullptr ? &owner->getState().getMidiAssignments() : nullptr,
-                    owner != nullptr ? &owner->getState().getConsumedMidiEvents() : nullptr);
+    const auto tables = RackSpace::getMidiTables (owner);
+    restoreFromXml (*root, tables.assignments, tables.consumed);
     return juce::Result::ok();
 }
 

@@ -9,7 +9,6 @@
 #include "engine/GigManager.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePlayback.h"
-#include "engine/RackSpaceState.h"
 #include "base/StatusMessages.h"
 #include "midicontrol/MIDIControlListener.h"
 #include "ui/ApplicationUndoManager.h"
@@ -846,8 +845,8 @@ void RackView::undelete (MyWidgetPreviousStateForUndeletion& state)
 
     for (auto* element : state.elements)
     {
-        auto w = VantorWidget::restoreFromXml (owner, *element, owner != nullptr ? &owner->getState().getMidiAssignments() : nullptr,
-                                               owner != nullptr ? &owner->getState().getConsumedMidiEvents() : nullptr);
+        const auto tables = RackSpace::getMidiTables (owner);
+        auto w = VantorWidget::restoreFromXml (owner, *element, tables.assignments, tables.consumed);
 
         if (w != nullptr)
             state.panel->addWidget (std::move (w))->setEditMode (true);
@@ -967,7 +966,8 @@ void RackView::pasteText (const juce::String& text)
             for (auto* element : root->getChildWithTagNameIterator (DocumentNames::panel))
             {
                 auto* panel = addPanel (element->getIntAttribute ("size", 0), element->getIntAttribute ("style", 0));
-                panel->restoreFromXml (*element, &owner->getState().getMidiAssignments(), &owner->getState().getConsumedMidiEvents());
+                const auto tables = RackSpace::getMidiTables (owner);
+                panel->restoreFromXml (*element, tables.assignments, tables.consumed);
                 panel->setEditMode (true);
 
                 if (panel->isShowing())
@@ -994,7 +994,8 @@ void RackView::pasteText (const juce::String& text)
 
 void RackView::pasteWidget (RackUnit& panel, const juce::XmlElement& element)
 {
-    auto made = VantorWidget::restoreFromXml (owner, element, &owner->getState().getMidiAssignments(), &owner->getState().getConsumedMidiEvents());
+    const auto tables = RackSpace::getMidiTables (owner);
+    auto made = VantorWidget::restoreFromXml (owner, element, tables.assignments, tables.consumed);
 
     if (made == nullptr)
         return;

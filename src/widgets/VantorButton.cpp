@@ -1,7 +1,6 @@
 #include "widgets/VantorButton.h"
 
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "ui/DefaultLookAndFeel.h"
 
 namespace
@@ -193,7 +192,7 @@ void VantorButton::updateRadioGroup()
     if (radioGroup <= 0 || radioGroup > maxRadioGroup || owningRackSpace == nullptr || ! imageButton.getToggleState())
         return;
 
-    owningRackSpace->getState().getRadioGroups().forEachInGroupExcept (radioGroup, this, [] (VantorButton* member)
+    owningRackSpace->forEachRadioGroupMember (radioGroup, this, [] (VantorButton* member)
     {
         member->imageButton.setToggleState (false, juce::dontSendNotification);
 
@@ -208,7 +207,7 @@ int VantorButton::countLinkedRadioGroupMembers() const
         return 0;
 
     int count = 0;
-    owningRackSpace->getState().getRadioGroups().forEachInGroup (radioGroup, [&count] (VantorButton* member)
+    owningRackSpace->forEachRadioGroupMember (radioGroup, nullptr, [&count] (VantorButton* member)
     {
         if (member->valueState().getLinkGroup().isNotEmpty())
             ++count;
@@ -221,7 +220,7 @@ void VantorButton::setRadioGroupIgnoresVariations (bool b)
     if (radioGroup < 1 || owningRackSpace == nullptr)
         return;
 
-    owningRackSpace->getState().getRadioGroups().forEachInGroup (radioGroup, [b] (VantorButton* member)
+    owningRackSpace->forEachRadioGroupMember (radioGroup, nullptr, [b] (VantorButton* member)
     {
         member->ignoresVariations = b;
 
@@ -246,7 +245,7 @@ int VantorButton::setRadioGroupIndex (int group)
 
     leaveRadioGroup();
 
-    if (owningRackSpace->getState().getRadioGroups().groupSize (group) > 0)
+    if (owningRackSpace->getRadioGroupSize (group) > 0)
         setValue (0.0f, {});
 
     radioGroup = group;
@@ -260,7 +259,7 @@ void VantorButton::joinMemberArray()
     if (owningRackSpace == nullptr || radioGroup < 1 || radioGroup > maxRadioGroup)
         return;
 
-    owningRackSpace->getState().getRadioGroups().getGroup (radioGroup).addIfNotAlreadyThere (this);
+    owningRackSpace->joinRadioGroup (radioGroup, this);
 }
 
 void VantorButton::leaveRadioGroup()
@@ -268,8 +267,8 @@ void VantorButton::leaveRadioGroup()
     if (owningRackSpace == nullptr || radioGroup == 0)
         return;
 
-    if (radioGroup >= 1 && radioGroup <= maxRadioGroup && owningRackSpace->getState().getRadioGroups().hasGroup (radioGroup))
-        owningRackSpace->getState().getRadioGroups().getGroup (radioGroup).removeAllInstancesOf (this);
+    if (radioGroup >= 1 && radioGroup <= maxRadioGroup)
+        owningRackSpace->leaveRadioGroup (radioGroup, this);
 
     radioGroup = 0;
     setRespondsToButtonOff (true);

@@ -3,6 +3,7 @@
 // blocks whose plug-ins are missing, listed with their files and rackspaces.
 
 #include "EngineTestEnvironment.h"
+#include "engine/RackSpacePlayback.h"
 #include "base/OptionKeys.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/ChameleonAudioProcessor.h"
@@ -167,7 +168,7 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     // The copy is current and sounding, the rackspace it replaced is not.
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), copyIndex);
     EXPECT_TRUE (copy->isActive());
-    EXPECT_TRUE (copy->isPlayerRegistered());
+    EXPECT_TRUE (copy->getPlayback().isPlayerRegistered());
     EXPECT_FALSE (gig.getRackspace (1)->isActive());
     EXPECT_EQ (names (gig), (juce::StringArray { "Pad", "Lead", "Pad_1" }));
 }

@@ -124,14 +124,14 @@ TEST (GlobalRackspace, ItsRackspaceCallbackIsQueuedWithTheIndexesAndCleared)
     kvtest::EngineTestEnvironment env;
     GlobalRackspace global (env.context());
     global.rackspaceCallback = 7;
-    global.getVariationChangedCallback() = 3;
+    global.getScriptOwner().getVariationChangedCallback() = 3;
     global.runRackspaceChangedCallback (-1, 2);
     EXPECT_EQ (env.journal.getQueued(), (juce::StringArray { "GLOBAL RACKSPACE: $rackspace -1 2" }));
     EXPECT_EQ (global.rackspaceCallback, 7);
 
-    global.clearOwnerCallbacks();
+    global.getScriptOwner().clearOwnerCallbacks();
     EXPECT_EQ (global.rackspaceCallback, -1);
-    EXPECT_EQ (global.getVariationChangedCallback(), -1);
+    EXPECT_EQ (global.getScriptOwner().getVariationChangedCallback(), -1);
     global.runRackspaceChangedCallback (0, 1);
     EXPECT_EQ (env.journal.getQueued().size(), 1);
 }

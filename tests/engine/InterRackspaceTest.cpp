@@ -104,7 +104,7 @@ TEST (InterRackspace, ActiveAndFadingRackspacesReachTheGlobalRackspaceInTheSameC
     // source) and its output block's fade (the sender's follow gain).
     rackB.getSettings().maxDeactivationTimeIn = 2.5f;
     rackB.deactivate (false, false);
-    ASSERT_TRUE (rackB.isPlayerRegistered());
+    ASSERT_TRUE (rackB.getPlayback().isPlayerRegistered());
 
     for (int i = 0; i < 50; ++i)
         env.process (256);

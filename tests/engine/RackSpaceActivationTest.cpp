@@ -48,7 +48,7 @@ namespace
     void tick (RackSpace& r, int times)
     {
         for (int i = 0; i < times; ++i)
-            r.fadeOutTimerCallback();
+            r.getPlayback().tickFadeOut();
     }
 
     // The input block's fade gain moves on only in the blocks its graph runs: with a
@@ -84,7 +84,7 @@ TEST (RackSpaceActivation, ActivationRegistersThePlayerAndImmediateDeactivationS
 
     p.rack.activate (true);
     EXPECT_TRUE (p.rack.isActive());
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
     EXPECT_EQ (env.midiControlListener.getActiveAssignments(), &p.rack.getState().getMidiAssignments());
 
     for (int i = 0; i < 10; ++i)
@@ -94,7 +94,7 @@ TEST (RackSpaceActivation, ActivationRegistersThePlayerAndImmediateDeactivationS
 
     p.rack.deactivate (true, false);
     EXPECT_FALSE (p.rack.isActive());
-    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
     EXPECT_TRUE (p.rack.getGraph()->isSuspended());
     EXPECT_EQ (env.midiControlListener.getActiveAssignments(), nullptr);
 
@@ -113,8 +113,8 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
         env.process (512);
 
     p.rack.deactivate (false, false);
-    EXPECT_TRUE (p.rack.isFading());
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isFading());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
     EXPECT_TRUE (p.rack.getState().getAudioOutputBlock()->isFading());
 
     // Audio still above the threshold: every tick starts the countdown again.
@@ -122,7 +122,7 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
     ASSERT_GE (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
     tick (p.rack, 10);
     EXPECT_EQ (p.rack.getPlayback().getSilenceCountdown(), RackSpacePlayback::silenceCountdownStart);
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
 
     // Let the fade run out (0.1 s at 48 kHz / 512 = about ten blocks) and the level decay.
     for (int i = 0; i < 40; ++i)
@@ -131,7 +131,7 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
     ASSERT_LT (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
 
     tick (p.rack, 4);
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
 
     // A loud tick in between restarts the count.
     p.rack.getState().getAudioOutputBlock()->outputLevel = 0.5f;
@@ -140,10 +140,10 @@ TEST (RackSpaceActivation, AFadeEndsOnlyAfterTheOutputStaysBelowTheThresholdForF
     p.rack.getState().getAudioOutputBlock()->outputLevel = 0.0f;
 
     tick (p.rack, 4);
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
     tick (p.rack, 1);
-    EXPECT_FALSE (p.rack.isPlayerRegistered());
-    EXPECT_FALSE (p.rack.isFading());
+    EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
+    EXPECT_FALSE (p.rack.getPlayback().isFading());
     EXPECT_TRUE (p.rack.getGraph()->isSuspended());
     EXPECT_TRUE (p.rack.getState().getAudioOutputBlock()->isSuspended());
 }
@@ -163,11 +163,11 @@ TEST (RackSpaceActivation, TheFadeTimerUnregistersASilentRackspaceAfterItsQuietT
     p.rack.deactivate (false, false);
     const auto start = juce::Time::getMillisecondCounter();
 
-    while (p.rack.isPlayerRegistered() && juce::Time::getMillisecondCounter() - start < 5000)
+    while (p.rack.getPlayback().isPlayerRegistered() && juce::Time::getMillisecondCounter() - start < 5000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     // Five quiet ticks of 100 ms (the first may come early).
-    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 350u);
 }
 
@@ -188,14 +188,14 @@ TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLev
     p.rack.deactivate (false, false);
     EXPECT_TRUE (p.rack.getPlayback().areBlocksStillActive());
     EXPECT_FALSE (p.rack.getState().getAudioOutputBlock()->isFading());
-    EXPECT_TRUE (p.rack.isFading());
+    EXPECT_TRUE (p.rack.getPlayback().isFading());
 
     for (int i = 0; i < 50; ++i)
         env.process (512);
 
     EXPECT_NEAR (p.outputPeak(), 0.5f, 1.0e-5f);
     tick (p.rack, 20);
-    EXPECT_TRUE (p.rack.isPlayerRegistered());
+    EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
 
     // Once the notes end and the output is quiet, the rackspace stops.
     p.setInput (0.0f);
@@ -204,7 +204,7 @@ TEST (RackSpaceActivation, HoldoverKeepsARackspaceWithHeldNotesSoundingAtFullLev
         env.process (512);
 
     tick (p.rack, 5);
-    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
 }
 
 TEST (RackSpaceActivation, WithoutHoldoverHeldNotesDoNotKeepTheRackspaceSounding)
@@ -232,7 +232,7 @@ TEST (RackSpaceActivation, ActivatingWhileFadingStopsTheFadeAndRegistersThePlaye
     ASSERT_LT (p.rack.getState().getAudioOutputBlock()->getFadeGain(), 1.0f);
 
     p.rack.activate (true);
-    EXPECT_FALSE (p.rack.isFading());
+    EXPECT_FALSE (p.rack.getPlayback().isFading());
     EXPECT_FALSE (p.rack.getState().getAudioOutputBlock()->isFading());
     EXPECT_EQ (p.rack.getState().getAudioOutputBlock()->getFadeGain(), 1.0f);
     EXPECT_EQ (env.hub->getNumCallbacks(), 1);
@@ -399,7 +399,7 @@ TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAnd
         fadeToSilence (env, p);
         const float faded = inputFade (p);
         ASSERT_GT (faded, 0.5f);
-        ASSERT_TRUE (p.rack.isPlayerRegistered());
+        ASSERT_TRUE (p.rack.getPlayback().isPlayerRegistered());
 
         // A level left from the last loud block decays as silence is measured.
         p.rack.getState().getAudioOutputBlock()->outputLevel = 0.5f;
@@ -422,9 +422,9 @@ TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAnd
         // The countdown is the same either way: five quiet ticks, not one fewer.
         ASSERT_LT (p.rack.getState().getAudioOutputBlock()->outputLevel.load(), RackSpacePlayback::silenceThreshold);
         tick (p.rack, 4);
-        EXPECT_TRUE (p.rack.isPlayerRegistered());
+        EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered());
         tick (p.rack, 1);
-        EXPECT_FALSE (p.rack.isPlayerRegistered());
+        EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
     }
 }
 
@@ -537,7 +537,7 @@ TEST (RackSpaceActivation, APlayerRestingOnTheHubIsWokenByEveryChangeThatEndsThe
 
         ASSERT_TRUE (player->isResting());
         EXPECT_EQ (output->outputLevel.load(), 0.0f) << "the level measured while resting must fall to nothing";
-        EXPECT_TRUE (p.rack.isPlayerRegistered()) << "resting is not the end of the fade";
+        EXPECT_TRUE (p.rack.getPlayback().isPlayerRegistered()) << "resting is not the end of the fade";
     };
 
     // An activation: full level in the very next block.
@@ -562,5 +562,5 @@ TEST (RackSpaceActivation, APlayerRestingOnTheHubIsWokenByEveryChangeThatEndsThe
 
     // The quiet ticks end the fade as they would without the rest.
     tick (p.rack, RackSpacePlayback::silenceCountdownStart);
-    EXPECT_FALSE (p.rack.isPlayerRegistered());
+    EXPECT_FALSE (p.rack.getPlayback().isPlayerRegistered());
 }

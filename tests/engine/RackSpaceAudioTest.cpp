@@ -79,7 +79,7 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     // Creating marks the gig changed but not the rackspace itself.
     EXPECT_TRUE (env.gig->hasChangedSinceSaved());
     EXPECT_FALSE (a.hasChangedSinceSaved());
-    EXPECT_FALSE (a.isPlayerRegistered());
+    EXPECT_FALSE (a.getPlayback().isPlayerRegistered());
 }
 
 TEST (RackSpace, AudioPassesThroughAChainWithChannelGainsAndMasterGainAtAnyRateAndBlockSize)
@@ -104,7 +104,7 @@ TEST (RackSpace, AudioPassesThroughAChainWithChannelGainsAndMasterGainAtAnyRateA
         r.getState().getAudioOutputBlock()->setChannelGain (0, 1.5f);
         r.getState().getAudioOutputBlock()->setChannelGain (1, 0.25f);
         r.activate (true);
-        ASSERT_TRUE (r.isPlayerRegistered());
+        ASSERT_TRUE (r.getPlayback().isPlayerRegistered());
 
         juce::Random random (1234);
         auto nextBlock = [&] { return setup.randomBlocks ? 1 + random.nextInt (setup.block * 2) : setup.block; };
@@ -206,6 +206,6 @@ TEST (RackSpace, StoppingTheDeviceResetsTheBlocksWithoutPreparingAgain)
     env.audio.deviceManager.restartLastAudioDevice();
     ASSERT_NE (env.audio.getDevice(), nullptr);
     EXPECT_EQ (block->prepares, preparesBefore);
-    EXPECT_TRUE (r.isPlayerRegistered());
+    EXPECT_TRUE (r.getPlayback().isPlayerRegistered());
     juce::ignoreUnused (setup);
 }

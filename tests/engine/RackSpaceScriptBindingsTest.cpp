@@ -85,7 +85,7 @@ TEST (RackSpaceScriptBindings, WidgetAndBlockCallbacksRunAndSurviveARecompile)
     EXPECT_EQ (s.widgets[0]->scriptTag, 0);
     EXPECT_EQ (s.widgets[1]->scriptTag, 1) << "a widget's tag is its place in the declaration";
     EXPECT_LT ((int) s.widgets[2]->scriptCallback, 0) << "a widget the script does not name gets no callback";
-    EXPECT_TRUE (r.hasScriptParameterListener (&s.gain()));
+    EXPECT_TRUE (r.getScriptOwner().hasScriptParameterListener (&s.gain()));
     log.clear();
 
     s.widgets[1]->setValue (0.25f);
@@ -102,7 +102,7 @@ TEST (RackSpaceScriptBindings, WidgetAndBlockCallbacksRunAndSurviveARecompile)
                            "On WidgetValueChanged(v : Double) From k2 Print(\"again \" + DoubleToString(v, 2)) End\n").status,
                CompileStatus::succeeded);
     drain();
-    EXPECT_FALSE (r.hasScriptParameterListener (&s.gain())) << "removing the callback removes the listener";
+    EXPECT_FALSE (r.getScriptOwner().hasScriptParameterListener (&s.gain())) << "removing the callback removes the listener";
     EXPECT_LT ((int) s.widgets[0]->scriptCallback, 0);
     log.clear();
 

@@ -76,10 +76,10 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     {
         { "$activate",      false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().activateCallback; } },
         { "$deactivate",    false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().deactivateCallback; } },
-        { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
-        { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.getTempoChangedCallback(); } },
-        { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.getVariationChangedCallback(); } },
-        { "$tempochanged",  true,  [] (RackSpace& r) -> Slot& { return r.getTempoChangedCallback(); } },
+        { "$variation",     false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().getVariationChangedCallback(); } },
+        { "$tempochanged",  false, [] (RackSpace& r) -> Slot& { return r.getScriptOwner().getTempoChangedCallback(); } },
+        { "$variation",     true,  [] (RackSpace& r) -> Slot& { return r.getScriptOwner().getVariationChangedCallback(); } },
+        { "$tempochanged",  true,  [] (RackSpace& r) -> Slot& { return r.getScriptOwner().getTempoChangedCallback(); } },
         { "$rackspace",     true,  [] (RackSpace& r) -> Slot& { return static_cast<GlobalRackspace&> (r).rackspaceCallback; } },
     };
 
@@ -120,8 +120,8 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     // slots only ever hold the current program's address (or -1 while parked).
     std::atomic<bool> stop { false };
     std::vector<std::thread> firers;
-    firers.emplace_back ([&] { for (int i = 0; ! stop; ++i) rack.runVariationChangedCallback (i, i + 1); });
-    firers.emplace_back ([&] { while (! stop) rack.runTempoChangedCallback (120.0); });
+    firers.emplace_back ([&] { for (int i = 0; ! stop; ++i) rack.getScriptOwner().runVariationChangedCallback (i, i + 1); });
+    firers.emplace_back ([&] { while (! stop) rack.getScriptOwner().runTempoChangedCallback (120.0); });
 
     for (int i = 0; i < 20; ++i)
     {
@@ -130,7 +130,7 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
 
         for (int k = 0; k < 50; ++k)
         {
-            const int v = rack.getVariationChangedCallback(), t = rack.getTempoChangedCallback();
+            const int v = rack.getScriptOwner().getVariationChangedCallback(), t = rack.getScriptOwner().getTempoChangedCallback();
             EXPECT_TRUE (v == variation || v == -1) << v << " " << variation;
             EXPECT_TRUE (t == tempo || t == -1) << t << " " << tempo;
         }
@@ -141,8 +141,8 @@ TEST (RackSpaceScriptCallbacks, ARecompileWhileACallbackIsHandedOverKeepsTheNewP
     for (auto& t : firers)
         t.join();
 
-    EXPECT_EQ ((int) rack.getVariationChangedCallback(), addressOf (rack, "$variation"));
-    EXPECT_EQ ((int) rack.getTempoChangedCallback(), addressOf (rack, "$tempochanged"));
+    EXPECT_EQ ((int) rack.getScriptOwner().getVariationChangedCallback(), addressOf (rack, "$variation"));
+    EXPECT_EQ ((int) rack.getScriptOwner().getTempoChangedCallback(), addressOf (rack, "$tempochanged"));
     drain();
     env.journal.clear();
 }
@@ -169,10 +169,10 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     EXPECT_EQ (r.getScriptOwner().getMessagePrefix(), "Stage (Rackspace) - ");
 
     r.activate (true);
-    r.runVariationChangedCallback (0, 2);
-    r.runTempoChangedCallback (132.5);
+    r.getScriptOwner().runVariationChangedCallback (0, 2);
+    r.getScriptOwner().runTempoChangedCallback (132.5);
     global.runRackspaceChangedCallback (3, 1);
-    global.runVariationChangedCallback (2, 0);
+    global.getScriptOwner().runVariationChangedCallback (2, 0);
     r.deactivate (true, false);
     drain();
 
@@ -182,14 +182,14 @@ TEST (RackSpaceScriptCallbacks, CallbacksRunWithTheirArgumentsAndAreHandedBack)
     // Every address is handed back after its firing.
     EXPECT_EQ ((int) r.getScriptOwner().activateCallback, addressOf (r, "$activate"));
     EXPECT_EQ ((int) r.getScriptOwner().deactivateCallback, addressOf (r, "$deactivate"));
-    EXPECT_EQ ((int) r.getVariationChangedCallback(), addressOf (r, "$variation"));
-    EXPECT_EQ ((int) r.getTempoChangedCallback(), addressOf (r, "$tempochanged"));
+    EXPECT_EQ ((int) r.getScriptOwner().getVariationChangedCallback(), addressOf (r, "$variation"));
+    EXPECT_EQ ((int) r.getScriptOwner().getTempoChangedCallback(), addressOf (r, "$tempochanged"));
     EXPECT_EQ ((int) global.rackspaceCallback, addressOf (global, "$rackspace"));
 
     // Stopping the script forgets them.
     r.getScriptOwner().stopScript (true);
-    EXPECT_EQ ((int) r.getVariationChangedCallback(), -1);
-    EXPECT_EQ ((int) r.getTempoChangedCallback(), -1);
+    EXPECT_EQ ((int) r.getScriptOwner().getVariationChangedCallback(), -1);
+    EXPECT_EQ ((int) r.getScriptOwner().getTempoChangedCallback(), -1);
 }
 
 TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBeforeTheGlobalRackspace)

@@ -4,6 +4,7 @@
 // load, and switches that land on a rackspace while it unloads or loads.
 
 #include "EngineTestEnvironment.h"
+#include "engine/RackSpacePlayback.h"
 #include "MessagePump.h"
 #include "RackSpaceScriptFixture.h"
 #include "VstDescription.h"
@@ -152,11 +153,11 @@ TEST (RackSpaceUnloading, OnlyARackspaceTheAudioThreadDoesNotPlayIsUnloaded)
     EXPECT_FALSE (first.unloadPlugins()) << "the current rackspace plays";
 
     ASSERT_TRUE (env.gig->switchToRackspace (1, -1, true, nullptr));
-    EXPECT_TRUE (first.isFading());
+    EXPECT_TRUE (first.getPlayback().isFading());
     EXPECT_FALSE (first.unloadPlugins()) << "still fading out";
     EXPECT_EQ (first.getLoadState(), RackSpace::loaded);
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { env.process (512); return ! first.isFading(); }));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { env.process (512); return ! first.getPlayback().isFading(); }));
     EXPECT_TRUE (first.unloadPlugins());
 }
 

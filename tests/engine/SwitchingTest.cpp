@@ -4,6 +4,7 @@
 // rackspace's own tempo, panic, and deletion while a switch is in progress.
 
 #include "EngineTestEnvironment.h"
+#include "engine/RackSpacePlayback.h"
 #include "GateBlock.h"
 #include "MessagePump.h"
 #include "base/OptionKeys.h"
@@ -83,7 +84,7 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
 
     ASSERT_TRUE (gig.switchToRackspace (1, 1, true, nullptr));
     EXPECT_FALSE (stage.rack (0).isActive());
-    EXPECT_TRUE (stage.rack (0).isPlayerRegistered());          // still fading out
+    EXPECT_TRUE (stage.rack (0).getPlayback().isPlayerRegistered());          // still fading out
     EXPECT_TRUE (stage.rack (1).isActive());
     EXPECT_EQ (stage.rack (1).getState().getActivePreset(), 1);
     EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
@@ -222,7 +223,7 @@ TEST (Switching, ABlockPlayedWhileTheSwitchingThreadIsHeldUpHearsTheOldRackspace
     EXPECT_GT (quietest, 0.001f);
     EXPECT_NEAR (peak(), 0.5f, 0.01f);
     EXPECT_EQ (stage.rack (0).getState().getAudioInputBlock()->getFadeGain(), 0.0f) << "R0's fade started";
-    EXPECT_TRUE (stage.rack (0).isFading());
+    EXPECT_TRUE (stage.rack (0).getPlayback().isFading());
     env.deliverMessages();
 }
 

@@ -80,7 +80,7 @@ TEST (Tempo, RangesRestoreAndTemporaryChanges)
     EXPECT_EQ (env.messages.count ("MSG_TIME_PROPERTIES_CHANGED"), 0);
 
     // The rackspace's tempo callback is queued with the new tempo.
-    gig.getCurrentRackspace()->getTempoChangedCallback() = 4;
+    gig.getCurrentRackspace()->getScriptOwner().getTempoChangedCallback() = 4;
     env.journal.clear();
     gig.setTempo (100.0f, false);
     EXPECT_TRUE (env.journal.getQueued().contains ("Only: $tempochanged " + juce::String (100.0)));

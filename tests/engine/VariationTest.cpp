@@ -275,6 +275,61 @@ TEST (VariationList, DeletingTheCurrentVariationMovesProgramChangesAndKeepsOne)
     EXPECT_EQ (r->getVariationName (0), "Default");
 }
 
+TEST (VariationList, DeletingAGivenVariationKeepsTheCurrentOneUnlessItCannot)
+{
+    kvtest::EngineTestEnvironment env;
+    RackSpace r (env.context(), "Delete");
+    RackSpace other (env.context(), "Other");
+    r.addVariation ("Two");
+    r.addVariation ("Three");
+    r.getState().setActivePreset (2);
+
+    // A variation of another rackspace, and the only one left, are refused as they are.
+    EXPECT_EQ (r.indexOfVariation (other.getVariation (0)), -1);
+    EXPECT_FALSE (r.deleteVariation (other.getVariation (0)));
+    EXPECT_FALSE (other.deleteVariation (other.getVariation (0)));
+    EXPECT_EQ (r.getNumVariations(), 3);
+    EXPECT_EQ (r.getCurrentVariationIndex(), 2);
+
+    // Deleting one makes it current first, as deleting the current variation asks.
+    ASSERT_TRUE (r.deleteVariation (r.getVariation (0)));
+    EXPECT_EQ (r.getNumVariations(), 2);
+    EXPECT_EQ (r.getVariationName (0), "Two");
+    EXPECT_EQ (r.getCurrentVariationIndex(), 0);
+}
+
+TEST (VariationList, MovingAVariationKeepsTheCurrentOneCurrent)
+{
+    struct Case { int from, to, current; juce::String order; };
+
+    for (const auto& c : { Case { 0, 3, 3, "BCDA" }, Case { 0, 3, 1, "BCDA" }, Case { 3, 0, 0, "DABC" },
+                           Case { 1, 2, 2, "ACBD" }, Case { 2, 1, 3, "ACBD" }, Case { 1, 1, 1, "ABCD" } })
+    {
+        kvtest::EngineTestEnvironment env;
+        RackSpace r (env.context(), "Move");
+        r.renameVariation (0, "A");
+        for (auto* name : { "B", "C", "D" })
+            r.addVariation (name);
+
+        r.getState().setActivePreset (c.current);
+        auto* current = r.getVariation (c.current);
+
+        ASSERT_TRUE (r.moveVariation (c.from, c.to));
+
+        juce::String order;
+        for (int i = 0; i < r.getNumVariations(); ++i)
+            order << r.getVariationName (i);
+
+        EXPECT_EQ (order, c.order) << c.from << " -> " << c.to;
+        EXPECT_EQ (r.getVariation (r.getCurrentVariationIndex()), current) << c.from << " -> " << c.to;
+    }
+
+    kvtest::EngineTestEnvironment env;
+    RackSpace r (env.context(), "Outside");
+    EXPECT_FALSE (r.moveVariation (0, 1));
+    EXPECT_FALSE (r.moveVariation (-1, 0));
+}
+
 TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
 {
     kvtest::EngineTestEnvironment env;
@@ -283,7 +338,7 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     r.getState().getVariations()[0]->captureWidgetValues();
     r.addVariation ("Loud");
     r.getState().getVariations()[1]->entries.getReference (0).value = 0.8f;
-    r.getVariationChangedCallback() = 3;
+    r.getScriptOwner().getVariationChangedCallback() = 3;
 
     // A widget callback queued while the variation is applied.
     w->valueCallback = [&r] (PanelWidget*, float) { r.getScriptOwner().queueCallback (7, "widget"); };

@@ -3,6 +3,7 @@
 // rackspace's graph player): their laws and ramps measured at the device's outputs with
 // a constant signal on its inputs.
 #include "../engine/EngineTestEnvironment.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 #include "internalplugins/AudioMixerProcessor.h"
@@ -42,7 +43,7 @@ struct OneBlockRack
         }
 
         rack.activate (true);
-        EXPECT_TRUE (rack.isPlayerRegistered());
+        EXPECT_TRUE (rack.getPlayback().isPlayerRegistered());
     }
 
     ~OneBlockRack()   { rack.deactivate (true, false); }

@@ -4,6 +4,7 @@
 // reported latencies.
 
 #include "base/DialogService.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/RackSpace.h"
 #include "pluginwindows/LatencyMeter.h"
 #include "pluginwindows/LatencyTesterComponent.h"
@@ -83,11 +84,11 @@ namespace
 TEST_F (Meter, APulseReturningOnInputOneIsTimedToItsSample)
 {
     ASSERT_NE (rackspace, nullptr);
-    ASSERT_TRUE (rackspace->isPlayerRegistered());
+    ASSERT_TRUE (rackspace->getPlayback().isPlayerRegistered());
 
     meter.start();
     EXPECT_TRUE (meter.isMeasuring());
-    EXPECT_FALSE (rackspace->isPlayerRegistered()) << "only the pulse sounds while measuring";
+    EXPECT_FALSE (rackspace->getPlayback().isPlayerRegistered()) << "only the pulse sounds while measuring";
     EXPECT_NEAR (meter.getBufferTimeMs(), 128 / 48.0, 1.0e-9);
 
     // The first block is the pulse: 0.75 on every output.
@@ -112,7 +113,7 @@ TEST_F (Meter, APulseReturningOnInputOneIsTimedToItsSample)
     ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }, 5000));
     EXPECT_FLOAT_EQ (results[0], (float) measured);
     EXPECT_FALSE (meter.isMeasuring());
-    EXPECT_TRUE (rackspace->isPlayerRegistered());
+    EXPECT_TRUE (rackspace->getPlayback().isPlayerRegistered());
     ASSERT_TRUE (env.process (128));
     EXPECT_FLOAT_EQ (outputSample (0, 0), 0.0f) << "no pulse once the meter has stopped";
 }
@@ -132,7 +133,7 @@ TEST_F (Meter, OnlyInputOneCountsAndNothingDetectedReportsZero)
 
     ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }, 5000));
     EXPECT_EQ (results[0], 0.0f);
-    EXPECT_TRUE (rackspace->isPlayerRegistered());
+    EXPECT_TRUE (rackspace->getPlayback().isPlayerRegistered());
 }
 
 TEST_F (Meter, TheToolAveragesFiveRunsAndSaysWhenNothingCameBack)

@@ -3,6 +3,7 @@
 // are replaced by counting ones that forward to the C library's own.
 
 #include "../EngineTestEnvironment.h"
+#include "engine/RackSpacePlayback.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/RackSpace.h"
@@ -78,7 +79,7 @@ namespace
         if (rack == nullptr)
             return;
 
-        kvtest::allowedLocks.add (&rack->getGraphCallbackLock());
+        kvtest::allowedLocks.add (&rack->getPlayback().getGraphCallbackLock());
         rack->forEachGraphNode ([] (RackSpace::Node* node)
         {
             auto* processor = node->getProcessor();
@@ -572,14 +573,14 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
             ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
 
         for (int i = 0; i < 2; ++i)
-            if (auto* left = gig.getRackspace (i); left->isFading())
+            if (auto* left = gig.getRackspace (i); left->getPlayback().isFading())
             {
                 ++fades;
                 // The fade's timer, ticked here as its message-thread callback would be.
                 for (int block = 0; block < 6; ++block)
                 {
                     ASSERT_TRUE (env.process (256));
-                    left->fadeOutTimerCallback();
+                    left->getPlayback().tickFadeOut();
                 }
             }
     }
@@ -824,7 +825,7 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
                                                               "  If n == 0 Then Print(\"p \" + DoubleToString(v, 3)) End\n"
                                                               "End\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
-    ASSERT_TRUE (rack.hasScriptParameterListener (&plugin));
+    ASSERT_TRUE (rack.getScriptOwner().hasScriptParameterListener (&plugin));
     rack.activate (true);
 
     for (int i = 0; i < 20; ++i)
@@ -1161,7 +1162,7 @@ TEST (AudioThread, TheConstrainersBypassSilencesOnTheAudioThreadAndEndsOnTheMess
     // Every processing lock is allowed but the constrainer's own: nothing on the audio
     // thread takes it, neither around its block nor to finish the bypass.
     allowJuceProcessingLocks (env.gig.get());
-    kvtest::allowedLocks.add (&rack.getGraphCallbackLock());
+    kvtest::allowedLocks.add (&rack.getPlayback().getGraphCallbackLock());
     rack.forEachGraphNode ([block] (RackSpace::Node* node)
     {
         if (node->getProcessor() != block)
@@ -1211,7 +1212,7 @@ TEST (AudioThread, TheMidiInBlocksBypassEndsOnTheMessageThreadWithoutItsLockOrAP
     // thread takes it, and nothing is posted from there (a post takes the message
     // queue's lock), neither for its block nor to end the bypass.
     allowJuceProcessingLocks (env.gig.get());
-    kvtest::allowedLocks.add (&rack.getGraphCallbackLock());
+    kvtest::allowedLocks.add (&rack.getPlayback().getGraphCallbackLock());
     rack.forEachGraphNode ([omni] (RackSpace::Node* node)
     {
         if (node->getProcessor() != omni)
