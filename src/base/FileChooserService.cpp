@@ -44,25 +44,41 @@ juce::Array<juce::File> chooseSeveralFiles (const FileChooserService::Request& r
                     | juce::FileBrowserComponent::canSelectMultipleItems;
     juce::WildcardFileFilter filter (request.patterns, {}, {});
     juce::FileBrowserComponent browser (flags, request.initialLocation, &filter, nullptr);
-    juce::FileChooserDialogBox box (request.title, {}, browser, false,
-                                    browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
+    // The box takes the keyboard's focus when it opens and when its window gains it; it
+    // hands it on to the name field at once, so that no key typed right then is lost.
+    struct SeveralFilesBox : public juce::FileChooserDialogBox
+    {
+        using juce::FileChooserDialogBox::FileChooserDialogBox;
+
+        void focusGained (FocusChangeType) override
+        {
+            if (field != nullptr && field->isShowing())
+                field->grabKeyboardFocus();
+        }
+
+        juce::Component::SafePointer<juce::TextEditor> field;
+    };
+
+    SeveralFilesBox box (request.title, {}, browser, false,
+                         browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
 
     juce::Component::SafePointer<juce::TextEditor> field (fileNameField (browser));
+    box.field = field;
 
     if (field != nullptr)
         field->setReadOnly (false);
 
     // The field takes the keyboard once the chooser is up: its modal state takes the
-    // focus first, and the desktop gives a window the focus only once it is mapped, so
-    // the field asks again until its window holds the focus (for two seconds at most).
+    // focus first, and the desktop gives a window the focus only once it is mapped
+    // (late on a busy machine), so the field asks again until its window has held the
+    // focus once; after that the performer decides where the keyboard goes.
     struct FocusTaker : public juce::Timer
     {
         juce::Component::SafePointer<juce::TextEditor> target;
-        int triesLeft = 40;
 
         void timerCallback() override
         {
-            if (target == nullptr || --triesLeft < 0)
+            if (target == nullptr)
                 return stopTimer();
 
             auto* peer = target->getPeer();

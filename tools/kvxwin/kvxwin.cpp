@@ -584,7 +584,7 @@ int main (int argc, char** argv)
                               " | click <name> <x> <y> [pid] | move <name> <x> <y> [pid]"
                               " | drag <name> <x> <y> <to x> <to y> [pid]"
                               " | geometry <name> [pid] | ids <name> [pid]"
-                              " | title <name> [pid] | hold <keys> <ms> [until window name [pid]]"
+                              " | title <name> [pid] | focused <name> [pid] | hold <keys> <ms> [until window name [pid]]"
                               " | xdnd-drop <name> <x> <y> <pid|-1> <file>... | frame <title height> <name>\n");
         return 2;
     }
@@ -920,6 +920,33 @@ int main (int argc, char** argv)
     {
         std::printf ("%zu\n", findWindows (display, name, pid).size());
         status = 0;
+    }
+    else if (command == "focused")
+    {
+        // 0 when the keyboard's focus lies in a window titled name (or one inside it).
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        const auto windows = findWindows (display, name, pid);
+        status = 1;
+
+        for (Window w = focus; w != None && w != PointerRoot && status != 0;)
+        {
+            if (std::find (windows.begin(), windows.end(), w) != windows.end())
+                status = 0;
+
+            Window root = None, parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+
+            if (! XQueryTree (display, w, &root, &parent, &children, &count))
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            w = parent == root ? None : parent;
+        }
     }
     else if (command == "shown")
     {
