@@ -15,6 +15,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 
+#include "JackLateCycles.h"
 #include "JackServer.h"
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
@@ -148,6 +149,33 @@ struct MidiControlEndToEnd : public ::testing::Test
         return ::testing::AssertionFailure() << "kvjackmidi: " << result.exitCode << " " << result.output;
     }
 
+    /** Sends the messages and waits, up to the one limit, until the condition holds.
+        JACK drops what a client writes into a cycle the server runs late (a loaded
+        machine), so the messages are sent again, only when the condition has not held
+        for a few seconds and the server has reported a late cycle since they were
+        sent: a message lost any other way fails the wait. */
+    static bool sendUntil (const juce::StringArray& messages, const std::function<bool()>& condition)
+    {
+        const kvtest::JackLateCycles late;
+        EXPECT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
+        bool held = false;
+
+        while (! held && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const int lateBefore = late.get();
+            EXPECT_TRUE (send (messages));
+
+            while (! (held = kvtest::holdsWithin (condition, 3000)) && late.get() == lateBefore
+                     && juce::Time::getMillisecondCounter() < deadline)
+            {
+            }
+        }
+
+        return held;
+    }
+
     /** The loudest sample of the outputs while a -6 dBFS sine plays into the inputs. */
     static double outputPeak()
     {
@@ -206,15 +234,15 @@ TEST_F (MidiControlEndToEnd, BankSelectProgramChangeAndAnAssignedGlobalActionSwi
 
     // Controller 20: the next variation of "Two" (its variations sound alike; the
     // saved file tells which one is active).
-    ASSERT_TRUE (send ({ "b0147f" }));
-    juce::Thread::sleep (300);
-    EXPECT_EQ (saveWithCtrlS (app, gig), "1/2") << "bank 1 program 5 selects Two/1, controller 20 moves to Two/2";
+    juce::String saved;
+    EXPECT_TRUE (sendUntil ({ "b0147f" }, [&] { return (saved = saveWithCtrlS (app, gig)) == "1/2"; }))
+        << "bank 1 program 5 selects Two/1, controller 20 moves to Two/2; saved: " << saved;
 
     // Controller 21: the previous rackspace, "One" at -12 dB again.
-    ASSERT_TRUE (send ({ "b0157f" }));
+    EXPECT_TRUE (sendUntil ({ "b0157f" }, [&] { return (saved = saveWithCtrlS (app, gig)) == "0/0"; }))
+        << "controller 21 did not go back to One; saved: " << saved;
     peak = waitForPeak (0.09, 0.17);
     EXPECT_TRUE (peak > 0.09 && peak < 0.17) << "controller 21 did not go back to One: peak " << peak;
-    EXPECT_EQ (saveWithCtrlS (app, gig), "0/0");
 
     EXPECT_EQ (kvtest::windowTool ({ "close", showTitle, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
