@@ -43,10 +43,11 @@ juce::AudioProcessor::BusesProperties AudioMixerProcessor::mixerBuses (int strip
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "Audio Mixer", "Audio Mixer", InternalPluginRegistry::audioMixerIdentifier, 4242, 0, 0, false, false };
+    const InternalBlockProcessor::BlockTraits traits { nullptr, true, false };   // the mixer saves its own state
 }
 
 AudioMixerProcessor::AudioMixerProcessor (int v)
-    : InternalBlockProcessor (mixerBuses (channelsForVariant (v) / 2), description),
+    : InternalBlockProcessor (mixerBuses (channelsForVariant (v) / 2), description, traits),
       variant (v),
       numStrips (channelsForVariant (v) / 2)
 {

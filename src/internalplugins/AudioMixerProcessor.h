@@ -90,8 +90,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-    bool takesItsCallbackLock() const noexcept override   { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     void processorLayoutsChanged() override;
     const juce::String getInputChannelName (int channelIndex) const override;

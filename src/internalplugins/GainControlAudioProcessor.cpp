@@ -1,15 +1,12 @@
 #include "internalplugins/GainControlAudioProcessor.h"
 
 #include "base/NotificationNames.h"
-#include "base/XmlFileReader.h"
 #include "internalplugins/GainControlEditor.h"
 #include "internalplugins/MixerLaws.h"
 #include "internalplugins/UtilityBlockHost.h"
 
 namespace
 {
-    const juce::Identifier stateTag ("PLUGINSTATE");
-
     juce::String blockNameFor (int variant)
     {
         switch (variant)
@@ -43,10 +40,11 @@ juce::String GainControlAudioProcessor::descriptionNameFor (int v)
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "Gain", "Gain Control", "4242", 4242, 0, 0, false, false };
+    const InternalBlockProcessor::BlockTraits traits { "PLUGINSTATE", true, false };
 }
 
 GainControlAudioProcessor::GainControlAudioProcessor (int v)
-    : InternalBlockProcessor (gainBuses (v), description),
+    : InternalBlockProcessor (gainBuses (v), description, traits),
       variant (v),
       blockName (blockNameFor (v)),
       targetVolume (MixerLaws::unityVolume())
@@ -276,25 +274,18 @@ juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()
 }
 
 //==============================================================================
-void GainControlAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void GainControlAudioProcessor::writeState (juce::XmlElement& xml) const
 {
-    juce::XmlElement xml (stateTag);
     xml.setAttribute ("gain", (double) targetGain.load());
     xml.setAttribute ("balance", (double) targetBalance.load());
     xml.setAttribute ("muted", muted.load() ? "1" : "0");
-    copyXmlToBinary (xml, destData);
 }
 
-void GainControlAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void GainControlAudioProcessor::readState (const juce::XmlElement& xml)
 {
-    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
-        return;
-
     // The stored gain is linear: it is limited to the fader's range (0 ... +6 dB) and
     // the fader takes the place that gives it.
-    const double gain = xml->getDoubleAttribute ("gain", (double) targetGain.load());
+    const double gain = xml.getDoubleAttribute ("gain", (double) targetGain.load());
 
     if (std::isfinite (gain))
     {
@@ -307,8 +298,8 @@ void GainControlAudioProcessor::setStateInformation (const void* data, int sizeI
     if (auto* p = getParameters()[0])
         p->sendValueChangedMessageToListeners (targetVolume.load());
 
-    setParameterValue (1, (float) xml->getDoubleAttribute ("balance", (double) targetBalance.load()));
-    setParameterValue (4, xml->getBoolAttribute ("muted", muted.load()) ? 1.0f : 0.0f);
+    setParameterValue (1, (float) xml.getDoubleAttribute ("balance", (double) targetBalance.load()));
+    setParameterValue (4, xml.getBoolAttribute ("muted", muted.load()) ? 1.0f : 0.0f);
 }
 
 void GainControlAudioProcessor::fillInPluginDescription (juce::PluginDescription& d) const

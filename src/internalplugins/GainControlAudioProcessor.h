@@ -54,11 +54,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
     void fillInPluginDescription (juce::PluginDescription& description) const override;
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-    bool takesItsCallbackLock() const noexcept override   { return false; }
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
     bool isInputChannelStereoPair (int) const override    { return variant == 2; }
@@ -75,6 +71,8 @@ private:
 
     static BusesProperties gainBuses (int variant);
     void setMuted (bool shouldMute);
+    void writeState (juce::XmlElement& state) const override;
+    void readState (const juce::XmlElement& state) override;
     void postToEditor (int index, float value);
     int numInputs() const noexcept    { return variant == 2 ? 2 : 1; }
     int numOutputs() const noexcept   { return variant == 0 ? 1 : 2; }

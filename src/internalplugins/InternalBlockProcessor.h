@@ -9,6 +9,12 @@
     overrides only what differs. Its plug-in description is filled from its
     BlockDescription (describe), with the block's name as getName answers it.
 
+    What differs from block to block only as a value is given once as its BlockTraits:
+    the element its state is saved as (the block fills and reads it in writeState and
+    readState), the two behaviour flags and the names of its MIDI pins. prepareToPlay
+    keeps the block's layout and takes the rate and block size, all that a block
+    without buffers of its own needs.
+
     Threads: as InternalPlugin.
 */
 class InternalBlockProcessor : public InternalPlugin
@@ -28,7 +34,19 @@ public:
         bool isInstrument = false;
     };
 
+    /** What a block answers of itself beyond its description; every field may be left out. */
+    struct BlockTraits
+    {
+        const char* stateTag = nullptr;        // the saved state's element (null: the block saves its own state)
+        bool mayRestWhenFaded = false;
+        bool takesItsCallbackLock = true;
+        const char* midiInputName = nullptr;   // every input's name (null: the channel's own)
+        const char* midiOutputName = nullptr;  // every output's name (null: the channel's own)
+    };
+
     InternalBlockProcessor (const BusesProperties& ioLayouts, const BlockDescription& description);
+    InternalBlockProcessor (const BusesProperties& ioLayouts, const BlockDescription& description,
+                            const BlockTraits& traits);
 
     /** Fills every field of a description from the block's: the internal format, the
         manufacturer, version "1.0", no shared container, no file times. */
@@ -45,7 +63,27 @@ public:
     void fillInPluginDescription (juce::PluginDescription& description) const override;
     void releaseScriptBindings() override {}
     bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    /** The state is the element named by the traits' stateTag, filled by writeState. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Hands an element of the traits' stateTag (in any case) to readState; an unreadable
+        state or another element changes nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool mayRestWhenFaded() const noexcept override       { return blockTraits.mayRestWhenFaded; }
+    bool takesItsCallbackLock() const noexcept override   { return blockTraits.takesItsCallbackLock; }
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
 
 protected:
+    /** Writes the block's values into its state element (default: none). */
+    virtual void writeState (juce::XmlElement& state) const;
+
+    /** Restores the block from a state element of its tag (default: nothing to restore). */
+    virtual void readState (const juce::XmlElement& state);
+
     const BlockDescription blockDescription;
+    const BlockTraits blockTraits;
 };

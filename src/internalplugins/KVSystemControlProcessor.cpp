@@ -120,10 +120,11 @@ namespace
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "System Actions", "System and Miscellaneous", "4245628", 4245628, 0, 1, true, true };
+    const InternalBlockProcessor::BlockTraits traits { nullptr, false, true, "MIDI Input", "MIDI Output" };
 }
 
 KVSystemControlProcessor::KVSystemControlProcessor()
-    : InternalBlockProcessor (BusesProperties(), description)
+    : InternalBlockProcessor (BusesProperties(), description, traits)
 {
     bypassable = false;
 
@@ -911,11 +912,6 @@ juce::String KVSystemControlProcessor::getParameterTextAt (int index) const
 }
 
 //==============================================================================
-void KVSystemControlProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
-}
-
 void KVSystemControlProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     const double mode = beatModeValue.load();

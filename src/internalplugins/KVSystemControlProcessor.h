@@ -86,14 +86,11 @@ public:
 
     //==============================================================================
     const juce::String getName() const override   { return "System Actions"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
-    const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
-    const juce::String getOutputChannelName (int) const override   { return "MIDI Output"; }
 
 private:
     float getParameterValueAt (int index) const override;

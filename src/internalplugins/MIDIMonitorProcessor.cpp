@@ -1,21 +1,16 @@
 #include "internalplugins/MIDIMonitorProcessor.h"
 
-#include "base/XmlFileReader.h"
 #include "internalplugins/MIDIMonitorProcessorEditor.h"
 #include "ui/MIDIMonitorPanel.h"
 
 namespace
 {
-    const juce::Identifier stateTag ("PLUGINSTATE");
-}
-
-namespace
-{
     const InternalBlockProcessor::BlockDescription description { "MIDI Monitor", "MIDI Utility", "424262", 424252, 0, 1, true, true };
+    const InternalBlockProcessor::BlockTraits traits { "PLUGINSTATE", true, true, "MIDI Input - messages to be monitored", "MIDI Output mirrors incoming MIDI messages" };
 }
 
 MIDIMonitorProcessor::MIDIMonitorProcessor()
-    : InternalBlockProcessor (BusesProperties(), description)
+    : InternalBlockProcessor (BusesProperties(), description, traits)
 {
 }
 
@@ -25,11 +20,6 @@ void MIDIMonitorProcessor::attachPanel (MIDIMonitorPanel* newPanel)
 {
     const juce::ScopedLock sl (getCallbackLock());
     panel = newPanel;
-}
-
-void MIDIMonitorProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
 }
 
 void MIDIMonitorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
@@ -48,17 +38,12 @@ juce::AudioProcessorEditor* MIDIMonitorProcessor::createEditor()
     return new MIDIMonitorProcessorEditor (*this);
 }
 
-void MIDIMonitorProcessor::getStateInformation (juce::MemoryBlock& destData)
+void MIDIMonitorProcessor::writeState (juce::XmlElement& xml) const
 {
-    juce::XmlElement xml (stateTag);
     xml.setAttribute ("SHOWSYSEXINDICES", showSysexIndices ? "1" : "0");
-    copyXmlToBinary (xml, destData);
 }
 
-void MIDIMonitorProcessor::setStateInformation (const void* data, int sizeInBytes)
+void MIDIMonitorProcessor::readState (const juce::XmlElement& xml)
 {
-    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
-
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag.toString()))
-        showSysexIndices = xml->getBoolAttribute ("SHOWSYSEXINDICES", false);
+    showSysexIndices = xml.getBoolAttribute ("SHOWSYSEXINDICES", false);
 }

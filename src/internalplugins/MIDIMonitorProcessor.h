@@ -34,17 +34,14 @@ public:
 
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Monitor"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-    const juce::String getInputChannelName (int) const override    { return "MIDI Input - messages to be monitored"; }
-    const juce::String getOutputChannelName (int) const override   { return "MIDI Output mirrors incoming MIDI messages"; }
 
 private:
+    void writeState (juce::XmlElement& state) const override;
+    void readState (const juce::XmlElement& state) override;
+
     const juce::String blockName { "MIDI Monitor" };
     bool showSysexIndices = false;
     std::atomic<MIDIMonitorPanel*> panel { nullptr };

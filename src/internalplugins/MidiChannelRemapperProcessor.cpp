@@ -1,7 +1,6 @@
 #include "internalplugins/MidiChannelRemapperProcessor.h"
 
 #include "base/NotificationNames.h"
-#include "base/XmlFileReader.h"
 #include "internalplugins/MidiChannelRemapperEditor.h"
 #include "internalplugins/UtilityBlockHost.h"
 
@@ -9,7 +8,6 @@
 
 namespace
 {
-    const juce::Identifier stateTag ("PLUGINSTATE");
     const char* const parameterNames[] = { "InputChannel", "OutputChannel", "BlockAll", "RemapChannel", "OmniMode" };
 
     /** The channel a value of "InputChannel" or "OutputChannel" stands for, 1 ... 16. */
@@ -24,10 +22,11 @@ namespace
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "MIDI Channel Constrainer", "MIDI Utility", "424252", 424252, 0, 1, true, true };
+    const InternalBlockProcessor::BlockTraits traits { "PLUGINSTATE", true, false, "MIDI Input", "MIDI Output mapped to new MIDI channel" };
 }
 
 MidiChannelRemapperProcessor::MidiChannelRemapperProcessor()
-    : InternalBlockProcessor (BusesProperties(), description)
+    : InternalBlockProcessor (BusesProperties(), description, traits)
 {
     for (int i = 0; i < numParameters; ++i)
     {
@@ -182,11 +181,6 @@ juce::AudioProcessorEditor* MidiChannelRemapperProcessor::createEditor()
 }
 
 //==============================================================================
-void MidiChannelRemapperProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
-}
-
 void MidiChannelRemapperProcessor::addSilencingMessages (juce::MidiBuffer& midi)
 {
     for (int ch = 1; ch <= 16; ++ch)
@@ -288,28 +282,19 @@ bool MidiChannelRemapperProcessor::deferBypass()
 }
 
 //==============================================================================
-void MidiChannelRemapperProcessor::getStateInformation (juce::MemoryBlock& destData)
+void MidiChannelRemapperProcessor::writeState (juce::XmlElement& xml) const
 {
-    juce::XmlElement xml (stateTag);
-
     for (int i = 0; i < numParameters; ++i)
         xml.setAttribute (parameterNames[i], (double) getParameterValueAt (i));
-
-    copyXmlToBinary (xml, destData);
 }
 
-void MidiChannelRemapperProcessor::setStateInformation (const void* data, int sizeInBytes)
+void MidiChannelRemapperProcessor::readState (const juce::XmlElement& xml)
 {
-    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag.toString()))
-        return;
-
     restoringState = true;
 
     for (int i = 0; i < numParameters; ++i)
-        if (xml->hasAttribute (parameterNames[i]))
-            setParameterValue (i, (float) xml->getDoubleAttribute (parameterNames[i]));
+        if (xml.hasAttribute (parameterNames[i]))
+            setParameterValue (i, (float) xml.getDoubleAttribute (parameterNames[i]));
 
     restoringState = false;
     postEditorUpdate();

@@ -60,16 +60,9 @@ public:
 
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Channel Constrainer"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-    bool takesItsCallbackLock() const noexcept override   { return false; }
-    const juce::String getInputChannelName (int) const override    { return "MIDI Input"; }
-    const juce::String getOutputChannelName (int) const override   { return "MIDI Output mapped to new MIDI channel"; }
 
 private:
     float getParameterValueAt (int index) const override;
@@ -81,6 +74,8 @@ private:
     void postEditorUpdate();
     void addSilencingMessages (juce::MidiBuffer& midi);
     void timerCallback() override;
+    void writeState (juce::XmlElement& state) const override;
+    void readState (const juce::XmlElement& state) override;
 
     std::atomic<int> inputChannel { 1 }, outputChannel { 1 };
     std::atomic<bool> blockAll { false }, remapChannel { false }, omniMode { false };

@@ -1,14 +1,11 @@
 #include "internalplugins/MidiFilterProcessor.h"
 
-#include "base/XmlFileReader.h"
 #include "internalplugins/MidiFilterEditor.h"
 
 #include <cmath>
 
 namespace
 {
-    const juce::Identifier stateTag ("PLUGINSTATE");
-
     // Mapped choices read (choice - 1) x (0.8 / 136) + 0.1, from 0.1 up to 0.894; a value
     // is taken back by the inverse of that, so a choice read and written back is kept.
     constexpr float mappedBase = 0.1f;
@@ -31,10 +28,11 @@ namespace
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "MIDI Filter", "MIDI Utility", "424261", 424251, 0, 1, true, true };
+    const InternalBlockProcessor::BlockTraits traits { "PLUGINSTATE", true, true, "MIDI Input messages to be remapped or blocked", "MIDI Output - modified MIDI messages" };
 }
 
 MidiFilterProcessor::MidiFilterProcessor()
-    : InternalBlockProcessor (BusesProperties(), description)
+    : InternalBlockProcessor (BusesProperties(), description, traits)
 {
     for (auto& r : rows)
         r.store (pass);
@@ -201,11 +199,6 @@ juce::AudioProcessorEditor* MidiFilterProcessor::createEditor()
 }
 
 //==============================================================================
-void MidiFilterProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
-}
-
 bool MidiFilterProcessor::convert (const juce::uint8* data, int size, int choice, float v, int position)
 {
     const int target = choice - 1;
@@ -312,31 +305,26 @@ void MidiFilterProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuf
 }
 
 //==============================================================================
-void MidiFilterProcessor::getStateInformation (juce::MemoryBlock& destData)
+void MidiFilterProcessor::writeState (juce::XmlElement& xml) const
 {
-    juce::XmlElement xml (stateTag);
-
     for (int i = 0; i < numRows; ++i)
         xml.setAttribute ("param_" + juce::String (i), rows[(size_t) i].load());
+}
 
-    copyXmlToBinary (xml, destData);
+void MidiFilterProcessor::readState (const juce::XmlElement& xml)
+{
+    for (int i = 0; i < numRows; ++i)
+    {
+        const int choice = normalisedChoice (xml.getIntAttribute ("param_" + juce::String (i), pass));
+        rows[(size_t) i].store (choice);
+
+        if (auto* p = getParameters()[i])
+            p->sendValueChangedMessageToListeners (choiceToValue (choice));
+    }
 }
 
 void MidiFilterProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
-
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag.toString()))
-    {
-        for (int i = 0; i < numRows; ++i)
-        {
-            const int choice = normalisedChoice (xml->getIntAttribute ("param_" + juce::String (i), pass));
-            rows[(size_t) i].store (choice);
-
-            if (auto* p = getParameters()[i])
-                p->sendValueChangedMessageToListeners (choiceToValue (choice));
-        }
-    }
-
+    InternalBlockProcessor::setStateInformation (data, sizeInBytes);
     refreshEditor();
 }

@@ -71,15 +71,13 @@ public:
 
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Filter"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores the rows as readState does, then refreshes the open editor (also when
+        the state was not read). */
     void setStateInformation (const void* data, int sizeInBytes) override;
-    bool mayRestWhenFaded() const noexcept override   { return true; }
-    const juce::String getInputChannelName (int) const override    { return "MIDI Input messages to be remapped or blocked"; }
-    const juce::String getOutputChannelName (int) const override   { return "MIDI Output - modified MIDI messages"; }
 
 private:
     float getParameterValueAt (int index) const override;
@@ -89,6 +87,8 @@ private:
 
     void refreshEditor();
     bool convert (const juce::uint8* data, int size, int choice, float value, int samplePosition);
+    void writeState (juce::XmlElement& state) const override;
+    void readState (const juce::XmlElement& state) override;
 
     std::array<std::atomic<int>, numRows> rows;
     juce::MidiBuffer output;   // the audio thread's: sized once, filled and swapped each block

@@ -2,7 +2,6 @@
 
 #include "base/MusicalText.h"
 #include "base/OptionKeys.h"
-#include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "internalplugins/PitchDetectorEditor.h"
 
@@ -13,8 +12,6 @@
 
 namespace
 {
-    const juce::Identifier stateTag ("PITCHDETECTORSTATE");
-
     /** Below this peak (-70 dB full scale) the window counts as silence. */
     const float signalThreshold = std::pow (10.0f, -3.5f);
 
@@ -58,11 +55,12 @@ namespace
 namespace
 {
     const InternalBlockProcessor::BlockDescription description { "PitchDetector", "Pitch", "4242", 4242, 1, 1, false, false };
+    const InternalBlockProcessor::BlockTraits traits { "PITCHDETECTORSTATE" };   // nothing is stored in it
 }
 
 PitchDetectorAudioProcessor::PitchDetectorAudioProcessor()
     : InternalBlockProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::mono(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::mono(), true), description)
+                                       .withOutput ("Output", juce::AudioChannelSet::mono(), true), description, traits)
 {
     bypassable = true;
     noteTable = makeNoteTable (440.0);
@@ -348,17 +346,6 @@ juce::String PitchDetectorAudioProcessor::getParameterTextAt (int index) const
 }
 
 //==============================================================================
-void PitchDetectorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    copyXmlToBinary (juce::XmlElement (stateTag), destData);
-}
-
-void PitchDetectorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Nothing is stored; an unreadable state is as good as the empty one.
-    juce::ignoreUnused (parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes)));
-}
-
 juce::AudioProcessorEditor* PitchDetectorAudioProcessor::createEditor()
 {
     return new PitchDetectorEditor (*this);

@@ -94,8 +94,6 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
     const juce::String getInputChannelName (int channelIndex) const override    { return juce::String (channelIndex + 1); }
     const juce::String getOutputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
 

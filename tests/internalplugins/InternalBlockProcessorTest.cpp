@@ -110,3 +110,85 @@ TEST (InternalBlockProcessor, TheMidiBlocksTakeEveryBusLayout)
         EXPECT_TRUE (block->isBusesLayoutSupported (layout));
     }
 }
+
+TEST (InternalBlockProcessor, TheBlocksKeepTheirFlagsAndPinNames)
+{
+    // What each block once answered in its own overrides, now given as its traits.
+    struct Traits
+    {
+        const char* block;
+        std::function<std::unique_ptr<InternalBlockProcessor>()> make;
+        bool mayRest, takesLock;
+        const char* inputName;    // null: not a fixed name
+        const char* outputName;
+    };
+
+    const Traits traits[] = {
+        { "MIDI Monitor", maker<MIDIMonitorProcessor>(), true, true,
+          "MIDI Input - messages to be monitored", "MIDI Output mirrors incoming MIDI messages" },
+        { "MIDI Filter", maker<MidiFilterProcessor>(), true, true,
+          "MIDI Input messages to be remapped or blocked", "MIDI Output - modified MIDI messages" },
+        { "MIDI Channel Constrainer", maker<MidiChannelRemapperProcessor>(), true, false,
+          "MIDI Input", "MIDI Output mapped to new MIDI channel" },
+        { "System Actions", maker<KVSystemControlProcessor>(), false, true, "MIDI Input", "MIDI Output" },
+        { "Gain (stereo)", maker<GainControlAudioProcessor> (2), true, false, "2", "2" },
+        { "Audio Mixer", maker<AudioMixerProcessor> (0), true, false, nullptr, nullptr },
+        { "Pitch Detector", maker<PitchDetectorAudioProcessor>(), false, true, "2", "2" },
+        { "Streaming player", maker<StreamingAudioFilePlayerProcessor>(), false, true, nullptr, nullptr },
+    };
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    for (const auto& t : traits)
+    {
+        SCOPED_TRACE (t.block);
+        auto block = t.make();
+        EXPECT_EQ (block->mayRestWhenFaded(), t.mayRest);
+        EXPECT_EQ (block->takesItsCallbackLock(), t.takesLock);
+
+        // Every pin of a MIDI block has the same name; the audio blocks number theirs.
+        if (t.inputName != nullptr)
+        {
+            EXPECT_EQ (block->getInputChannelName (1), t.inputName);
+            EXPECT_EQ (block->getOutputChannelName (1), t.outputName);
+        }
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST (InternalBlockProcessor, TheSavedStateIsOneElementOfTheBlocksTag)
+{
+    MIDIMonitorProcessor monitor;
+    monitor.setShowingSysexIndices (true);
+
+    juce::MemoryBlock saved;
+    monitor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<PLUGINSTATE SHOWSYSEXINDICES=\"1\"/>");
+
+    const auto restore = [] (const juce::String& text)
+    {
+        MIDIMonitorProcessor block;
+        juce::MemoryBlock state;
+        if (auto element = juce::parseXML (text))
+            juce::AudioProcessor::copyXmlToBinary (*element, state);
+        else
+            state.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        block.setStateInformation (state.getData(), (int) state.getSize());
+        return block.isShowingSysexIndices();
+    };
+
+    EXPECT_TRUE (restore ("<PLUGINSTATE SHOWSYSEXINDICES=\"1\"/>"));
+    EXPECT_TRUE (restore ("<pluginstate SHOWSYSEXINDICES=\"1\"/>"));   // the tag in any case
+    EXPECT_FALSE (restore ("<OTHERSTATE SHOWSYSEXINDICES=\"1\"/>"));
+    EXPECT_FALSE (restore ("not a state"));
+
+    // An empty pitch detector state is written as it always was.
+    PitchDetectorAudioProcessor pitch;
+    juce::MemoryBlock empty;
+    pitch.getStateInformation (empty);
+    const auto pitchXml = juce::AudioProcessor::getXmlFromBinary (empty.getData(), (int) empty.getSize());
+    ASSERT_NE (pitchXml, nullptr);
+    EXPECT_EQ (pitchXml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), "<PITCHDETECTORSTATE/>");
+}

@@ -376,11 +376,6 @@ void AutoSampleGeneratorProcessor::postMidiMessage (const juce::MidiMessage& mes
 }
 
 //==============================================================================
-void AutoSampleGeneratorProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
-{
-    setPlayConfigDetails (0, 0, sampleRate, maximumBlockSize);
-}
-
 void AutoSampleGeneratorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     midi.clear();

@@ -110,7 +110,6 @@ public:
 
     //==============================================================================
     const juce::String getName() const override   { return "Auto Sampler Generator"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using InternalPlugin::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
