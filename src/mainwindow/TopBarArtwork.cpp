@@ -1,5 +1,7 @@
 #include "mainwindow/TopBarArtwork.h"
 
+#include "ui/PathShapes.h"
+
 juce::Path TopBarArtwork::getIconPath (Icon icon)
 {
     juce::Path p;
@@ -51,15 +53,10 @@ juce::Path TopBarArtwork::getIconPath (Icon icon)
             break;
 
         case Icon::metronome:
-            p.startNewSubPath (0.36f, 0.08f);
-            p.lineTo (0.64f, 0.08f);
-            p.lineTo (0.86f, 0.92f);
-            p.lineTo (0.14f, 0.92f);
-            p.closeSubPath();
+            PathShapes::addPolygon (p, { { 0.36f, 0.08f }, { 0.64f, 0.08f }, { 0.86f, 0.92f }, { 0.14f, 0.92f } });
             {
                 juce::Path arm;
-                arm.startNewSubPath (0.5f, 0.78f);
-                arm.lineTo (0.78f, 0.2f);
+                PathShapes::addPolyline (arm, { { 0.5f, 0.78f }, { 0.78f, 0.2f } });
                 juce::PathStrokeType (0.08f).createStrokedPath (arm, arm);
                 p.addPath (arm);
             }

@@ -1,5 +1,7 @@
 #include "midicontrol/RigManagerComponent.h"
 
+#include "ui/PathShapes.h"
+
 #include "midicontrol/MidiControlHost.h"
 #include "midicontrol/RigManagerEntry.h"
 #include "midicontrol/RigManagerWindow.h"
@@ -29,12 +31,8 @@ std::unique_ptr<juce::Drawable> makeIcon (int kind)
         p.addRoundedRectangle (13.0f, 4.0f, 6.0f, 24.0f, 2.0f);
     if (kind == 2)
     {
-        p.startNewSubPath (6.0f, 26.0f);
-        p.lineTo (9.0f, 18.0f);
-        p.lineTo (22.0f, 5.0f);
-        p.lineTo (27.0f, 10.0f);
-        p.lineTo (14.0f, 23.0f);
-        p.closeSubPath();
+        PathShapes::addPolygon (p, { { 6.0f, 26.0f }, { 9.0f, 18.0f }, { 22.0f, 5.0f }, { 27.0f, 10.0f },
+                                     { 14.0f, 23.0f } });
     }
 
     auto icon = std::make_unique<juce::DrawablePath>();

@@ -1,5 +1,7 @@
 #include "ui/KVTouchKeypad.h"
 
+#include "ui/PathShapes.h"
+
 #include "ui/BarBeatLabelWithDialpad.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/LabelWithDialpad.h"
@@ -95,28 +97,18 @@ std::unique_ptr<juce::Drawable> makeColonIcon()
 std::unique_ptr<juce::Drawable> makeBackspaceIcon()
 {
     juce::Path p;
-    p.startNewSubPath (11.0f, 8.0f);
-    p.lineTo (28.0f, 8.0f);
-    p.lineTo (28.0f, 24.0f);
-    p.lineTo (11.0f, 24.0f);
-    p.lineTo (3.0f, 16.0f);
-    p.closeSubPath();
-    p.startNewSubPath (15.0f, 12.0f);
-    p.lineTo (23.0f, 20.0f);
-    p.startNewSubPath (23.0f, 12.0f);
-    p.lineTo (15.0f, 20.0f);
+    PathShapes::addPolygon (p, { { 11.0f, 8.0f }, { 28.0f, 8.0f }, { 28.0f, 24.0f }, { 11.0f, 24.0f },
+                                 { 3.0f, 16.0f } });
+    PathShapes::addPolyline (p, { { 15.0f, 12.0f }, { 23.0f, 20.0f } });
+    PathShapes::addPolyline (p, { { 23.0f, 12.0f }, { 15.0f, 20.0f } });
     return makeIcon (p, false, 2.0f);
 }
 
 std::unique_ptr<juce::Drawable> makeReturnIcon()
 {
     juce::Path p;
-    p.startNewSubPath (26.0f, 7.0f);
-    p.lineTo (26.0f, 19.0f);
-    p.lineTo (7.0f, 19.0f);
-    p.startNewSubPath (13.0f, 13.0f);
-    p.lineTo (7.0f, 19.0f);
-    p.lineTo (13.0f, 25.0f);
+    PathShapes::addPolyline (p, { { 26.0f, 7.0f }, { 26.0f, 19.0f }, { 7.0f, 19.0f } });
+    PathShapes::addPolyline (p, { { 13.0f, 13.0f }, { 7.0f, 19.0f }, { 13.0f, 25.0f } });
     return makeIcon (p, false, 3.0f);
 }
 
@@ -127,15 +119,11 @@ std::unique_ptr<juce::Drawable> makeTurnedChevronIcon (bool pointingRight)
 
     if (pointingRight)
     {
-        p.startNewSubPath (12.0f, 7.0f);
-        p.lineTo (21.0f, 16.0f);
-        p.lineTo (12.0f, 25.0f);
+        PathShapes::addPolyline (p, { { 12.0f, 7.0f }, { 21.0f, 16.0f }, { 12.0f, 25.0f } });
     }
     else
     {
-        p.startNewSubPath (20.0f, 7.0f);
-        p.lineTo (11.0f, 16.0f);
-        p.lineTo (20.0f, 25.0f);
+        PathShapes::addPolyline (p, { { 20.0f, 7.0f }, { 11.0f, 16.0f }, { 20.0f, 25.0f } });
     }
 
     p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, 16.0f, 16.0f));

@@ -1,5 +1,7 @@
 #include "widgets/ExpressionDesignerToolItem.h"
 
+#include "ui/PathShapes.h"
+
 #include "base/DocumentNames.h"
 #include "base/FileHelpers.h"
 #include "ui/DblLabelWithDialpad.h"
@@ -35,10 +37,8 @@ juce::Font rowFont()   { return juce::Font (15.0f); }
 juce::Drawable* makeRemoveIcon()
 {
     juce::Path cross;
-    cross.startNewSubPath (5.0f, 5.0f);
-    cross.lineTo (11.0f, 11.0f);
-    cross.startNewSubPath (11.0f, 5.0f);
-    cross.lineTo (5.0f, 11.0f);
+    PathShapes::addPolyline (cross, { { 5.0f, 5.0f }, { 11.0f, 11.0f } });
+    PathShapes::addPolyline (cross, { { 11.0f, 5.0f }, { 5.0f, 11.0f } });
 
     juce::Path icon;
     icon.addEllipse (0.0f, 0.0f, 16.0f, 16.0f);

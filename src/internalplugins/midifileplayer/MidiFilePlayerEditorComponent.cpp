@@ -1,5 +1,7 @@
 #include "internalplugins/midifileplayer/MidiFilePlayerEditorComponent.h"
 
+#include "ui/PathShapes.h"
+
 #include "internalplugins/midifileplayer/MidiFilePlayerAudioProcessor.h"
 #include "base/RegularExpressionManager.h"
 #include "ui/DrawingHelpers.h"
@@ -47,13 +49,8 @@ namespace
     juce::Drawable* folderIcon()
     {
         juce::Path p;
-        p.startNewSubPath (3.0f, 8.0f);
-        p.lineTo (12.0f, 8.0f);
-        p.lineTo (15.0f, 11.0f);
-        p.lineTo (29.0f, 11.0f);
-        p.lineTo (29.0f, 26.0f);
-        p.lineTo (3.0f, 26.0f);
-        p.closeSubPath();
+        PathShapes::addPolygon (p, { { 3.0f, 8.0f }, { 12.0f, 8.0f }, { 15.0f, 11.0f }, { 29.0f, 11.0f },
+                                     { 29.0f, 26.0f }, { 3.0f, 26.0f } });
         auto* d = new juce::DrawablePath();
         d->setPath (p);
         d->setFill (juce::Colours::white);

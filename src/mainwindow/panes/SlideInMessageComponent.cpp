@@ -1,5 +1,7 @@
 #include "mainwindow/panes/SlideInMessageComponent.h"
 
+#include "ui/PathShapes.h"
+
 #include "mainwindow/SplitComponent.h"
 
 namespace
@@ -14,10 +16,8 @@ juce::Array<SlideInMessageComponent*>& openMessages()
 std::unique_ptr<juce::Drawable> createCrossIcon()
 {
     juce::Path cross;
-    cross.startNewSubPath (8.0f, 8.0f);
-    cross.lineTo (24.0f, 24.0f);
-    cross.startNewSubPath (24.0f, 8.0f);
-    cross.lineTo (8.0f, 24.0f);
+    PathShapes::addPolyline (cross, { { 8.0f, 8.0f }, { 24.0f, 24.0f } });
+    PathShapes::addPolyline (cross, { { 24.0f, 8.0f }, { 8.0f, 24.0f } });
 
     auto path = std::make_unique<juce::DrawablePath>();
     path->setPath (cross);

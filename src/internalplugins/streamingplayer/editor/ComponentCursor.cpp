@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/editor/ComponentCursor.h"
 
+#include "ui/PathShapes.h"
+
 #include "internalplugins/streamingplayer/editor/ComponentWavFormOverlay.h"
 
 ComponentCursor::ComponentCursor (ComponentWavFormOverlay& o) : overlay (o)
@@ -12,12 +14,8 @@ ComponentCursor::~ComponentCursor() = default;
 void ComponentCursor::paint (juce::Graphics& g)
 {
     juce::Path head;
-    head.startNewSubPath (0.0f, 6.5f);
-    head.lineTo (0.0f, 0.0f);
-    head.lineTo (13.0f, 0.0f);
-    head.lineTo (13.0f, 6.5f);
-    head.lineTo (6.5f, 13.0f);
-    head.closeSubPath();
+    PathShapes::addPolygon (head, { { 0.0f, 6.5f }, { 0.0f, 0.0f }, { 13.0f, 0.0f }, { 13.0f, 6.5f },
+                                    { 6.5f, 13.0f } });
     g.setColour (juce::Colour (0xffffb420));
     g.fillPath (head);
     g.setColour (juce::Colours::black);

@@ -1,5 +1,7 @@
 #include "internalplugins/streamingplayer/editor/StreamingIcons.h"
 
+#include "ui/PathShapes.h"
+
 namespace
 {
     juce::Path stroked (const juce::Path& source, float thickness)
@@ -21,12 +23,8 @@ void StreamingIcons::fill (juce::Graphics& g, const juce::Path& path, juce::Rect
 juce::Path StreamingIcons::trigger()
 {
     juce::Path p;
-    p.startNewSubPath (5.22f, 0.0f);
-    p.lineTo (10.44f, 5.22f);
-    p.lineTo (10.44f, 14.46f);
-    p.lineTo (0.0f, 14.46f);
-    p.lineTo (0.0f, 5.22f);
-    p.closeSubPath();
+    PathShapes::addPolygon (p, { { 5.22f, 0.0f }, { 10.44f, 5.22f }, { 10.44f, 14.46f }, { 0.0f, 14.46f },
+                                 { 0.0f, 5.22f } });
     return p;
 }
 
@@ -94,22 +92,15 @@ juce::Path StreamingIcons::seek (bool forwards)
 juce::Path StreamingIcons::speaker (bool muted)
 {
     juce::Path p;
-    p.startNewSubPath (0.0f, 7.0f);
-    p.lineTo (5.0f, 7.0f);
-    p.lineTo (11.0f, 1.0f);
-    p.lineTo (11.0f, 19.0f);
-    p.lineTo (5.0f, 13.0f);
-    p.lineTo (0.0f, 13.0f);
-    p.closeSubPath();
+    PathShapes::addPolygon (p, { { 0.0f, 7.0f }, { 5.0f, 7.0f }, { 11.0f, 1.0f }, { 11.0f, 19.0f }, { 5.0f, 13.0f },
+                                 { 0.0f, 13.0f } });
 
     juce::Path extra;
 
     if (muted)
     {
-        extra.startNewSubPath (14.0f, 6.0f);
-        extra.lineTo (22.0f, 14.0f);
-        extra.startNewSubPath (22.0f, 6.0f);
-        extra.lineTo (14.0f, 14.0f);
+        PathShapes::addPolyline (extra, { { 14.0f, 6.0f }, { 22.0f, 14.0f } });
+        PathShapes::addPolyline (extra, { { 22.0f, 6.0f }, { 14.0f, 14.0f } });
     }
     else
     {
@@ -145,15 +136,12 @@ juce::Path StreamingIcons::magnifier (bool plus)
 {
     juce::Path lens;
     lens.addEllipse (1.0f, 1.0f, 13.0f, 13.0f);
-    lens.startNewSubPath (12.0f, 12.0f);
-    lens.lineTo (19.0f, 19.0f);
-    lens.startNewSubPath (4.5f, 7.5f);
-    lens.lineTo (10.5f, 7.5f);
+    PathShapes::addPolyline (lens, { { 12.0f, 12.0f }, { 19.0f, 19.0f } });
+    PathShapes::addPolyline (lens, { { 4.5f, 7.5f }, { 10.5f, 7.5f } });
 
     if (plus)
     {
-        lens.startNewSubPath (7.5f, 4.5f);
-        lens.lineTo (7.5f, 10.5f);
+        PathShapes::addPolyline (lens, { { 7.5f, 4.5f }, { 7.5f, 10.5f } });
     }
 
     return stroked (lens, 2.0f);
@@ -162,12 +150,9 @@ juce::Path StreamingIcons::magnifier (bool plus)
 juce::Path StreamingIcons::fullWidth()
 {
     juce::Path p;
-    p.startNewSubPath (0.0f, 0.0f);
-    p.lineTo (0.0f, 14.0f);
-    p.startNewSubPath (20.0f, 0.0f);
-    p.lineTo (20.0f, 14.0f);
-    p.startNewSubPath (3.0f, 7.0f);
-    p.lineTo (17.0f, 7.0f);
+    PathShapes::addPolyline (p, { { 0.0f, 0.0f }, { 0.0f, 14.0f } });
+    PathShapes::addPolyline (p, { { 20.0f, 0.0f }, { 20.0f, 14.0f } });
+    PathShapes::addPolyline (p, { { 3.0f, 7.0f }, { 17.0f, 7.0f } });
     auto out = stroked (p, 2.0f);
     out.addTriangle (3.0f, 7.0f, 8.0f, 3.0f, 8.0f, 11.0f);
     out.addTriangle (17.0f, 7.0f, 12.0f, 3.0f, 12.0f, 11.0f);
@@ -186,23 +171,16 @@ juce::Path StreamingIcons::follow()
 juce::Path StreamingIcons::cross()
 {
     juce::Path p;
-    p.startNewSubPath (0.0f, 0.0f);
-    p.lineTo (14.0f, 14.0f);
-    p.startNewSubPath (14.0f, 0.0f);
-    p.lineTo (0.0f, 14.0f);
+    PathShapes::addPolyline (p, { { 0.0f, 0.0f }, { 14.0f, 14.0f } });
+    PathShapes::addPolyline (p, { { 14.0f, 0.0f }, { 0.0f, 14.0f } });
     return stroked (p, 2.5f);
 }
 
 juce::Path StreamingIcons::folder()
 {
     juce::Path p;
-    p.startNewSubPath (0.0f, 2.0f);
-    p.lineTo (7.0f, 2.0f);
-    p.lineTo (9.0f, 4.0f);
-    p.lineTo (20.0f, 4.0f);
-    p.lineTo (20.0f, 16.0f);
-    p.lineTo (0.0f, 16.0f);
-    p.closeSubPath();
+    PathShapes::addPolygon (p, { { 0.0f, 2.0f }, { 7.0f, 2.0f }, { 9.0f, 4.0f }, { 20.0f, 4.0f }, { 20.0f, 16.0f },
+                                 { 0.0f, 16.0f } });
     auto out = stroked (p, 1.8f);
     out.addRectangle (9.0f, 9.0f, 2.0f, 6.0f);
     out.addTriangle (6.0f, 10.0f, 14.0f, 10.0f, 10.0f, 6.0f);
