@@ -2,6 +2,7 @@
 
 #include "midi/MIDIMessageSender.h"
 #include "midi/MIDIMessageSenderEditorComponent.h"
+#include "ui/ButtonSetUp.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProgramAndTargetQuestions.h"
 
@@ -24,11 +25,7 @@ InstrumentsComponent::InstrumentsComponent (MIDIMessageSenderEditorComponent* ed
 
     auto button = [this] (juce::Button& b, const juce::String& name, const juce::String& text, const juce::String& tooltip)
     {
-        b.setName (name);
-        b.setButtonText (text);
-        b.setTooltip (tooltip);
-        b.addListener (this);
-        addAndMakeVisible (b);
+        ButtonSetUp::show (*this, b, name, text, tooltip, this);
     };
     button (btnLoadInstrumentDefinitionFile, "btnLoadInstrumentDefinitionFile", "Load...", "Select an instrument definition file");
     button (cbSendWhileScrolling, "cbSendWhileScrolling", "Send On Select", "Send PC messages automatically as patches are highlighted");

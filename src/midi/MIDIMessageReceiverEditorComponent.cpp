@@ -6,6 +6,7 @@
 #include "engine/EngineContext.h"
 #include "midi/MIDIMessageSenderEditorComponent.h"
 #include "midi/SplitShadedKeyboard.h"
+#include "ui/ButtonSetUp.h"
 #include "ui/ColourHelpers.h"
 #include "ui/DialpadValidators.h"
 #include "ui/MessageBoxes.h"
@@ -99,10 +100,7 @@ MIDIMessageReceiverEditorComponent::MIDIMessageReceiverEditorComponent (MIDIMess
 
     auto check = [this] (juce::Button& box, const juce::String& text, const juce::String& tooltip, int parameter)
     {
-        box.setButtonText (text);
-        box.setTooltip (tooltip);
-        box.addListener (this);
-        addAndMakeVisible (box);
+        ButtonSetUp::show (*this, box, text, tooltip, this);
         if (parameter >= 0)
             parameterBoxes.push_back ({ &box, parameter });
     };
@@ -125,10 +123,7 @@ MIDIMessageReceiverEditorComponent::MIDIMessageReceiverEditorComponent (MIDIMess
 
     auto button = [this] (juce::TextButton& bt, const juce::String& text, const juce::String& tooltip)
     {
-        bt.setButtonText (text);
-        bt.setTooltip (tooltip);
-        bt.addListener (this);
-        addAndMakeVisible (bt);
+        ButtonSetUp::show (*this, bt, text, tooltip, this);
     };
     button (btnLearnMinNote, "Learn", "When enabled, you can play a note on your keyboard to set the minimum allowed note");
     button (btnLearnMaxNote, "Learn", "When enabled, you can play a note on your keyboard to set the maximum allowed note");

@@ -5,6 +5,7 @@
 #include "midi/InstrumentsComponent.h"
 #include "midi/MidiHelperToolEditorComponent.h"
 #include "midi/SplitShadedKeyboard.h"
+#include "ui/ButtonSetUp.h"
 #include "ui/DontShowAgain.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OscTargetStatus.h"
@@ -47,10 +48,7 @@ MIDIMessageSenderEditorComponent::MIDIMessageSenderEditorComponent (MIDIMessageS
 
     auto toggle = [this] (KVColoredCheckbox& t, const juce::String& text, const juce::String& tooltip)
     {
-        t.setButtonText (text);
-        t.setTooltip (tooltip);
-        t.addListener (this);
-        addAndMakeVisible (t);
+        ButtonSetUp::show (*this, t, text, tooltip, this);
     };
     toggle (tglSendProgramChange, "Program Change", "Enable to send program change");
     toggle (tglSendBankSelect, "Bank select", "Enable to send bank switch messages");
@@ -99,11 +97,7 @@ MIDIMessageSenderEditorComponent::MIDIMessageSenderEditorComponent (MIDIMessageS
 
     auto button = [this] (juce::TextButton& bt, const juce::String& name, const juce::String& text, const juce::String& tooltip)
     {
-        bt.setName (name);
-        bt.setButtonText (text);
-        bt.setTooltip (tooltip);
-        bt.addListener (this);
-        addAndMakeVisible (bt);
+        ButtonSetUp::show (*this, bt, name, text, tooltip, this);
     };
     button (btnInstrumentDialog, "btnInstrumentDialog", "Set PC From Patch Name", "Select a patch from an instrument definition file");
     button (btnEditMidiMessages, "btnEditMidiMessages", "Edit...", "Edit extra MIDI messages to send when you switch to this rackspace");

@@ -14,6 +14,7 @@
 #include "pluginwindows/OldParameterListState.h"
 #include "pluginwindows/ParameterRandomizerItem.h"
 #include "ui/ApplicationUndoManager.h"
+#include "ui/ButtonSetUp.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ToolWindowArtwork.h"
 #include "script/vm/KVTimers.h"
@@ -36,11 +37,7 @@ ParameterRandomizerEditorComponent::ParameterRandomizerEditorComponent (RackSpac
 
     auto setUp = [this] (juce::TextButton& b, const char* name, const char* text, const char* tip)
     {
-        b.setName (name);
-        b.setButtonText (text);
-        b.setTooltip (tip);
-        b.addListener (this);
-        addAndMakeVisible (b);
+        ButtonSetUp::show (*this, b, name, text, tip, this);
     };
 
     setUp (loadButton, "btnLoadRandomParmList", "Load...", "Load a previously saved configuration for this randomizer");

@@ -9,6 +9,7 @@
 #include "internalplugins/autosampler/AutoSampleGeneratorEditor.h"
 #include "internalplugins/autosampler/AutoSampleGeneratorProcessor.h"
 #include "internalplugins/autosampler/DecentSamplerPreset.h"
+#include "ui/ButtonSetUp.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NestedMessageLoop.h"
@@ -62,12 +63,8 @@ AutoSampleGeneratorEditorComponent::AutoSampleGeneratorEditorComponent (AutoSamp
     auto button = [&] (juce::Button& b, const juce::String& name, const juce::String& text, const juce::String& tip,
                        juce::Rectangle<int> bounds)
     {
-        b.setName (name);
-        b.setButtonText (text);
-        b.setTooltip (tip);
         b.setBounds (bounds);
-        b.addListener (this);
-        addAndMakeVisible (b);
+        ButtonSetUp::show (*this, b, name, text, tip, this);
     };
     auto value = [&] (juce::Label& l, const juce::String& tip, juce::Rectangle<int> bounds)
     {
