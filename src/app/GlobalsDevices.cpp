@@ -253,16 +253,8 @@ bool audioActivityWithin (int milliseconds)
 
 void forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn)
 {
-    auto* gig = getGigManager();
-    if (gig == nullptr)
-        return;
-
-    if (auto* current = gig->getCurrentRackspace (false))
-        fn (*current);
-    if (auto* background = gig->getBackgroundRackspace())
-        fn (*background);
-    if (auto* global = gig->getGlobalRackspace())
-        fn (*global);
+    if (auto* gig = getGigManager())
+        gig->forEachPlayingRackspace (fn);
 }
 
 bool isTuning()
@@ -293,6 +285,21 @@ void deactivatePlayingRackspaces()   { forEachPlayingRackspace ([] (RackSpace& r
 bool isDeviceSetupElement (const juce::XmlElement* xml)
 {
     return xml != nullptr && xml->hasTagName ("DEVICESETUP");
+}
+
+/** Opens the MIDI ports afresh: the JACK ports follow the device, every input not
+    disabled is enabled, and the outputs are closed and opened again by name. */
+void reopenMidiPorts (Globals& globals)
+{
+    auto& devices = globals.getDeviceManager();
+    devices.updateJackMidiPorts();
+
+    for (auto& name : devices.getMidiInputDeviceNames())
+        if (! globals.isMidiPortDisabled (name, true))
+            devices.setMidiInputEnabled (name, true);
+
+    globals.closeAllMidiOutputs();
+    globals.updateMidiOutputDevices (devices.getMidiOutputDeviceNames());
 }
 } // namespace
 
@@ -364,14 +371,7 @@ void Globals::followAudioDevice()
     {
         deviceManager.restartLastAudioDevice();
         activatePlayingRackspaces();
-        deviceManager.updateJackMidiPorts();
-
-        for (auto& name : deviceManager.getMidiInputDeviceNames())
-            if (! isMidiPortDisabled (name, true))
-                deviceManager.setMidiInputEnabled (name, true);
-
-        closeAllMidiOutputs();
-        updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+        reopenMidiPorts (*this);
     }
 
     deviceConnected = true;
@@ -422,12 +422,7 @@ void Globals::applyAudioSettings (const juce::XmlElement* deviceSetupXml)
     setVirtualChannels (0, 0, false);
 
     // 6.
-    deviceManager.updateJackMidiPorts();
-    for (auto& name : deviceManager.getMidiInputDeviceNames())
-        if (! isMidiPortDisabled (name, true))
-            deviceManager.setMidiInputEnabled (name, true);
-    closeAllMidiOutputs();
-    updateMidiOutputDevices (deviceManager.getMidiOutputDeviceNames());
+    reopenMidiPorts (*this);
 
     // 7.
     gig->recreateBackgroundRackspace();

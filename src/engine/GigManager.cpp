@@ -564,6 +564,16 @@ RackSpace* GigManager::getRackspaceByUid (const juce::String& uid) const
     return nullptr;
 }
 
+void GigManager::forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn)
+{
+    if (auto* current = getCurrentRackspace (false))
+        fn (*current);
+    if (auto* background = getBackgroundRackspace())
+        fn (*background);
+    if (auto* global = getGlobalRackspace())
+        fn (*global);
+}
+
 RackSpace* GigManager::getCurrentRackspace (bool createIfNone)
 {
     if (auto* r = getRackspace (currentRackspace.load()))

@@ -322,6 +322,10 @@ public:
     void deleteGlobalRackspace();
 
     BackgroundRackspace* getBackgroundRackspace() const noexcept   { return backgroundRackspace.get(); }
+
+    /** Calls fn for each rackspace that plays: the current one (when there is one), the
+        background and the global one. */
+    void forEachPlayingRackspace (const std::function<void (RackSpace&)>& fn);
     void recreateBackgroundRackspace();
     void deleteBackgroundRackspace();
 

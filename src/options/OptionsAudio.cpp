@@ -23,16 +23,8 @@ template <typename Fn>
 void forEachPlayingRackspace (EngineContext& context, Fn&& fn)
 {
     // The page also serves a context whose gig is not attached yet (no rackspace plays).
-    auto* gig = context.findGig();
-    if (gig == nullptr)
-        return;
-
-    if (auto* current = gig->getCurrentRackspace (false))
-        fn (*current);
-    if (auto* background = gig->getBackgroundRackspace())
-        fn (*background);
-    if (auto* global = gig->getGlobalRackspace())
-        fn (*global);
+    if (auto* gig = context.findGig())
+        gig->forEachPlayingRackspace (fn);
 }
 
 void warn (const juce::String& message)
