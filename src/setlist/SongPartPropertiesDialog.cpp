@@ -342,12 +342,6 @@ void SongPartPropertiesDialog::openMidiHelperTool()
     });
 }
 
-void SongPartPropertiesDialog::finish (int result)
-{
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-}
-
 void SongPartPropertiesDialog::confirm()
 {
     if (edtName.getText().trim().isEmpty())
@@ -375,16 +369,6 @@ void SongPartPropertiesDialog::buttonClicked (juce::Button* button)
         finish (0);
     else if (button == &btnApply)
         confirm();
-}
-
-void SongPartPropertiesDialog::textEditorReturnKeyPressed (juce::TextEditor&)
-{
-    confirm();
-}
-
-void SongPartPropertiesDialog::textEditorEscapeKeyPressed (juce::TextEditor&)
-{
-    finish (0);
 }
 
 DialogService::Request SongPartPropertiesDialog::describe() const

@@ -2,6 +2,7 @@
 
 #include "base/DialogService.h"
 #include "midi/TargetedMidiMessage.h"
+#include "setlist/SongDialogBase.h"
 #include "setlist/SongDialogFields.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
@@ -29,10 +30,7 @@ class SongPart;
 
     Threads: message thread.
 */
-class SongPartPropertiesDialog : public juce::Component,
-                                 public juce::TextEditor::Listener,
-                                 public juce::ComboBox::Listener,
-                                 public juce::Button::Listener
+class SongPartPropertiesDialog : public SongDialogBase
 {
 public:
     explicit SongPartPropertiesDialog (SongPart* part);
@@ -53,9 +51,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     SongPart* const part;
     juce::Array<TargetedMidiMessage> workingMessages;
@@ -92,8 +87,7 @@ private:
 
     void openMidiHelperTool();
     void refreshMessageText();
-    void finish (int result);
-    void confirm();
+    void confirm() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongPartPropertiesDialog)
 };

@@ -228,21 +228,20 @@ void SongPropertiesDialog::applyToSong()
     broadcastSongChanged (song);
 }
 
-void SongPropertiesDialog::finish (int result)
+void SongPropertiesDialog::confirm()
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
+    if (checkName())
+    {
+        applyToSong();
+        finish (1);
+    }
 }
 
 void SongPropertiesDialog::buttonClicked (juce::Button* button)
 {
     if (button == &btnApply)
     {
-        if (checkName())
-        {
-            applyToSong();
-            finish (1);
-        }
+        confirm();
     }
     else if (button == &btnCancel)
     {
@@ -262,16 +261,6 @@ void SongPropertiesDialog::buttonClicked (juce::Button* button)
     {
         programChange.setEnabled (toggleSendPC.getToggleState());
     }
-}
-
-void SongPropertiesDialog::textEditorReturnKeyPressed (juce::TextEditor&)
-{
-    buttonClicked (&btnApply);
-}
-
-void SongPropertiesDialog::textEditorEscapeKeyPressed (juce::TextEditor&)
-{
-    finish (0);
 }
 
 DialogService::Request SongPropertiesDialog::describe() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DialogService.h"
+#include "setlist/SongDialogBase.h"
 #include "setlist/SongDialogFields.h"
 #include "ui/DblLabelWithDialpad.h"
 #include "ui/IntLabelWithDialpad.h"
@@ -23,10 +24,7 @@ class Song;
 
     Threads: message thread.
 */
-class SongPropertiesDialog : public juce::Component,
-                             public juce::TextEditor::Listener,
-                             public juce::Button::Listener,
-                             public juce::ComboBox::Listener
+class SongPropertiesDialog : public SongDialogBase
 {
 public:
     explicit SongPropertiesDialog (Song* song);
@@ -44,9 +42,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     /** Reads a leading decimal integer ("12.5" gives 12, "" and "x" give 0). */
     static int leadingInteger (const juce::String& text);
@@ -82,7 +77,7 @@ private:
                                                           lblPC, lblBank, lblMsb, lblLsb,
                                                           "Send program change number when song activates" };
 
-    void finish (int result);
+    void confirm() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongPropertiesDialog)
 };
