@@ -106,11 +106,7 @@ GlobalActionAssignments::GlobalActionAssignments (MIDIControlListener* l, int fi
     clearEverything.setTooltip ("Clear all assignments");
     clearEverything.setConnectedEdges (juce::Button::ConnectedOnLeft);
 
-    for (auto* b : { &learn, &edit, &clearSelected, &clearEverything })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &learn, &edit, &clearSelected, &clearEverything }, this);
 
     list = std::make_unique<List> (*this, listName);
     addAndMakeVisible (*list);

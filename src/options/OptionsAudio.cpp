@@ -101,11 +101,7 @@ void OptionsAudio::takeOverDevice()
         addAndMakeVisible (*heading);
     }
 
-    for (auto* b : { &applyButton, &saveButton, &loadButton })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &applyButton, &saveButton, &loadButton }, this);
 
     pendingSetup = pageDeviceManager.getAudioDeviceSetup();
     pageDeviceManager.addChangeListener (this);

@@ -105,18 +105,10 @@ OptionsDisplay::OptionsDisplay (EngineContext& engineContext)
     auto& c = *controls;
     auto& store = getAppProperties();
 
-    for (auto* heading : { &c.generalHeading, &c.namesHeading, &c.widgetsHeading, &c.miscHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &c.generalHeading, &c.namesHeading, &c.widgetsHeading, &c.miscHeading });
 
     for (auto* row : c.switchRows())
-    {
-        row->toggle.addListener (this);
-        addAndMakeVisible (row->toggle);
-        addAndMakeVisible (row->label);
-    }
+        row->show (*this, this);
 
     c.hippy.setButtonText ({});
     c.hippy.addListener (this);
@@ -163,11 +155,7 @@ OptionsDisplay::OptionsDisplay (EngineContext& engineContext)
     c.resetFonts.setTooltip ("Reset all widget labels back to the default system font");
     c.resetWarnings.setName ("btnResetAllWarnings");
     c.resetWarnings.setTooltip ("All hidden \"don't show again\" warnings will be visible again");
-    for (auto* b : { &c.resetHints, &c.resetHeights, &c.resetFonts, &c.resetWarnings })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &c.resetHints, &c.resetHeights, &c.resetFonts, &c.resetWarnings }, this);
 
     // 1. Switches, quietly.
     c.hoverInfo.toggle.setToggleState (store.getShowPluginInfoOnMouseOver(), juce::dontSendNotification);

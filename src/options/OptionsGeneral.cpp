@@ -139,18 +139,10 @@ OptionsGeneral::OptionsGeneral (EngineContext& engineContext)
     auto& c = *controls;
     auto& store = getAppProperties();
 
-    for (auto* heading : { &c.startupHeading, &c.advancedHeading, &c.metronomeHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &c.startupHeading, &c.advancedHeading, &c.metronomeHeading });
 
     for (auto* row : c.switchRows())
-    {
-        row->toggle.addListener (this);
-        addAndMakeVisible (row->toggle);
-        addAndMakeVisible (row->label);
-    }
+        row->show (*this, this);
 
     OptionsPageLook::styleCaption (c.openModeCaption, "Select the default view shown when Korvane opens");
     addAndMakeVisible (c.openModeCaption);
@@ -211,11 +203,7 @@ OptionsGeneral::OptionsGeneral (EngineContext& engineContext)
     c.loadAccent.setTooltip ("Click to load a custom sound for accented metronome beat");
     c.resetAccent.setName ("btnResetMetronomeAccentSound");
     c.resetAccent.setTooltip ("Revert the accented beat sound to Korvane's default");
-    for (auto* b : { &c.loadBeat, &c.resetBeat, &c.loadAccent, &c.resetAccent })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &c.loadBeat, &c.resetBeat, &c.loadAccent, &c.resetAccent }, this);
 
     OptionsPageLook::styleCaption (c.outputsCaption, "Control to which outputs the metronome will be sent");
     c.outputsCaption.setColour (juce::Label::backgroundColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x20));

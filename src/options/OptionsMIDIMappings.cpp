@@ -27,11 +27,7 @@ OptionsMIDIMappings::OptionsMIDIMappings (EngineContext& engineContext)
     : context (engineContext),
       devices (dynamic_cast<KVAudioDeviceManager*> (&engineContext.getDeviceManager()))
 {
-    for (auto* heading : { &assignmentsHeading, &programHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &assignmentsHeading, &programHeading });
 
     assignments = std::make_unique<GlobalActionAssignments> (MIDIControlListener::find (context),
                                                              0, 10, "lbGlobalMidi",
@@ -39,11 +35,7 @@ OptionsMIDIMappings::OptionsMIDIMappings (EngineContext& engineContext)
     addAndMakeVisible (*assignments);
 
     for (auto* row : switchRows())
-    {
-        row->toggle.addListener (this);
-        addAndMakeVisible (row->toggle);
-        addAndMakeVisible (row->label);
-    }
+        row->show (*this, this);
 
     deviceMode.addItem ("Accept Program Change Messages from any Device", 1);
     deviceMode.addItem ("Accept Program Change Messages from selected Devices Only", 2);

@@ -80,18 +80,10 @@ OptionsOSC::OptionsOSC (EngineContext& engineContext)
 {
     auto& store = getAppProperties();
 
-    for (auto* heading : { &generalHeading, &advancedHeading, &syncHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &generalHeading, &advancedHeading, &syncHeading });
 
     for (auto* row : switchRows())
-    {
-        row->toggle.addListener (this);
-        addAndMakeVisible (row->toggle);
-        addAndMakeVisible (row->label);
-    }
+        row->show (*this, this);
 
     auto caption = [this] (juce::Label& label, const juce::String& tooltip)
     {
@@ -120,11 +112,7 @@ OptionsOSC::OptionsOSC (EngineContext& engineContext)
     selectTarget.setTooltip ("Select a new OSC target");
     editTargets.setName ("btnEditOSCTargets");
     editTargets.setTooltip ("Edit the list of OSC targets");
-    for (auto* b : { &selectTarget, &editTargets })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &selectTarget, &editTargets }, this);
 
     OptionsPageLook::styleCaption (targetName, "Current OSC target name");
     addAndMakeVisible (targetName);

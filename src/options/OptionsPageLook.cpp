@@ -38,6 +38,24 @@ void drawHeading (juce::Graphics& g, const juce::Label& heading, int barWidth, i
     g.fillRect (0, b.getBottom() + 1, width, 1);
 }
 
+void showHeadings (juce::Component& page, std::initializer_list<juce::Label*> headings)
+{
+    for (auto* heading : headings)
+    {
+        styleHeading (*heading);
+        page.addAndMakeVisible (*heading);
+    }
+}
+
+void showButtons (juce::Component& page, std::initializer_list<juce::Button*> buttons, juce::Button::Listener* listener)
+{
+    for (auto* b : buttons)
+    {
+        b->addListener (listener);
+        page.addAndMakeVisible (*b);
+    }
+}
+
 void placeSwitchLine (juce::Component& toggle, juce::Component& caption, int x, int y, int width)
 {
     toggle.setBounds (x, y, 40, 22);

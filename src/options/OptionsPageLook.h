@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 /*
     The look shared by the option pages: section headings (dark text on a steel-blue
     bar with a one-pixel rule across the page), captions and the page size.
@@ -25,6 +27,12 @@ namespace OptionsPageLook
 
     /** Makes a label a section heading (caption font, dark text). */
     void styleHeading (juce::Label& heading);
+
+    /** Makes the labels section headings and shows them on the page. */
+    void showHeadings (juce::Component& page, std::initializer_list<juce::Label*> headings);
+
+    /** Lets the listener hear the buttons and shows them on the page. */
+    void showButtons (juce::Component& page, std::initializer_list<juce::Button*> buttons, juce::Button::Listener* listener);
 
     /** Draws the bar behind a heading label (barWidth wide, 20 high, corners 2) and
         the rule across the page just below it. The bar takes a random colour while

@@ -251,11 +251,7 @@ OptionsRecording::OptionsRecording (EngineContext& engineContext, bool optionsPa
     folderHeading.setTooltip ("Your recordings will be saved under this folder");
     channelsHeading.setTooltip ("Select the channels that you want to record");
     propertiesHeading.setTooltip ("Recording properties");
-    for (auto* heading : { &folderHeading, &channelsHeading, &propertiesHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &folderHeading, &channelsHeading, &propertiesHeading });
 
     OptionsPageLook::styleCaption (folder, "Your recordings will be saved under this folder");
     OptionsPageLook::styleCaption (freeSpace, "Amount of free space at specified location");
@@ -290,11 +286,7 @@ OptionsRecording::OptionsRecording (EngineContext& engineContext, bool optionsPa
     start.setName ("btnRecordNow");
     start.setTooltip ("Start recording");
     start.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff8f0303));
-    for (auto* b : { &showFolder, &chooseFolder, &clearInputs, &selectInputs, &clearOutputs, &selectOutputs, &start })
-    {
-        b->addListener (this);
-        addAndMakeVisible (*b);
-    }
+    OptionsPageLook::showButtons (*this, { &showFolder, &chooseFolder, &clearInputs, &selectInputs, &clearOutputs, &selectOutputs, &start }, this);
 
     inputs = std::make_unique<RecordChannelSelector> (context, false);
     outputs = std::make_unique<RecordChannelSelector> (context, true);

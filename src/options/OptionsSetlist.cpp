@@ -39,11 +39,7 @@ OptionsSetlist::OptionsSetlist (EngineContext& engineContext)
 {
     auto& store = getAppProperties();
 
-    for (auto* heading : { &partsHeading, &midiHeading })
-    {
-        OptionsPageLook::styleHeading (*heading);
-        addAndMakeVisible (*heading);
-    }
+    OptionsPageLook::showHeadings (*this, { &partsHeading, &midiHeading });
 
     OptionsPageLook::styleCaption (perRowCaption, "The number of song parts to display across the screen");
     OptionsPageLook::styleCaption (rowsCaption, "The number of rows of song parts");
@@ -70,11 +66,7 @@ OptionsSetlist::OptionsSetlist (EngineContext& engineContext)
     outChannel.setTextWhenNothingSelected ("1");
 
     for (auto* row : { &invertRows, &stayInSong, &alwaysSetlist })
-    {
-        row->toggle.addListener (this);
-        addAndMakeVisible (row->toggle);
-        addAndMakeVisible (row->label);
-    }
+        row->show (*this, this);
 
     defaultParts.setFont (OptionsPageLook::captionFont());
     defaultParts.setTooltip (defaultPartsCaption.getTooltip());

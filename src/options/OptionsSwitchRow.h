@@ -24,6 +24,14 @@ struct OptionsSwitchRow
 
     void setVisible (bool v)   { toggle.setVisible (v); label.setVisible (v); }
 
+    /** Lets the listener hear the switch and shows the switch and its caption on the page. */
+    void show (juce::Component& page, juce::Button::Listener* listener)
+    {
+        toggle.addListener (listener);
+        page.addAndMakeVisible (toggle);
+        page.addAndMakeVisible (label);
+    }
+
     KVToggleSwitch toggle;
     KVClickableLabel label;
 };

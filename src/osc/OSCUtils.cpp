@@ -38,6 +38,12 @@ SetlistCollection* setlists()
     return context != nullptr ? dynamic_cast<SetlistCollection*> (context->findSetlists()) : nullptr;
 }
 
+/** The setlists that the song reports describe: none while OSC is off. */
+SetlistCollection* setlistsToReport()
+{
+    return RuntimeFlags::oscEnabled.load() ? setlists() : nullptr;
+}
+
 Setlist* currentSetlist()
 {
     auto* collection = setlists();
@@ -335,10 +341,7 @@ void OSCUtils::sendPartOverridesRackspace()
 
 void OSCUtils::sendNextAndPreviousSongNames()
 {
-    if (! RuntimeFlags::oscEnabled.load())
-        return;
-
-    auto* collection = setlists();
+    auto* collection = setlistsToReport();
     if (collection == nullptr)
         return;
 
@@ -358,10 +361,7 @@ void OSCUtils::sendNextAndPreviousSongNames()
 
 void OSCUtils::sendCurrentSongInfo (int songIndex, int partIndex)
 {
-    if (! RuntimeFlags::oscEnabled.load())
-        return;
-
-    auto* collection = setlists();
+    auto* collection = setlistsToReport();
     if (collection == nullptr)
         return;
 
@@ -410,10 +410,7 @@ void OSCUtils::sendCurrentSongInfo (int songIndex, int partIndex)
 
 void OSCUtils::sendCurrentSongAndNeighbours()
 {
-    if (! RuntimeFlags::oscEnabled.load())
-        return;
-
-    auto* collection = setlists();
+    auto* collection = setlistsToReport();
     if (collection == nullptr)
         return;
 
