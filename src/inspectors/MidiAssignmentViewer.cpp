@@ -89,23 +89,13 @@ void MidiAssignmentViewer::sortRows (juce::Array<Row>& rows, int columnId, bool 
 }
 
 //==============================================================================
-class MidiAssignmentViewer::MidiAssignmentTableModel : public juce::TableListBoxModel
+class MidiAssignmentViewer::MidiAssignmentTableModel : public SideWindowTable::Model<MidiAssignmentViewer>
 {
 public:
-    explicit MidiAssignmentTableModel (MidiAssignmentViewer& v) : viewer (v) {}
+    using Model::Model;
 
-    int getNumRows() override   { return viewer.rows.size(); }
-
-    void paintRowBackground (juce::Graphics& g, int row, int, int, bool) override
+    void paintRowCell (juce::Graphics& g, int row, int column, int width, int height) override
     {
-        SideWindowTable::paintRowBackground (g, row);
-    }
-
-    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
-    {
-        if (! juce::isPositiveAndBelow (row, viewer.rows.size()))
-            return;
-
         g.setColour (juce::Colours::white);
         g.setFont (font);
         g.drawText (viewer.rows.getReference (row).getText (column), 2, 0, width - 4, height,
@@ -124,7 +114,6 @@ public:
     juce::String getCellTooltip (int row, int) override   { return viewer.getTooltipForRow (row); }
 
 private:
-    MidiAssignmentViewer& viewer;
     juce::Font font;
 };
 

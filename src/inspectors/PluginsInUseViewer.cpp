@@ -29,23 +29,13 @@ juce::PropertySet* options()
 } // namespace
 
 //==============================================================================
-class PluginsInUseViewer::UsedPluginsTableModel : public juce::TableListBoxModel
+class PluginsInUseViewer::UsedPluginsTableModel : public SideWindowTable::Model<PluginsInUseViewer>
 {
 public:
-    explicit UsedPluginsTableModel (PluginsInUseViewer& v) : viewer (v) {}
+    using Model::Model;
 
-    int getNumRows() override   { return viewer.rows.size(); }
-
-    void paintRowBackground (juce::Graphics& g, int row, int, int, bool) override
+    void paintRowCell (juce::Graphics& g, int row, int column, int width, int height) override
     {
-        SideWindowTable::paintRowBackground (g, row);
-    }
-
-    void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
-    {
-        if (! juce::isPositiveAndBelow (row, viewer.rows.size()))
-            return;
-
         const auto& r = viewer.rows.getReference (row);
         g.setColour (r.missing ? juce::Colour (0xffffff00).brighter (0.4f) : juce::Colour (0xffffffff));
         g.setFont (cellFont());
@@ -73,9 +63,6 @@ public:
             default: return {};
         }
     }
-
-private:
-    PluginsInUseViewer& viewer;
 };
 
 //==============================================================================

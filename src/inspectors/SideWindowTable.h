@@ -27,4 +27,33 @@ public:
 
     /** The window's background behind the table. */
     static juce::Colour getBackground() noexcept   { return juce::Colour (0xff555555).darker (0.4f); }
+
+    /** What every side window's table model answers alike: as many rows as the viewer's
+        getRows(), the rows' background as above, and cells painted (paintRowCell) only
+        for rows that exist. */
+    template <typename Viewer>
+    class Model : public juce::TableListBoxModel
+    {
+    public:
+        explicit Model (Viewer& v) : viewer (v) {}
+
+        int getNumRows() override   { return viewer.getRows().size(); }
+
+        void paintRowBackground (juce::Graphics& g, int row, int, int, bool) override
+        {
+            SideWindowTable::paintRowBackground (g, row);
+        }
+
+        void paintCell (juce::Graphics& g, int row, int column, int width, int height, bool) override
+        {
+            if (juce::isPositiveAndBelow (row, viewer.getRows().size()))
+                paintRowCell (g, row, column, width, height);
+        }
+
+    protected:
+        /** Paints a cell of a row that exists. */
+        virtual void paintRowCell (juce::Graphics& g, int row, int column, int width, int height) = 0;
+
+        Viewer& viewer;
+    };
 };
