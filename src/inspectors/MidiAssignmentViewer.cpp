@@ -185,14 +185,5 @@ void MidiAssignmentViewer::resized()
 
 void MidiAssignmentViewer::show (juce::Component* centreAround, const MIDIControlListener& listener)
 {
-    juce::DialogWindow::LaunchOptions launch;
-    launch.content.setOwned (new MidiAssignmentViewer (collectRows (listener)));
-    launch.dialogTitle = "MIDI Assignment List";
-    launch.dialogBackgroundColour = juce::Colour (0xffd3d3d3);
-    launch.componentToCentreAround = centreAround;
-    launch.escapeKeyTriggersCloseButton = true;
-    launch.useNativeTitleBar = true;
-    launch.resizable = true;
-    launch.useBottomRightCornerResizer = true;
-    launch.launchAsync();
+    SideWindowTable::launch (new MidiAssignmentViewer (collectRows (listener)), "MIDI Assignment List", centreAround);
 }

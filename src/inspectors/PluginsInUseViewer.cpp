@@ -326,13 +326,5 @@ void PluginsInUseViewer::restoreWindowState()
 
 void PluginsInUseViewer::show (EngineContext& context, juce::Component* centreAround)
 {
-    juce::DialogWindow::LaunchOptions launch;
-    launch.content.setOwned (new PluginsInUseViewer (context));
-    launch.dialogTitle = "Plugins In Use";
-    launch.componentToCentreAround = centreAround;
-    launch.escapeKeyTriggersCloseButton = true;
-    launch.useNativeTitleBar = true;
-    launch.resizable = true;
-    launch.useBottomRightCornerResizer = true;
-    launch.launchAsync();
+    SideWindowTable::launch (new PluginsInUseViewer (context), "Plugins In Use", centreAround);
 }

@@ -18,6 +18,19 @@ void SideWindowTable::setUp (juce::TableListBox& table, const juce::StringArray&
     table.setRowHeight (24);
 }
 
+void SideWindowTable::launch (juce::Component* content, const juce::String& title, juce::Component* centreAround)
+{
+    juce::DialogWindow::LaunchOptions launch;
+    launch.content.setOwned (content);
+    launch.dialogTitle = title;
+    launch.componentToCentreAround = centreAround;
+    launch.escapeKeyTriggersCloseButton = true;
+    launch.useNativeTitleBar = true;
+    launch.resizable = true;
+    launch.useBottomRightCornerResizer = true;
+    launch.launchAsync();
+}
+
 void SideWindowTable::paintRowBackground (juce::Graphics& g, int row)
 {
     if (row % 2 == 1)

@@ -6,7 +6,7 @@
     The look the side windows' tables share (the plug-ins in use, the MIDI assignments):
     columns as wide as their title and their widest cell (at least 30), a 24-pixel steel-blue header with white titles
     and no auto-size entries in its menu, 24-pixel rows, every odd row lightly filled,
-    and the dark background behind the table.
+    the dark background behind the table, and the window they open in.
 
     Threads: message thread.
 */
@@ -24,6 +24,10 @@ public:
 
     /** A row's background: odd rows white at alpha 12, even rows left as they are. */
     static void paintRowBackground (juce::Graphics& g, int row);
+
+    /** Opens the side window (owning its content) around the component, closed by Escape,
+        with the native title bar and a resizer in its bottom right corner. */
+    static void launch (juce::Component* content, const juce::String& title, juce::Component* centreAround);
 
     /** The window's background behind the table. */
     static juce::Colour getBackground() noexcept   { return juce::Colour (0xff555555).darker (0.4f); }
