@@ -245,6 +245,7 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
     kvtest::JackLateCycles late;
     ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
     auto lateBefore = late.get();
+    auto from = dumped.loadFileAsString().length();
     bool screenshotTaken = false;
     EXPECT_TRUE (kvtest::retryUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }, [&]
     {
@@ -264,7 +265,6 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
 
     for (;;)
     {
-        const auto from = dumped.loadFileAsString().length();
         kvtest::pumpUntil ([&]
         {
             output = dumped.loadFileAsString().substring (from);
@@ -276,6 +276,7 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
         ASSERT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) < 0.5f; }))
             << "the player did not stop at the end of its bar";
         lateBefore = late.get();
+        from = dumped.loadFileAsString().length();
         const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
                                                   juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
         ASSERT_EQ (sent.exitCode, 0) << sent.output;

@@ -33,7 +33,6 @@ struct StreamingPlayerActionsProcess : public StreamingPlayerShow
             ADD_FAILURE() << "the player's editor did not open\n" << logOfProcess (logFile(), *app);
             return {};
         }
-        juce::Thread::sleep (500);
         if (dropTracks)
             return dropAndLoad (*app);
         return windowGeometry (editorTitle, *app);
@@ -42,12 +41,10 @@ struct StreamingPlayerActionsProcess : public StreamingPlayerShow
     /** Adds a trigger marker with "M" where a click puts the cursor (x / 250 seconds). */
     void addMarkerAt (const KorvaneProcess& app, juce::Rectangle<int> editor, int x)
     {
-        clickAt (inEditor (editor, x, 150));
-        juce::Thread::sleep (300);
-        windowTool ({ "key", editorTitle, "m", juce::String (app.getPid()) });
-        juce::Thread::sleep (400);
-        clickAt (inEditor (editor, 900, 150));   // the cursor off the flag
-        juce::Thread::sleep (300);
+        const int before = playerCount (StreamingAudioFilePlayerProcessor::numberOfMarkersParameter);
+        ASSERT_TRUE (placeCursor (editor, x)) << "the cursor never reached " << x;
+        ASSERT_TRUE (addMarkerWithKey (app, "m", before + 1)) << "no marker was added";
+        ASSERT_TRUE (placeCursor (editor, 900));   // the cursor off the flag
     }
 
     /** How many strongly red pixels a part of a window shows now (the tool's red line
@@ -118,7 +115,7 @@ TEST_F (StreamingPlayerActionsProcess, ARackspaceAndAVariationChosenFromTheLists
     ASSERT_FALSE (editor.isEmpty());
 
     // A trigger one second in; its tool: "Switch to Rackspace", the thirteenth kind.
-    addMarkerAt (*app, editor, 250);
+    ASSERT_NO_FATAL_FAILURE (addMarkerAt (*app, editor, 250));
     const auto tool = openTool (*app, flagAt (editor, 1.0));
     ASSERT_FALSE (tool.isEmpty()) << windowTool ({ "title", "*", juce::String (app->getPid()) }).output;
     insertKind (tool, 13);
@@ -166,7 +163,7 @@ TEST_F (StreamingPlayerActionsProcess, ANoteOnEnteredAsItsKindAndValuesLeavesThr
     // "Send MIDI Message", the sixth kind: the target "toDump" (the last of the targets;
     // the list starts on its second), "Note On" (the first kind), note 60, velocity 100,
     // channel 1 as it stands.
-    addMarkerAt (*app, editor, 250);
+    ASSERT_NO_FATAL_FAILURE (addMarkerAt (*app, editor, 250));
     const auto flag = flagAt (editor, 1.0);
     const auto tool = openTool (*app, flag);
     ASSERT_FALSE (tool.isEmpty());
@@ -206,21 +203,25 @@ TEST_F (StreamingPlayerActionsProcess, ANewOscActionGoesToItsDefaultsAndOneWitho
     // port it starts with (the program's own: 127.0.0.1 and its listening port) and asks
     // the program for its tempo, which it answers to its remote client. The second goes
     // to the test's oscdump, but its text has no valid address.
-    addMarkerAt (*app, editor, 250);
+    ASSERT_NO_FATAL_FAILURE (addMarkerAt (*app, editor, 250));
     const auto flag = flagAt (editor, 1.0);
     const auto tool = openTool (*app, flag);
     ASSERT_FALSE (tool.isEmpty());
     insertKind (tool, 7);
+    // A message field takes the keyboard with the click; typed once the tool's window
+    // holds it (the list's menu, then the keypad, had it). The X server hands keys and
+    // clicks over in the order they were made, so the duplicate button's click comes
+    // after the typed text.
+    const auto pid = juce::String (app->getPid());
+    const auto toolHoldsTheKeyboard = [&] { return waitUntil ([&] { return windowTool ({ "focused", toolTitle, pid }).exitCode == 0; }); };
     clickAt (tool.getPosition() + inRow (148, 38, 460, 24));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (toolHoldsTheKeyboard());
     typeText ("/GetCurrentBPM");
     clickAt (tool.getPosition() + juce::Point<int> (42, 130 + 50));    // the row's duplicate button
-    juce::Thread::sleep (500);
     ASSERT_TRUE (typeIntoField (*app, tool, inRow (332, 76, 70, 24, 1), juce::String (client.getPort())));
     clickAt (tool.getPosition() + inRow (148, 38, 460, 24, 1));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (toolHoldsTheKeyboard());
     typeText ("Widget/SetValue 0.5");
-    juce::Thread::sleep (300);
     rootScreenshot ("streaming-player-actions-process-osc");
     ASSERT_TRUE (saveTool (*app, tool));
 
@@ -231,13 +232,15 @@ TEST_F (StreamingPlayerActionsProcess, ANewOscActionGoesToItsDefaultsAndOneWitho
 
     // Run: the first reaches the program at its defaults, whose answer reaches the
     // oscdump; the second is never sent.
+    // Shift+double-click runs them after a question (answered by the run's automatic
+    // answer), which the log shows: the actions ran once it is there, and the answer is
+    // then waited for.
     client.next (300);
+    const juce::String runQuestion ("Are you sure you want to trigger actions manually?");
+    doubleClickAt (flag, true);
+    EXPECT_TRUE (waitForFileText (logFile(), runQuestion)) << "the double click did not run the marker's actions";
     juce::String all;
-    for (int attempt = 0; attempt < 3 && ! all.contains ("/CurrentBPM"); ++attempt)
-    {
-        doubleClickAt (flag, true);
-        all << heard (1500) << "\n";
-    }
+    waitUntil ([&] { all << heard (500) << "\n"; return all.contains ("/CurrentBPM"); });
     EXPECT_TRUE (all.contains ("/CurrentBPM f 120")) << all << "\nlog:\n" << logOfProcess (logFile(), *app);
     EXPECT_FALSE (all.contains ("/InvalidMessage")) << all;
     EXPECT_FALSE (all.contains ("Widget")) << all;
@@ -299,7 +302,7 @@ TEST_F (StreamingPlayerActionsProcess, AMarkerEditMakesClosingTheGigAskToSaveAnd
         const auto editor = startAndOpen (app, false, {});
         ASSERT_FALSE (editor.isEmpty());
         playFromTheStart (*app, editor);
-        juce::Thread::sleep (500);
+        juce::Thread::sleep (500);    // a pacing pause: the track plays a moment
         quit (*app);
         EXPECT_FALSE (log().contains (question)) << log();
     }
@@ -309,7 +312,7 @@ TEST_F (StreamingPlayerActionsProcess, AMarkerEditMakesClosingTheGigAskToSaveAnd
     std::unique_ptr<KorvaneProcess> app;
     const auto editor = startAndOpen (app, false, {});
     ASSERT_FALSE (editor.isEmpty());
-    addMarkerAt (*app, editor, 500);
+    ASSERT_NO_FATAL_FAILURE (addMarkerAt (*app, editor, 500));
     quit (*app);
     EXPECT_TRUE (log().contains (question)) << log();
     EXPECT_EQ (savedTracks(), juce::StringArray ({ first.getFullPathName() + ":1" }));

@@ -147,10 +147,12 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     }
 
     /** Clicks the waveform at x (of 1000) until the cursor stands there, which also
-        shows that a track is loaded (without one a click places no cursor): a click that
-        comes while the freshly opened editor's window does not yet take the pointer is
-        lost (seen with the track list's buttons under load), and one more click at the
-        same place puts the cursor at the same place. */
+        shows that a track is loaded: without one a click places no cursor, and the
+        double click that loads a track from the list can be taken after a click that
+        came soon after it. One more click at the same place puts the cursor at the
+        same place. (Clicks seen lost on a freshly opened editor under load were the
+        splash screen's, which stays on top over the screen's middle until 3 s after
+        start-up began: the start waits until it has closed.) */
     bool placeCursor (juce::Rectangle<int> editor, int x)
     {
         return retryUntil ([&] { return cursorAt (x / 1000.0); }, [&] { clickAt (inEditor (editor, x, 150)); }, 3000);
