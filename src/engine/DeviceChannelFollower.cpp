@@ -117,11 +117,15 @@ bool DeviceChannelFollower::followDevice (RackSpace& rackspace)
 
     if (auto* device = rackspace.getContext().getCurrentDevice())
     {
+        // As with the blocks, fewer device channels leave the graph's as they are.
+        const int ins = juce::jmax (graph.getTotalNumInputChannels(), device->getActiveInputChannels().countNumberOfSetBits());
+        const int outs = juce::jmax (graph.getTotalNumOutputChannels(), device->getActiveOutputChannels().countNumberOfSetBits());
+        const double rate = graph.getSampleRate() > 0.0 ? graph.getSampleRate() : rackspace.getContext().getSampleRate();
+        const int blockSize = graph.getBlockSize() > 0 ? graph.getBlockSize() : rackspace.getContext().getBlockSize();
+
         const RackSpace::RackSpaceGraph::LockScope locked (graph);
         const juce::ScopedLock sl (graph.getCallbackLock());
-        graph.setPlayConfigDetails (device->getActiveInputChannels().countNumberOfSetBits(),
-                                    device->getActiveOutputChannels().countNumberOfSetBits(),
-                                    graph.getSampleRate(), graph.getBlockSize());
+        graph.setPlayConfigDetails (ins, outs, rate, blockSize);
     }
 
     for (const bool input : growing)
