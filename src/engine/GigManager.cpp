@@ -13,6 +13,7 @@
 #include "base/StatusMessages.h"
 #include "engine/BackgroundRackspace.h"
 #include "engine/BeatCallbackThread.h"
+#include "engine/DeviceChannelFollower.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
@@ -115,6 +116,7 @@ GigManager::GigManager (EngineContext& engineContext)
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
     beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
     predictiveTimer = std::make_unique<PredictiveLoadingTimer> (*this);
+    deviceChannelFollower = std::make_unique<DeviceChannelFollower> (*this);
 
     // The weak reference's shared part is made here, on the message thread: a MIDI or
     // OSC thread that takes a weak reference later (markChangedAndBroadcast) only reads it.
@@ -149,6 +151,7 @@ GigManager::GigManager (EngineContext& engineContext)
 GigManager::~GigManager()
 {
     predictiveTimer.reset();
+    deviceChannelFollower.reset();
     beatCallbackThread.reset();
     deleteAllRackspaces (true);
 

@@ -17,6 +17,7 @@
 namespace ableton { class Link; }
 
 class BackgroundRackspace;
+class DeviceChannelFollower;
 class EngineContext;
 class GigLoadProgress;
 class GlobalRackspace;
@@ -769,6 +770,9 @@ private:
     class PredictiveLoadingTimer;
     std::unique_ptr<PredictiveLoadingTimer> predictiveTimer;
     double predictiveLoadingFraction = 1.0;
+
+    /** Lets the rackspaces' audio blocks follow the device's channels. */
+    std::unique_ptr<DeviceChannelFollower> deviceChannelFollower;
 
     /** False, with the reason, when a VST2 plug-in's parameter description file beside
         it is not a regular file, is too large or nests too deep for the library to read. */

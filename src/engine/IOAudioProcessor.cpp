@@ -46,15 +46,15 @@ namespace
 
 juce::AudioProcessor::BusesProperties IOAudioProcessor::makeBuses (int type, int channels)
 {
+    // The bus is there without channels too (disabled): the block can take the
+    // device's channels when they come.
+    const auto set = juce::AudioChannelSet::discreteChannels (juce::jmax (1, channels));
     BusesProperties buses;
 
-    if (channels > 0)
-    {
-        if (type == audioInput)
-            buses = buses.withOutput ("Output", juce::AudioChannelSet::discreteChannels (channels), true);
-        else
-            buses = buses.withInput ("Input", juce::AudioChannelSet::discreteChannels (channels), true);
-    }
+    if (type == audioInput)
+        buses = buses.withOutput ("Output", set, channels > 0);
+    else
+        buses = buses.withInput ("Input", set, channels > 0);
 
     return buses;
 }
@@ -101,24 +101,149 @@ IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, Rack
         updateHostDisplay();
     }
 
-    if (auto* device = services.getCurrentDevice())
-    {
-        deviceChannelNames = services.getActiveChannelNames (ioType == audioInput);
-        activeDeviceChannels = ioType == audioInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
-    }
+    refreshDeviceChannels();
 
     // A few channels' state lies in the block itself; more get an array of their own.
     const auto n = (size_t) juce::jmax (1, numChannels);
     channels = inlineChannels.data();
+    channelCapacity = inlineChannels.size();
 
     if (n > inlineChannels.size())
     {
         ownChannels.reset (new ChannelState[n]);
         channels = ownChannels.get();
+        channelCapacity = n;
     }
 
     for (int i = 0; i < 3 * numChannels + 2; ++i)
         addHostedParameter (std::make_unique<IOParameter> (*this, i));
+}
+
+void IOAudioProcessor::refreshDeviceChannels()
+{
+    deviceChannelNames.clear();
+    bool any = false;
+
+    if (auto* device = context.getCurrentDevice())
+    {
+        deviceChannelNames = context.getActiveChannelNames (ioType == audioInput);
+        any = ! (ioType == audioInput ? device->getActiveInputChannels() : device->getActiveOutputChannels()).isZero();
+    }
+
+    deviceHasChannels = any;
+}
+
+int IOAudioProcessor::getDeviceChannelCount() const
+{
+    return activeChannelsFor (context, ioType);
+}
+
+juce::AudioProcessor::BusesLayout IOAudioProcessor::getLayoutForChannels (int count) const
+{
+    auto layout = getBusesLayout();
+    auto& buses = ioType == audioInput ? layout.outputBuses : layout.inputBuses;
+
+    if (! buses.isEmpty())
+        buses.getReference (0) = count > 0 ? juce::AudioChannelSet::discreteChannels (count) : juce::AudioChannelSet::disabled();
+
+    return layout;
+}
+
+void IOAudioProcessor::numChannelsChanged()
+{
+    adoptChannelCount (ioType == audioInput ? getTotalNumOutputChannels() : getTotalNumInputChannels());
+}
+
+void IOAudioProcessor::adoptChannelCount (int count)
+{
+    count = juce::jlimit (0, AudioCallbackHub::maxChannels, count);
+    refreshDeviceChannels();
+
+    if (count == numChannels)
+        return;
+
+    // The channels that go keep their state in the stored state, for when they come back.
+    if (count < numChannels)
+    {
+        if (storedState == nullptr)
+            storedState = std::make_unique<juce::XmlElement> (DocumentNames::internalBlockState);
+
+        for (int i = count; i < numChannels; ++i)
+        {
+            storedState->setAttribute ("ch_" + juce::String (i), (double) channels[(size_t) i].gain.load());
+            storedState->setAttribute ("mute_ch_" + juce::String (i), channels[(size_t) i].muted.load() ? "1" : "0");
+        }
+    }
+
+    const auto needed = (size_t) juce::jmax (1, count);
+
+    if (needed > channelCapacity)
+    {
+        std::unique_ptr<ChannelState[]> larger (new ChannelState[needed]);
+
+        for (int i = 0; i < numChannels; ++i)
+        {
+            auto& from = channels[(size_t) i];
+            auto& to = larger[(size_t) i];
+            to.gain = from.gain.load();
+            to.applied = from.applied;
+            to.fadeStart = from.fadeStart;
+            to.connections = from.connections.load();
+            to.muted = from.muted.load();
+        }
+
+        if (ownChannels != nullptr)
+            retiredChannels.push_back (std::move (ownChannels));
+
+        ownChannels = std::move (larger);
+        channels = ownChannels.get();
+        channelCapacity = needed;
+    }
+
+    const int previous = numChannels;
+
+    // Channels that come start as a new block's would (unity, not muted, unconnected),
+    // then take what the stored state has for them.
+    for (int i = previous; i < count; ++i)
+    {
+        auto& c = channels[(size_t) i];
+        c.gain = 1.0f;
+        c.applied = 1.0f;
+        c.fadeStart = 1.0f;
+        c.connections = 0;
+        c.muted = false;
+    }
+
+    numChannels = count;
+    applyStoredChannelState (previous, count);
+
+    // The parameters are found by their index, whose meaning follows the count; a
+    // larger count adds those it lacks (none is taken away: listeners hold them).
+    const bool added = getParameters().size() < 3 * numChannels + 2;
+
+    for (int i = getParameters().size(); i < 3 * numChannels + 2; ++i)
+        addHostedParameter (std::make_unique<IOParameter> (*this, i));
+
+    if (added)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+}
+
+void IOAudioProcessor::applyStoredChannelState (int from, int to)
+{
+    if (storedState == nullptr)
+        return;
+
+    for (int i = from; i < to; ++i)
+    {
+        const auto gainKey = "ch_" + juce::String (i);
+        const auto muteKey = "mute_ch_" + juce::String (i);
+
+        if (storedState->hasAttribute (gainKey))
+            channels[(size_t) i].gain = (float) storedState->getDoubleAttribute (gainKey);
+
+        if (storedState->hasAttribute (muteKey))
+            channels[(size_t) i].muted = storedState->getBoolAttribute (muteKey);
+    }
 }
 
 IOAudioProcessor::~IOAudioProcessor()
@@ -731,7 +856,7 @@ void IOAudioProcessor::startFadeOut (float seconds)
 {
     const double rate = getSampleRate();
     const int block = getBlockSize();
-    const double blocksPerSecond = (activeDeviceChannels.countNumberOfSetBits() > 0 && rate > 0 && block > 0)
+    const double blocksPerSecond = (deviceHasChannels.load() && rate > 0 && block > 0)
                                        ? rate / block : 50.0;
     const double n = blocksPerSecond * (double) seconds;
 
@@ -851,6 +976,26 @@ void IOAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         xml.setAttribute ("mute_ch_" + juce::String (i), channels[(size_t) i].muted.load() ? "1" : "0");
     }
 
+    // The stored state of channels the device does not have (yet) is written back as
+    // it came, after the block's own.
+    if (storedState != nullptr)
+    {
+        for (int i = numChannels; i < AudioCallbackHub::maxChannels; ++i)
+        {
+            const auto gainKey = "ch_" + juce::String (i);
+            const auto muteKey = "mute_ch_" + juce::String (i);
+
+            if (! storedState->hasAttribute (gainKey) && ! storedState->hasAttribute (muteKey))
+                break;
+
+            if (storedState->hasAttribute (gainKey))
+                xml.setAttribute (gainKey, storedState->getStringAttribute (gainKey));
+
+            if (storedState->hasAttribute (muteKey))
+                xml.setAttribute (muteKey, storedState->getStringAttribute (muteKey));
+        }
+    }
+
     copyXmlToBinary (xml, destData);
 }
 
@@ -858,7 +1003,13 @@ void IOAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = parseXmlStateBlock (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (DocumentNames::internalBlockState) || numChannels < 1)
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (DocumentNames::internalBlockState))
+        return;
+
+    // Kept for channels the device has not reported yet (or no longer has).
+    storedState = std::make_unique<juce::XmlElement> (*xml);
+
+    if (numChannels < 1)
         return;
 
     const bool loading = context.isLoadingGig();

@@ -25,9 +25,18 @@
     Parameters (N channels): 0 "Number of channels"; 1..N the channel gains; N+1..2N
     the device levels; 2N+1 the overall level; 2N+2..3N+1 the channel mutes.
 
+    The channels are the device's active channels of the block's direction. A block
+    follows the device when its channels change (a sound server that reports its ports
+    after the block was built, another device): the rackspace gives it the new layout
+    (DeviceChannelFollower) and the block takes the count from its bus. The stored
+    state of channels it does not have (given before the device reported them, or of
+    channels the device no longer has) is kept: they take it when they come, and the
+    state the block writes still holds it.
+
     Threads: processBlock on the audio thread; gains and mutes are written on the
     message thread (single atomics); the fades are started and reset on the thread
-    that switches rackspaces; the recorders are exchanged under the callback lock.
+    that switches rackspaces; the recorders are exchanged under the callback lock; the
+    channel count changes on the message thread while the graph is held (no block runs).
 */
 class IOAudioProcessor : public InternalPlugin
 {
@@ -165,6 +174,17 @@ public:
 
     int getIOType() const noexcept            { return ioType; }
     int getNumChannels() const noexcept       { return numChannels; }
+
+    /** The channel count a block of this type built now would have: the device's
+        active channels of its direction (and the virtual ones). */
+    int getDeviceChannelCount() const;
+
+    /** The block's layout with the given channel count (what the rackspace hands
+        setPluginBusesLayout when the block follows the device, DeviceChannelFollower). */
+    BusesLayout getLayoutForChannels (int count) const;
+
+    /** Reads the device's channel names again (and whether it has any). Message thread. */
+    void refreshDeviceChannels();
     bool isRoutingVirtualOutputs() const noexcept   { return routeVirtualOutputs; }
     const juce::StringArray& getDeviceChannelNames() const noexcept   { return deviceChannelNames; }
 
@@ -179,6 +199,12 @@ private:
     class IOParameter;
 
     static BusesProperties makeBuses (int ioType, int numChannels);
+
+    // The layout changed (DeviceChannelFollower): the block takes the count of its bus.
+    // Message thread, while no block runs.
+    void numChannelsChanged() override;
+    void adoptChannelCount (int count);
+    void applyStoredChannelState (int from, int to);
 
     // The gains a channel's block runs from and to: its gain smoothed towards the
     // target, or the fade. Advances the channel's state by a block. Audio thread.
@@ -212,7 +238,7 @@ private:
     EngineContext& context;
     const int ioType;
     RackSpace::RackSpaceGraph* graph;
-    const int numChannels;
+    int numChannels;   // changed only while no block runs (adoptChannelCount)
     const bool routeVirtualOutputs;
     std::atomic<bool> recordingInputs { false };
 
@@ -239,9 +265,18 @@ private:
     ChannelState* channels = nullptr;   // inlineChannels, or ownChannels for more
     std::array<ChannelState, 8> inlineChannels;
     std::unique_ptr<ChannelState[]> ownChannels;
+    size_t channelCapacity = 0;
+
+    // Arrays a larger count replaced: a reader on another thread (a meter, a fade
+    // request) may still hold the old pointer, so they live as long as the block.
+    std::vector<std::unique_ptr<ChannelState[]>> retiredChannels;
+
+    // The stored state last given to the block (setStateInformation): the channels it
+    // does not have take theirs from it when they come, and write it back meanwhile.
+    std::unique_ptr<juce::XmlElement> storedState;
 
     juce::StringArray deviceChannelNames;
-    juce::BigInteger activeDeviceChannels;
+    std::atomic<bool> deviceHasChannels { false };
 
     juce::OwnedArray<AudioRecorder> inputRecorders;
 

@@ -462,3 +462,66 @@ TEST (IOAudioProcessor, TheEditorShowsAFaderAndAMeterPerChannel)
     EXPECT_EQ (fader, 20);
     EXPECT_EQ (meter, 13);
 }
+
+TEST (IOAudioProcessor, ABlockThatTakesMoreChannelsGivesThemTheirStoredStateAndWritesWhatABlockBuiltWithThemWrites)
+{
+    // Twelve outputs: more than the block keeps in itself, so its channel state moves.
+    kvtest::EngineTestEnvironment env (48000.0, 512, 2, 12);
+    auto reopenWithOutputs = [&env] (int outputs)
+    {
+        auto setup = env.audio.deviceManager.getAudioDeviceSetup();
+        setup.outputChannels.clear();
+        setup.outputChannels.setRange (0, outputs, true);
+        ASSERT_EQ (env.audio.deviceManager.setAudioDeviceSetup (setup, false), juce::String());
+    };
+
+    IOAudioProcessor full (env.context(), IOAudioProcessor::audioOutput, nullptr);
+    ASSERT_EQ (full.getNumChannels(), 12);
+    for (int c = 0; c < 12; ++c)
+        full.setChannelGain (c, 0.05f * (float) (c + 1));
+    full.setChannelMuted (12, true);
+    juce::MemoryBlock stored;
+    full.getStateInformation (stored);
+
+    // Built while the device showed two outputs, given the state of twelve.
+    reopenWithOutputs (2);
+    IOAudioProcessor grown (env.context(), IOAudioProcessor::audioOutput, nullptr);
+    ASSERT_EQ (grown.getNumChannels(), 2);
+    grown.setStateInformation (stored.getData(), (int) stored.getSize());
+    juce::MemoryBlock early;
+    grown.getStateInformation (early);
+    EXPECT_EQ (early, stored) << "the channels it does not have are written back as they came";
+
+    // A gain set meanwhile on a channel it has stays; the others come from the state.
+    grown.setChannelGain (1, 0.7f);
+    reopenWithOutputs (12);
+    ASSERT_EQ (grown.getDeviceChannelCount(), 12);
+    ASSERT_TRUE (grown.setBusesLayout (grown.getLayoutForChannels (12)));
+    ASSERT_EQ (grown.getNumChannels(), 12);
+    EXPECT_EQ (grown.getTotalNumInputChannels(), 12);
+    EXPECT_EQ (grown.getParameters().size(), 3 * 12 + 2);
+    EXPECT_EQ (grown.getParameterNameFor (3 * 12 + 1), full.getParameterNameFor (3 * 12 + 1));
+    EXPECT_FLOAT_EQ (grown.getChannelGain (0), 0.05f);
+    EXPECT_FLOAT_EQ (grown.getChannelGain (1), 0.7f);
+    for (int c = 2; c < 12; ++c)
+        EXPECT_FLOAT_EQ (grown.getChannelGain (c), 0.05f * (float) (c + 1)) << "channel " << c;
+    EXPECT_TRUE (grown.isChannelMuted (12));
+
+    full.setChannelGain (1, 0.7f);
+    juce::MemoryBlock a, b;
+    grown.getStateInformation (a);
+    full.getStateInformation (b);
+    EXPECT_EQ (a, b);
+
+    // The new channels play at their gains once the ramps have settled.
+    juce::AudioBuffer<float> buffer (12, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < 12; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
+        grown.processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (buffer.getSample (10, 511), 0.5f * 0.55f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (11, 0), 0.5f * 0.6f, 1.0e-6f);
+}
