@@ -169,17 +169,15 @@ TEST_F (StreamingPlayerEditorProcess, ANameTypedInTheAddFilesChooserAddsThatFile
     ASSERT_FALSE (editor.isEmpty());
 
     // The track list's "add files" button (the header lies at x w - 510, y 265 of the
-    // editor; the button is its second, 35 wide) opens the chooser. A click that comes
-    // while the freshly opened editor's window is not yet taking the pointer is lost
-    // (seen under load: the pointer rests on the button, its tooltip shows, no chooser),
-    // so the click is given again until the chooser is there.
+    // editor; the button is its second, 35 wide) opens the chooser with one click.
     const auto addFiles = inEditor (editor, editor.getWidth() - 510 + 35 + 17, 265 + 15);
     const auto chooserCount = [&] { return kvtest::windowTool ({ "count", "Select audio file", pid }).output.trim().getIntValue(); };
-    const bool shown = kvtest::retryUntil ([&] { return chooserCount() > 0; }, [&] { kvtest::clickAt (addFiles); }, 3000);
+    kvtest::clickAt (addFiles);
+    const bool shown = kvtest::waitUntil ([&] { return chooserCount() > 0; });
     if (! shown)
         kvtest::rootScreenshot ("streaming-player-process-chooser-not-shown");
     ASSERT_TRUE (shown) << "windows: " << kvtest::windowTool ({ "title", "*", pid }).output << "\nlog: " << kvtest::logOfProcess (logFile(), *app);
-    EXPECT_EQ (chooserCount(), 1) << "one chooser, however many clicks it took";
+    EXPECT_EQ (chooserCount(), 1);
 
     // Typed only once the chooser holds the keyboard (its window is mapped and focused
     // late on a busy machine); before that the keys would reach the main window.

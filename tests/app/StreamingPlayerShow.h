@@ -147,12 +147,9 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     }
 
     /** Clicks the waveform at x (of 1000) until the cursor stands there, which also
-        shows that a track is loaded: without one a click places no cursor, and the
-        double click that loads a track from the list can be taken after a click that
-        came soon after it. One more click at the same place puts the cursor at the
-        same place. (Clicks seen lost on a freshly opened editor under load were the
-        splash screen's, which stays on top over the screen's middle until 3 s after
-        start-up began: the start waits until it has closed.) */
+        shows that a track is loaded: without one a click places no cursor, and nothing
+        else tells the test when the track chosen from the list has loaded. One more
+        click at the same place puts the cursor at the same place. */
     bool placeCursor (juce::Rectangle<int> editor, int x)
     {
         return retryUntil ([&] { return cursorAt (x / 1000.0); }, [&] { clickAt (inEditor (editor, x, 150)); }, 3000);
@@ -313,18 +310,10 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     /** Plays the loaded track from its start with the transport's Play button. */
     void playFromTheStart (const KorvaneProcess& app, juce::Rectangle<int> editor)
     {
-        // The clicks go to the screen where the editor was: again, where it is now, while
-        // the player does not play (a loaded machine was seen to leave it stopped).
-        EXPECT_TRUE (retryUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }, [&]
-        {
-            const auto now = windowGeometry (editorTitle, app);
-            const auto at = now.isEmpty() ? editor : now;
-            clickAt (inEditor (at, 4, 150));      // the cursor to the start
-            // Play only from there: a bounded look, the retry clicks again when it is lost.
-            if (! holdsWithin ([&] { return cursorAt (0.004); }, 3000))
-                return;
-            clickAt (inEditor (at, 1000 - 330 + 135, 265 + 70));
-        }, 3000)) << logOfProcess (logFile(), app);
+        ASSERT_TRUE (placeCursor (editor, 4)) << "the cursor never reached the track's start";
+        clickAt (inEditor (editor, 1000 - 330 + 135, 265 + 70));
+        EXPECT_TRUE (waitUntil ([&] { return parameter ("player", StreamingAudioFilePlayerProcessor::playParameter) >= 0.5f; }))
+            << "the Play button did not start the player\n" << logOfProcess (logFile(), app);
     }
 
     static constexpr int top = 48;    // the editor lies below its window's 48-pixel strip
