@@ -132,8 +132,8 @@ int main (int argc, char** argv)
     auto* rack = env.gig->getRackspace (index);
     auto* node = rack->addProcessorNode (std::make_unique<TimedBlock>());
     auto& block = *dynamic_cast<TimedBlock*> (node->getProcessor());
-    rack->setNodeHandleName (node->nodeID.uid, "synth");
-    rack->setNodeOSCEnabled (node->nodeID.uid, "synth", true);
+    rack->blockNames().setNodeHandleName (node->nodeID.uid, "synth");
+    rack->blockNames().setNodeOSCEnabled (node->nodeID.uid, "synth", true);
 
     if (! OSCServer::getInstance (env.context())->isConnected())
     {

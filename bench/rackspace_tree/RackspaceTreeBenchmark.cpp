@@ -48,7 +48,7 @@ int main (int argc, char** argv)
         auto* rackspace = env.gig->getRackspace (index);
 
         for (int v = 1; v < numVariations; ++v)
-            rackspace->addVariation ("Variation " + juce::String (v));
+            rackspace->variations().addVariation ("Variation " + juce::String (v));
 
         if (r % 3 == 0)
             env.gig->assignProgramChange (index, r % numVariations, r % 128, r / 128, true);
@@ -67,7 +67,7 @@ int main (int argc, char** argv)
 
     for (int i = 0; i < rounds; ++i)
     {
-        current->switchToVariation ((i + 1) % numVariations, true, false, nullptr);
+        current->variations().switchToVariation ((i + 1) % numVariations, true, false, nullptr);
 
         const auto start = Clock::now();
         tree.refreshTree ({});

@@ -46,16 +46,16 @@ int main (int argc, char** argv)
     kvtest::EngineTestEnvironment env;
     kvtest::EqualiserRack rack (env);
     auto& r = rack.rack;
-    r.setNodeHandleName (rack.eqId, "eq");
-    r.setNodeKVScriptEnabled (rack.eqId, true);
+    r.blockNames().setNodeHandleName (rack.eqId, "eq");
+    r.blockNames().setNodeKVScriptEnabled (rack.eqId, true);
     rack.addWidget (1).handle = "dial";
 
     auto in = kvtest::internalDescription ("MIDI In");
     in.name = "MIDI In (OMNI)";
     in.descriptiveName = "OMNI";
     const auto inId = (juce::uint32) r.addPlugin (in);
-    r.setNodeHandleName (inId, "kbd");
-    r.setNodeKVScriptEnabled (inId, true);
+    r.blockNames().setNodeHandleName (inId, "kbd");
+    r.blockNames().setNodeKVScriptEnabled (inId, true);
     env.gig->switchToRackspace (env.gig->getRackspaceIndexByName ("Widgets"), -1, true, nullptr);
     auto* receiver = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (inId));
 

@@ -48,8 +48,8 @@ int main (int argc, char** argv)
     in.name = "MIDI In (OMNI)";
     in.descriptiveName = "OMNI";
     const auto inId = (juce::uint32) rack->addPlugin (in);
-    rack->setNodeHandleName (inId, "kb");
-    rack->setNodeKVScriptEnabled (inId, true);
+    rack->blockNames().setNodeHandleName (inId, "kb");
+    rack->blockNames().setNodeKVScriptEnabled (inId, true);
     gig.switchToRackspace (0, -1, true, nullptr);
 
     const auto result = kvtest::compileRackspaceScript (*rack,

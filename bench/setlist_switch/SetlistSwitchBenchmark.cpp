@@ -71,8 +71,8 @@ int main (int argc, char** argv)
     for (int r = 0; r < numRackspaces; ++r)
     {
         auto* rack = gig.getRackspace (gig.addNewRackspace ("R" + juce::String (r), true));
-        while (rack->getNumVariations() < 4)
-            rack->addVariation ("V");
+        while (rack->variations().getNumVariations() < 4)
+            rack->variations().addVariation ("V");
     }
 
     gig.switchToRackspace (0, 0, false, nullptr);

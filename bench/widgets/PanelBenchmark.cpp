@@ -151,17 +151,17 @@ int main (int argc, char** argv)
 
     // 3. A variation switch over 160 bound widgets.
     fillPanels (r, 4, 40, { VantorWidget::knob, VantorWidget::slider, VantorWidget::button, VantorWidget::knob });
-    r.rack.switchToVariation (0, false, false, nullptr);
-    const int second = r.rack.addVariation ("Second");
+    r.rack.variations().switchToVariation (0, false, false, nullptr);
+    const int second = r.rack.variations().addVariation ("Second");
     view.forEachWidget ([] (VantorWidget* w) { w->setValue (1.0f - w->getValue()); return false; });
-    r.rack.switchToVariation (second, true, false, nullptr);
+    r.rack.variations().switchToVariation (second, true, false, nullptr);
     r.settle();
 
     std::vector<double> switching;
     for (int i = 0; i < count; ++i)
     {
         const auto start = Clock::now();
-        r.rack.switchToVariation (i % 2 == 0 ? 0 : second, true, false, nullptr);
+        r.rack.variations().switchToVariation (i % 2 == 0 ? 0 : second, true, false, nullptr);
         switching.push_back (milliseconds (Clock::now() - start));
         r.settle();
         pump (1);

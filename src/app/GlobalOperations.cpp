@@ -61,7 +61,7 @@ namespace
     to control aliases the new rig's controls. */
 void followRigChange (RackSpace& rackspace)
 {
-    rackspace.refreshMidiInBlockNames();
+    rackspace.midiBlocks().refreshMidiInBlockNames();
 
     if (auto* view = rackspace.getPanelView())
     {

@@ -27,7 +27,7 @@ BackgroundRackspace::BackgroundRackspace (EngineContext& engineContext)
 
     // The hub moves the play head on before every piece, so the player need not, and
     // may rest while the rackspace has nothing to play.
-    setPlayerDuties (false, true);
+    getPlayback().setPlayerDuties (false, true);
 
     if (auto* player = getPlayback().getPlayer())
     {

@@ -260,7 +260,7 @@ bool GigLoader::load (const juce::XmlElement& root, bool applyingChanges)
     if (auto* global = gig.getGlobalRackspace())
     {
         global->getState().getCachedObjects().rebuild();
-        global->switchToVariation (0, false, false, nullptr);
+        global->variations().switchToVariation (0, false, false, nullptr);
     }
 
     // 4. The one switch: in setlist mode the setlists choose, after they are read. A

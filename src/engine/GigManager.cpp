@@ -591,7 +591,7 @@ RackSpace* GigManager::getCurrentRackspace (bool createIfNone)
 int GigManager::getCurrentVariationIndex()
 {
     auto* r = getCurrentRackspace (false);
-    return r != nullptr ? r->getState().getActivePreset() : -1;
+    return r != nullptr ? r->variations().getCurrentVariationIndex() : -1;
 }
 
 RackSpace* GigManager::getEditedRackspace()
@@ -767,12 +767,12 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
         {
             // Blocks still unloaded, or on their way in or out, are loaded on the
             // message thread, never here: the switch stays short on any thread.
-            if (newRackspace->getLoadState() != RackSpace::loaded)
-                newRackspace->loadPlugins (true);
+            if (newRackspace->loading().getLoadState() != RackSpaceLoading::loaded)
+                newRackspace->loading().loadPlugins (true);
 
             currentRackspace = index;
             ++newRackspace->getPlayback().getSwitchesTo();
-            newRackspace->switchToVariation (variation, store, true, snapshot);
+            newRackspace->variations().switchToVariation (variation, store, true, snapshot);
             applyRackspaceTempo (index);
             newRackspace->activate (true);
             result = true;
@@ -805,7 +805,7 @@ bool GigManager::performSwitch (int index, int variation, bool store, RackSpaceP
     {
         if (auto* current = getRackspace (index))
         {
-            current->switchToVariation (variation, store, false, snapshot);
+            current->variations().switchToVariation (variation, store, false, snapshot);
             context.broadcast (NotificationNames::variationSwitched);
             result = true;
 
@@ -828,9 +828,9 @@ void GigManager::moveToNextVariation (bool ignoreRestriction)
     if (r == nullptr)
         return;
 
-    if (r->getState().getActivePreset() < r->getNumVariations() - 1)
+    if (r->variations().getCurrentVariationIndex() < r->variations().getNumVariations() - 1)
     {
-        r->switchToVariation (r->getState().getActivePreset() + 1, true, false, nullptr);
+        r->variations().switchToVariation (r->variations().getCurrentVariationIndex() + 1, true, false, nullptr);
         context.broadcast (NotificationNames::variationSwitched);
         return;
     }
@@ -848,9 +848,9 @@ void GigManager::moveToPreviousVariation (bool ignoreRestriction)
     if (r == nullptr)
         return;
 
-    if (r->getState().getActivePreset() > 0)
+    if (r->variations().getCurrentVariationIndex() > 0)
     {
-        r->switchToVariation (r->getState().getActivePreset() - 1, true, false, nullptr);
+        r->variations().switchToVariation (r->variations().getCurrentVariationIndex() - 1, true, false, nullptr);
         context.broadcast (NotificationNames::variationSwitched);
         return;
     }
@@ -862,7 +862,7 @@ void GigManager::moveToPreviousVariation (bool ignoreRestriction)
 
     if (current > 0)
         if (auto* previous = getRackspace (current - 1))
-            switchToRackspace (current - 1, previous->getNumVariations() - 1, true, nullptr);
+            switchToRackspace (current - 1, previous->variations().getNumVariations() - 1, true, nullptr);
 }
 
 void GigManager::applyRackspaceTempo (int index)
@@ -926,10 +926,10 @@ void GigManager::sendPanicToAllRackspaces()
 {
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* r = getRackspace (i))
-            r->sendPanicToMidiBlocks();
+            r->midiBlocks().sendPanicToMidiBlocks();
 
     if (auto* global = globalRackspace.get())
-        global->sendPanicToMidiBlocks();
+        global->midiBlocks().sendPanicToMidiBlocks();
 }
 
 //==============================================================================
@@ -1262,9 +1262,9 @@ void GigManager::updatePredictiveLoading()
 
         for (int i = 0; i < getNumRackspaces(); ++i)
         {
-            if (auto* r = getRackspace (i); r != nullptr && r->getLoadState() == RackSpace::unloaded)
+            if (auto* r = getRackspace (i); r != nullptr && r->loading().getLoadState() == RackSpaceLoading::unloaded)
             {
-                r->loadPlugins (false);
+                r->loading().loadPlugins (false);
                 loaded = true;
                 break;
             }
@@ -1297,26 +1297,26 @@ void GigManager::updatePredictiveLoading()
         if (r == nullptr)
             continue;
 
-        const int state = r->getLoadState();
+        const int state = r->loading().getLoadState();
 
-        if (wanted.contains (i) && state == RackSpace::unloaded)
+        if (wanted.contains (i) && state == RackSpaceLoading::unloaded)
         {
             ++pending;
 
             if (! done)
             {
                 done = true;
-                r->loadPlugins (false);
+                r->loading().loadPlugins (false);
             }
         }
-        else if (! wanted.contains (i) && state == RackSpace::loaded)
+        else if (! wanted.contains (i) && state == RackSpaceLoading::loaded)
         {
             ++pending;
 
             if (! done)
             {
                 done = unloadedOne = true;
-                r->unloadPlugins();
+                r->loading().unloadPlugins();
             }
         }
     }
@@ -1573,7 +1573,7 @@ void GigManager::refreshWidgetsMappedToGlobalParameter (int n)
             continue;
 
         // The widgets bound to global parameter n show its new name.
-        r->forEachWidget ([&] (PanelWidget* w)
+        r->widgets().forEachWidget ([&] (PanelWidget* w)
         {
             if (interBlocks.contains (w->getMappedNodeId()) && w->getMappedParameter() == n)
                 w->refreshDisplay();
@@ -1757,7 +1757,7 @@ void GigManager::numberVariations (int program, int bank, bool everyVariation)
     for (int r = 0; r < getNumRackspaces(); ++r)
     {
         auto* rackspace = getRackspace (r);
-        const int count = everyVariation && rackspace != nullptr ? rackspace->getNumVariations() : 1;
+        const int count = everyVariation && rackspace != nullptr ? rackspace->variations().getNumVariations() : 1;
 
         for (int v = 0; v < count; ++v)
         {
@@ -1800,7 +1800,7 @@ void GigManager::resetProgramChangesWithBanks (int firstBank)
             break;
 
         if (auto* rackspace = getRackspace (r))
-            for (int v = 0; v < juce::jmin (128, rackspace->getNumVariations()); ++v)
+            for (int v = 0; v < juce::jmin (128, rackspace->variations().getNumVariations()); ++v)
                 assignProgramChange (r, v, v, bank, false);
     }
 }
@@ -1976,8 +1976,8 @@ void GigManager::updateMidiOutBlocksForDevice (const juce::String& deviceName, b
 {
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* rackspace = getRackspace (i))
-            rackspace->updateMidiOutBlocksForDevice (deviceName, available);
+            rackspace->midiBlocks().updateMidiOutBlocksForDevice (deviceName, available);
 
     if (globalRackspace != nullptr)
-        globalRackspace->updateMidiOutBlocksForDevice (deviceName, available);
+        globalRackspace->midiBlocks().updateMidiOutBlocksForDevice (deviceName, available);
 }

@@ -29,7 +29,7 @@ GlobalRackspace::GlobalRackspace (EngineContext& engineContext, int pairs)
     LifecycleTrace::created ("GlobalRackspace");
     getScriptOwner().setOwnerKind (ScriptOwnerKind::globalRackspace, "GlobalRackspace");   // its script errors name it so
     rackspaceCallback = -1;
-    setPlayerDuties (false, true);
+    getPlayback().setPlayerDuties (false, true);
 
     const auto toRackspaces = addGlobalSideBlock (true, pairs, 0);
     const auto fromRackspaces = addGlobalSideBlock (false, pairs, 0);

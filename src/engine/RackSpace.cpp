@@ -17,7 +17,6 @@
 #include "engine/EngineHost.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackspaceAttachments.h"
-#include "engine/OSCPluginParameterListener.h"
 #include "engine/ExtensionEvents.h"
 #include "engine/GigManager.h"
 #include "engine/GigSetlists.h"
@@ -35,7 +34,13 @@
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpacePreset.h"
 #include "engine/RackSpaceProcessorPlayer.h"
+#include "engine/RackSpaceBlockNames.h"
+#include "engine/RackSpaceGraphHold.h"
+#include "engine/RackSpaceLoading.h"
+#include "engine/RackSpaceMidiBlocks.h"
 #include "engine/RackSpaceState.h"
+#include "engine/RackSpaceVariations.h"
+#include "engine/RackSpaceWidgets.h"
 #include "mididevice/KVAudioDeviceManager.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/SymbolType.h"
@@ -118,7 +123,12 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
       name (rackspaceName),
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
+      variationList (std::make_unique<RackSpaceVariations> (*this)),
       state (std::make_unique<RackSpaceState> (*this)),
+      midiBlockPart (std::make_unique<RackSpaceMidiBlocks> (*this)),
+      loadingPart (std::make_unique<RackSpaceLoading> (*this)),
+      blockNamePart (std::make_unique<RackSpaceBlockNames> (*this)),
+      widgetPart (std::make_unique<RackSpaceWidgets> (*state, *variationList)),
       playback (std::make_unique<RackSpacePlayback> (*state, engineContext.getCallbackHub())),
       notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName))
 {
@@ -164,8 +174,8 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
 
     changed();
 
-    state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName ("Default")));
-    state->setActivePreset (0);
+    variationList->getList().add (new RackSpacePreset (this, variationList->makeUniqueVariationName ("Default")));
+    variationList->setCurrentVariationIndex (0);
 
     if (state->getPanelView() != nullptr)
         state->getPanelView()->appendPanel (11, 12);
@@ -175,18 +185,10 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
 
 RackSpace::RackSpaceGraph* RackSpace::getGraph() const noexcept   { return playback->getGraph(); }
 bool RackSpace::isActive() const noexcept                       { return playback->isActive(); }
-int RackSpace::getNumVariations() const noexcept                { return state->getVariations().size(); }
-RackSpacePreset* RackSpace::getVariation (int index) const noexcept   { return state->getVariations()[index]; }
-int RackSpace::getCurrentVariationIndex() const noexcept        { return state->getActivePreset(); }
 RackPanelView* RackSpace::getPanelView() const noexcept            { return state->getPanelView(); }
 juce::uint32 RackSpace::getAudioNodeId (bool input) const noexcept
 {
     return input ? state->getAudioInputNodeId() : state->getAudioOutputNodeId();
-}
-
-void RackSpace::setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept
-{
-    playback->setPlayerDuties (drivesPlayHead, mayPlayOnlySilence);
 }
 
 void RackSpace::graphTopologyChanged()
@@ -224,14 +226,14 @@ void RackSpace::createAudioBlocks()
     if (auto node = getGraph()->addNode (std::move (input)))
     {
         state->setAudioInputBlock (in, node->nodeID.uid);
-        setNodeName (node.get(), in->getName());
+        blockNamePart->setNodeName (node.get(), in->getName());
         in->setOwningRackSpace (this);
     }
 
     if (auto node = getGraph()->addNode (std::move (output)))
     {
         state->setAudioOutputBlock (out, node->nodeID.uid);
-        setNodeName (node.get(), out->getName());
+        blockNamePart->setNodeName (node.get(), out->getName());
         out->setOwningRackSpace (this);
 
         // The player reads the output block's fade in every block without going
@@ -261,7 +263,7 @@ juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
     if (node == nullptr)
         return 0;
 
-    setNodeName (node.get(), b->getName());
+    blockNamePart->setNodeName (node.get(), b->getName());
     b->setOwningRackSpace (this);
     changed();
     return node->nodeID.uid;
@@ -293,7 +295,7 @@ RackSpace::~RackSpace()
         if (auto* scheduler = ScriptCallbackScheduler::getInstance())
             scheduler->setOwnerCallbacksStopped (true);
         playback->cancelFade();
-        cancelPendingUpdate();
+        loadingPart->cancelDeferredLoad();
 
         if (auto* g = context.findGig())
         {
@@ -307,7 +309,7 @@ RackSpace::~RackSpace()
         }
 
         scriptOwner.removeAllScriptParameterListeners();
-        oscParameterListeners.clear();
+        blockNamePart->forgetOSCEchoes();
         removeAllChangeListeners();
 
         // A rackspace deleted while active must leave nothing pointing at it.
@@ -415,345 +417,6 @@ juce::String RackSpace::getDocumentTitle()   { return name; }
 juce::File RackSpace::getLastDocumentOpened()                  { return juce::File (lastDocumentPath); }
 void RackSpace::setLastDocumentOpened (const juce::File& file) { lastDocumentPath = file.getFullPathName(); }
 
-int RackSpace::getLoadState() const
-{
-    const juce::ScopedLock sl (rackspaceLock);
-    return loadState;
-}
-
-void RackSpace::setLoadState (int newState)
-{
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-
-        if (loadState == newState)
-            return;
-
-        loadState = newState;
-    }
-
-    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-}
-
-void RackSpace::handleAsyncUpdate()
-{
-    loadPlugins (false);
-}
-
-//==============================================================================
-// Unloading and reloading
-//==============================================================================
-namespace
-{
-    /** Lets the message loop run (on the message thread only); false when the
-        rackspace was deleted meanwhile. */
-    bool letMessageLoopRun (RackSpace& rackspace, int milliseconds)
-    {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
-            return true;
-
-        juce::WeakReference<RackSpace> self (&rackspace);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        return self != nullptr && ! self->isBeingDestroyed();
-    }
-
-    /** Keeps the audio thread out of a rackspace's graph while the message thread
-        replaces blocks in it. JUCE hands each edit's new render sequence to the next
-        block the graph plays, which would size the sequence's buffers on the audio
-        thread: the graph stays suspended (the player plays silence for it) until the
-        end of the hold has primed the newest sequence with one silent block here. */
-    class GraphHold
-    {
-    public:
-        GraphHold (RackSpace::RackSpaceGraph& g, std::function<void()> primeFn, std::function<bool()> playsFn)
-            : graph (g), prime (std::move (primeFn)), plays (std::move (playsFn)), wasSuspended (g.isSuspended())
-        {
-            // Taken under the graph's callback lock: no block is inside the graph after it.
-            if (! wasSuspended)
-            {
-                const RackSpace::RackSpaceGraph::LockScope locked (graph);
-                graph.suspendProcessing (true);
-            }
-        }
-
-        ~GraphHold()
-        {
-            prime();
-
-            // A rackspace activated meanwhile (a switch on another thread) plays on.
-            if (! wasSuspended || plays())
-            {
-                const RackSpace::RackSpaceGraph::LockScope locked (graph);
-                graph.suspendProcessing (false);
-            }
-        }
-
-        GraphHold (const GraphHold&) = delete;
-        GraphHold& operator= (const GraphHold&) = delete;
-
-    private:
-        RackSpace::RackSpaceGraph& graph;
-        std::function<void()> prime;
-        std::function<bool()> plays;
-        const bool wasSuspended;
-    };
-}
-
-bool RackSpace::isUnloadableBlock (const Node& node) const
-{
-    const auto id = node.nodeID.uid;
-
-    if (id == state->getAudioInputNodeId() || id == state->getAudioOutputNodeId())
-        return false;
-
-    auto* processor = node.getProcessor();
-
-    if (dynamic_cast<juce::AudioPluginInstance*> (processor) == nullptr)
-        return false;
-
-    // Placeholders are internal blocks that are never unloaded.
-    if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
-        return internal->unloadable;
-
-    return true;
-}
-
-std::vector<RackSpace::SavedWidgetState> RackSpace::saveWidgetStates (juce::uint32 nodeId) const
-{
-    std::vector<SavedWidgetState> states;
-
-    if (state->getPanelView() != nullptr)
-        for (auto& [widget, parameter] : state->getPanelView()->findWidgetsMappedToNode (nodeId))
-            states.push_back ({ widget, parameter, widget->getValue() });
-
-    return states;
-}
-
-void RackSpace::reconnect (const juce::OwnedArray<Connection>& connections)
-{
-    for (auto* c : connections)
-    {
-        if (getGraph()->canConnect (*c))
-        {
-            getGraph()->addConnection (*c);
-            changed();
-        }
-    }
-}
-
-bool RackSpace::unloadPlugins()
-{
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-
-        // The audio thread must not be running the graph: inactive, no fade-out left.
-        if (loadState != loaded || playback->isActive() || playback->isFading() || playback->isPlayerRegistered())
-            return false;
-
-        loadState = unloadingBlocks;
-    }
-
-    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-
-    if (! letMessageLoopRun (*this, loadStateDisplayMs))
-        return false;
-
-    // Made current while the state showed: it stays loaded.
-    {
-        bool stays = false, deliver = false;
-
-        {
-            const juce::ScopedLock sl (rackspaceLock);
-            stays = playback->isActive();
-
-            if (stays)
-            {
-                loadState = loaded;
-                deliver = std::exchange (activationNoticesPending, false);
-            }
-        }
-
-        if (stays)
-        {
-            context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-
-            if (deliver)
-                deliverActivationNotices();
-
-            return false;
-        }
-    }
-
-    std::set<juce::uint32> passed;
-    std::optional<GraphHold> hold;
-    hold.emplace (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
-
-    for (;;)
-    {
-        const Node* next = nullptr;
-        const auto nodes = getGraph()->getNodes();
-
-        for (int i = 2; i < nodes.size() && next == nullptr; ++i)
-            if (passed.count (nodes[i]->nodeID.uid) == 0 && isUnloadableBlock (*nodes[i]))
-                next = nodes[i];
-
-        if (next == nullptr)
-            break;
-
-        const auto id = next->nodeID.uid;
-        passed.insert (id);
-
-        const auto widgets = saveWidgetStates (id);
-        auto element = createProcessorXml (*next, false);
-
-        if (element == nullptr)
-            continue;
-
-        juce::OwnedArray<Connection> connections;
-        getConnectionsOfNode (id, connections);
-        removePlugin (id, false);
-
-        restoreProcessorFromXml (*element, true, false, {});
-
-        if (auto* node = getGraph()->getNodeForId (NodeID (id)))
-            if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
-                placeholder->loading = 1;
-
-        reconnect (connections);
-
-        for (auto& w : widgets)
-        {
-            w.widget->setMappedNode (id);
-            w.widget->setMappedParameter (w.parameter);
-            w.widget->setWidgetValue (w.value, true);
-        }
-    }
-
-    state->getCachedObjects().rebuild();
-
-    // The graph moves on to a render sequence without the removed plug-ins (the end of
-    // the hold renders one silent block), so that the instance cache may hand them out.
-    hold.reset();
-
-    bool activeNow = false;
-
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-        loadState = unloaded;
-        activeNow = playback->isActive();
-    }
-
-    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-
-    // Became current while it unloaded: the performer never stays on placeholders.
-    if (activeNow)
-        loadPlugins (false);
-
-    return true;
-}
-
-bool RackSpace::loadPlugins (bool deferred)
-{
-    if (deferred)
-    {
-        triggerAsyncUpdate();
-        return true;
-    }
-
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-
-        if (loadState != unloaded)
-            return false;
-
-        loadState = loadingBlocks;
-    }
-
-    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-
-    if (! letMessageLoopRun (*this, loadStateDisplayMs))
-        return false;
-
-    std::set<juce::uint32> passed;
-
-    for (;;)
-    {
-        juce::uint32 next = 0;
-        const auto nodes = getGraph()->getNodes();
-
-        for (int i = 2; i < nodes.size() && next == 0; ++i)
-            if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (nodes[i]->getProcessor()))
-                if (placeholder->loading != 0 && passed.count (nodes[i]->nodeID.uid) == 0)
-                    next = nodes[i]->nodeID.uid;
-
-        if (next == 0)
-            break;
-
-        passed.insert (next);
-        reloadPlugin (next);
-    }
-
-    state->getCachedObjects().rebuild();
-
-    // A rackspace that plays takes its variation again, now that its blocks are there.
-    if (playback->isActive())
-        switchToVariation (state->getActivePreset(), true, true, nullptr);
-
-    bool deliver = false;
-
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-        loadState = loaded;
-        deliver = std::exchange (activationNoticesPending, false);
-    }
-
-    // A script that cannot run leaves the blocks loaded; its editor shows why.
-    if (scriptOwner.compileEnabled.load() && ! context.state().scriptingDisabled.load())
-        compileScript (false);
-
-    context.broadcast (NotificationNames::rackspaceLoadStateChanged);
-
-    if (deliver && playback->isActive())
-        deliverActivationNotices();
-
-    return true;
-}
-
-void RackSpace::reloadPlugin (juce::uint32 nodeId)
-{
-    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
-
-    if (node == nullptr)
-        return;
-
-    const auto widgets = saveWidgetStates (nodeId);
-    auto element = createProcessorXml (*node, false);
-
-    if (element == nullptr)
-        return;
-
-    juce::OwnedArray<Connection> connections;
-    getConnectionsOfNode (nodeId, connections);
-
-    {
-        // The rackspace may be playing: it stays silent (its placeholder was) until the
-        // block is back with its wires.
-        const GraphHold hold (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
-        removePlugin (nodeId, false);
-        restoreProcessorFromXml (*element, false, false, {});
-        reconnect (connections);
-    }
-
-    for (auto& w : widgets)
-    {
-        w.widget->setMappedNode (nodeId);
-        w.widget->setMappedParameter (w.parameter);
-
-        if (! w.widget->ignoresVariations)
-            w.widget->setWidgetValue (w.value, true);
-    }
-}
-
 //==============================================================================
 // Activation
 //==============================================================================
@@ -819,17 +482,7 @@ void RackSpace::activate (bool refreshWidgets)
     if (! context.isLoadingGig())
     {
         // Blocks that are not loaded yet leave the notices to the end of their loading.
-        bool now = false;
-
-        {
-            const juce::ScopedLock sl (rackspaceLock);
-            now = loadState == loaded;
-
-            if (! now)
-                activationNoticesPending = true;
-        }
-
-        if (now)
+        if (loadingPart->activationNoticesGoOutNow())
             deliverActivationNotices();
     }
 
@@ -859,10 +512,7 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
 {
     playback->setActive (false);
 
-    {
-        const juce::ScopedLock sl (rackspaceLock);
-        activationNoticesPending = false;
-    }
+    loadingPart->dropPendingActivationNotices();
 
     if (stopScriptToo)
     {
@@ -891,7 +541,7 @@ void RackSpace::deactivateBeforeFade (bool stopScriptToo)
             listener->setActiveRackspaceMaps (nullptr, nullptr);
 
     if (! context.isSetlistMode())
-        if (auto* current = state->getVariations()[state->getActivePreset()])
+        if (auto* current = variationList->getVariation (variationList->getCurrentVariationIndex()))
             current->captureWidgetValues();
 
     if (auto* broadcaster = (&context.getBroadcaster()))
@@ -935,7 +585,7 @@ void RackSpace::resetBlocksAndWidgets()
         });
     }
 
-    for (auto* variation : state->getVariations())
+    for (auto* variation : variationList->getList())
         for (auto& e : variation->entries)
             if (e.widget != nullptr && e.widget->updateOnActivateRackspace)
                 e.value = e.onLoadValue;
@@ -1027,25 +677,6 @@ void RackSpace::forEachPlugin (const std::function<void (juce::AudioProcessor*, 
             function (node->getProcessor(), node->nodeID.uid);
 }
 
-int RackSpace::getBlocksByHandle (juce::HashMap<juce::String, juce::AudioProcessor*>& out) const
-{
-    out.clear();
-    int entered = 0;
-
-    forEachPlugin ([&] (juce::AudioProcessor* processor, juce::uint32 nodeId)
-    {
-        const auto handle = getNodeHandleName (nodeId);
-
-        if (handle.trim().isNotEmpty())
-        {
-            out.set (handle, processor);
-            ++entered;
-        }
-    });
-
-    return entered;
-}
-
 void RackSpace::forEachGraphNode (const std::function<void (Node*)>& function) const
 {
     if (getGraph() != nullptr)
@@ -1059,42 +690,6 @@ void RackSpace::forEachInternalPlugin (const std::function<void (InternalPlugin*
         for (auto* node : getGraph()->getNodes())
             if (auto* p = dynamic_cast<InternalPlugin*> (node->getProcessor()))
                 function (p, node->nodeID.uid);
-}
-
-void RackSpace::forEachWidget (const std::function<bool (PanelWidget*)>& function) const
-{
-    if (state->getPanelView() != nullptr)
-        state->getPanelView()->visitWidgets (function);
-}
-
-void RackSpace::forEachSelectedWidget (const std::function<bool (PanelWidget*)>& function) const
-{
-    if (state->getPanelView() != nullptr)
-        state->getPanelView()->visitSelectedWidgets (function);
-}
-
-void RackSpace::sendPanicToMidiBlocks()
-{
-    forEachGraphNode ([this] (Node* node)
-    {
-        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            block->panic (! getGraph()->isSuspended());
-    });
-}
-
-void RackSpace::updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available)
-{
-    forEachGraphNode ([&] (Node* node)
-    {
-        if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-            if (! block->isMidiInputBlock())
-            {
-                if (available)
-                    block->outputDeviceAvailable (deviceName);
-                else
-                    block->outputDeviceUnavailable (deviceName);
-            }
-    });
 }
 
 void RackSpace::removeAllPlugins (bool keepInterRackspaceBlocks)
@@ -1184,8 +779,8 @@ int RackSpace::addPlugin (const juce::PluginDescription& description, juce::uint
 
             if (description.descriptiveName.equalsIgnoreCase ("OSC"))
             {
-                setNodeHandleName (id, "midi_osc");
-                setNodeOSCEnabled (id, getNodeHandleName (id), true);
+                blockNamePart->setNodeHandleName (id, "midi_osc");
+                blockNamePart->setNodeOSCEnabled (id, blockNamePart->getNodeHandleName (id), true);
             }
         }
     }
@@ -1224,7 +819,7 @@ RackSpace::Node* RackSpace::addProcessorNode (std::unique_ptr<juce::AudioProcess
     if (node == nullptr)
         return nullptr;
 
-    setNodeName (node.get(), node->getProcessor()->getName());
+    blockNamePart->setNodeName (node.get(), node->getProcessor()->getName());
 
     if (auto* internal = dynamic_cast<InternalPlugin*> (node->getProcessor()))
         internal->setOwningRackSpace (this);
@@ -1274,32 +869,6 @@ bool RackSpace::removeAllConnectionsOfNode (juce::uint32 nodeId)
     return removed;
 }
 
-void RackSpace::getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Connection>& out) const
-{
-    out.clear();
-
-    for (const auto& c : getGraph()->getConnections())
-        if (c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId)
-            out.add (new Connection (c));
-}
-
-void RackSpace::forEachConnectionOfNode (juce::uint32 nodeId, const std::function<bool (const Connection&)>& function,
-                                         bool incoming, bool outgoing) const
-{
-    juce::OwnedArray<Connection> connections;
-    getConnectionsOfNode (nodeId, connections);
-
-    for (auto* c : connections)
-    {
-        const bool starts = c->source.nodeID.uid == nodeId;
-        const bool ends = c->destination.nodeID.uid == nodeId;
-
-        if ((outgoing && starts) || (incoming && ends && ! (outgoing && starts)))
-            if (function (*c))
-                return;
-    }
-}
-
 bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
 {
     auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
@@ -1309,7 +878,7 @@ bool RackSpace::removePlugin (juce::uint32 nodeId, bool rebuildCache)
 
     if (auto* windows = (&context.getBlockWindows()))
         windows->closeWindows (*this, nodeId);
-    unregisterBlockOSCHandle (node, getNodeHandleName (nodeId));
+    blockNamePart->unregisterBlockOSCHandle (node, blockNamePart->getNodeHandleName (nodeId));
 
     if (state->getPanelView() != nullptr)
     {
@@ -1342,7 +911,7 @@ juce::uint32 RackSpace::duplicatePlugin (const Node& node)
     if (xml == nullptr)
         return 0;
 
-    const auto sourceName = getNodeName (&node);
+    const auto sourceName = blockNamePart->getNodeName (&node);
     lastRestoredNode = nullptr;
     restoreProcessorFromXml (*xml, false, true, {});
 
@@ -1351,7 +920,7 @@ juce::uint32 RackSpace::duplicatePlugin (const Node& node)
     if (copy == nullptr)
         return 0;
 
-    setNodeName (copy, sourceName);
+    blockNamePart->setNodeName (copy, sourceName);
 
     if (auto* internal = dynamic_cast<InternalPlugin*> (copy->getProcessor()))
         if (isEditedRackspace (this))
@@ -1375,7 +944,7 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
              && description.name.startsWith (oldMidiBlock->isMidiInputBlock() ? InternalPluginRegistry::midiInBaseName
                                                                               : InternalPluginRegistry::midiOutBaseName))
         {
-            setMidiBlockDevice (nodeId, description.descriptiveName);
+            midiBlockPart->setMidiBlockDevice (nodeId, description.descriptiveName);
             result = false;
         }
         else
@@ -1396,7 +965,7 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
             }
 
             juce::OwnedArray<Connection> connections;
-            getConnectionsOfNode (nodeId, connections);
+            getGraph()->getConnectionsOfNode (nodeId, connections);
             const auto properties = node->properties;
 
             // A plug-in that cannot be created leaves the old block as it was.
@@ -1444,18 +1013,18 @@ bool RackSpace::replacePlugin (juce::uint32 nodeId, const juce::PluginDescriptio
                     }
 
                     newNode->properties = properties;
-                    setNodeName (newNode, newProcessor->getName());
+                    blockNamePart->setNodeName (newNode, newProcessor->getName());
 
                     const auto handle = properties["nodeHandleName"].toString();
 
                     if (isInterRackspaceBlock (newProcessor))
                     {
-                        setNodeHandleName (nodeId, {});
+                        blockNamePart->setNodeHandleName (nodeId, {});
                     }
                     else if (handle.isNotEmpty())
                     {
                         newNode->properties.set ("nodeHandleName", juce::String());
-                        setNodeHandleName (nodeId, handle);
+                        blockNamePart->setNodeHandleName (nodeId, handle);
                     }
 
                     for (auto* c : connections)
@@ -1580,11 +1149,11 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
     {
         // The audio thread stays out of the graph until the new channel map is wired
         // and its render sequence primed.
-        const GraphHold hold (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
+        const RackSpaceGraphHold hold (*getGraph(), [this] { playback->getPlayer()->primeGraph(); }, [this] { return playback->isActive(); });
 
         const auto oldLayout = processor->getBusesLayout();
         juce::OwnedArray<Connection> connections;
-        getConnectionsOfNode (nodeId, connections);
+        getGraph()->getConnectionsOfNode (nodeId, connections);
 
         for (auto* c : connections)
             getGraph()->removeConnection (*c);
@@ -1650,7 +1219,7 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         const auto nodeId = nodes[i]->nodeID.uid;
         const bool isSender = old->isSender();
         juce::OwnedArray<Connection> connections;
-        getConnectionsOfNode (nodeId, connections);
+        getGraph()->getConnectionsOfNode (nodeId, connections);
         const auto properties = nodes[i]->properties;
         const auto widgets = state->getPanelView() != nullptr ? state->getPanelView()->findWidgetsMappedToNode (nodeId)
                                                  : std::vector<std::pair<PanelWidget*, int>>();
@@ -1669,7 +1238,7 @@ void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
         if (handle.isNotEmpty())
         {
             node->properties.set ("nodeHandleName", juce::String());
-            setNodeHandleName (nodeId, handle);
+            blockNamePart->setNodeHandleName (nodeId, handle);
         }
 
         const int numParameters = node->getProcessor()->getParameters().size();
@@ -1725,187 +1294,10 @@ bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
     return uses;
 }
 
-void RackSpace::setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName)
-{
-    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
-
-    if (node == nullptr)
-        return;
-
-    if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-    {
-        const auto oldDevice = block->getMidiDeviceName();
-        juce::String oldShown, newShown;
-        bool switched = true;
-
-        if (block->isMidiInputBlock())
-        {
-            oldShown = shownMidiInputName (oldDevice);
-            block->setMidiDeviceName (deviceName);
-            newShown = shownMidiInputName (deviceName);
-        }
-        else
-        {
-            // A name that is not listed now would leave the block without an output;
-            // the block stays on its device (and its caption on that device).
-            auto& s = context;
-            switched = deviceName == "OSC" || s.getMidiPorts().isMidiOutputAvailable (deviceName);
-            if (switched)
-                block->setMidiDeviceName (deviceName);
-            oldShown = oldDevice;
-            newShown = deviceName;
-        }
-
-        if (switched && oldShown != deviceName)
-        {
-            const auto caption = getNodeName (node);
-            if (oldShown.isEmpty())
-                setNodeName (node, caption);
-            else if (caption.contains (oldShown))
-                setNodeName (node, caption.replace (oldShown, newShown));
-        }
-    }
-
-    changed();
-}
-
-juce::String RackSpace::shownMidiInputName (const juce::String& deviceName) const
-{
-    auto& s = context;
-    const auto alias = deviceName.isNotEmpty()
-                           ? s.getMidiPorts().getRigAliasForMidiDevice (deviceName) : juce::String();
-    return alias.isNotEmpty() ? alias : deviceName;
-}
-
-namespace
-{
-    /** Gives every MIDI device block the test accepts the device. The blocks are collected
-        first: a new device renames captions, which must not happen while the graph is walked. */
-    void setDeviceOfMidiBlocksWhere (RackSpace& rackspace,
-                                     const std::function<bool (RackSpace::Node&, MidiDeviceBlock&)>& matches,
-                                     const juce::String& deviceName)
-    {
-        juce::Array<juce::uint32> matching;
-        rackspace.forEachGraphNode ([&] (RackSpace::Node* node)
-        {
-            if (auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor()))
-                if (matches (*node, *block))
-                    matching.add (node->nodeID.uid);
-        });
-
-        for (auto id : matching)
-            rackspace.setMidiBlockDevice (id, deviceName);
-    }
-}
-
-void RackSpace::replaceMidiDevice (const juce::String& oldDevice, const juce::String& newDevice)
-{
-    setDeviceOfMidiBlocksWhere (*this,
-                                [&] (Node&, MidiDeviceBlock& block)
-                                { return block.getMidiDeviceName().equalsIgnoreCase (oldDevice); },
-                                newDevice);
-}
-
-void RackSpace::setMidiInDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
-{
-    setDeviceOfMidiBlocksWhere (*this,
-                                [&] (Node& node, MidiDeviceBlock& block)
-                                { return block.isMidiInputBlock() && getNodeName (&node).startsWithIgnoreCase (blockName); },
-                                deviceName);
-}
-
-void RackSpace::setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName)
-{
-    setDeviceOfMidiBlocksWhere (*this,
-                                [&] (Node& node, MidiDeviceBlock& block)
-                                { return ! block.isMidiInputBlock() && getNodeName (&node).startsWithIgnoreCase (blockName); },
-                                deviceName);
-}
-
 
 //==============================================================================
 // Block names, handles and flags
 //==============================================================================
-void RackSpace::setNodeName (Node* node, const juce::String& wanted)
-{
-    if (node == nullptr)
-        return;
-
-    node->properties.set ("nodeName", makeUniqueNodeName (wanted, node->nodeID.uid));
-
-    if (! context.isLoadingGig())
-        context.broadcast (NotificationNames::pluginBlockCaptionChanged);
-
-    changed();
-}
-
-juce::String RackSpace::getNodeName (const Node* node) const
-{
-    if (node == nullptr)
-        return {};
-
-    auto text = node->properties["nodeName"].toString();
-
-    if (auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()))
-        text << (placeholder->loading != 0 ? " (LOADING...)" : " (MISSING)");
-
-    return text;
-}
-
-juce::String RackSpace::getPluginName (juce::uint32 nodeId) const
-{
-    if (auto* p = getProcessorForNode (nodeId))
-        return p->getName();
-
-    return {};
-}
-
-juce::uint32 RackSpace::getNodeIdByName (const juce::String& wanted) const
-{
-    if (getGraph() != nullptr)
-        for (auto* node : getGraph()->getNodes())
-            if (node->properties["nodeName"].toString().equalsIgnoreCase (wanted))
-                return node->nodeID.uid;
-
-    return 0;
-}
-
-juce::String RackSpace::makeUniqueNodeName (const juce::String& wanted, juce::uint32 ownNodeId) const
-{
-    auto result = wanted;
-    auto base = wanted;
-
-    if (wanted.contains ("(") && wanted.endsWith (")"))
-    {
-        const int open = wanted.lastIndexOfChar ('(');
-        const auto inside = wanted.substring (open + 1, wanted.length() - 1);
-
-        if (inside.getIntValue() > 0)
-            base = wanted.substring (0, open).trim();
-    }
-
-    for (int counter = 1;; ++counter)
-    {
-        const auto existing = getNodeIdByName (result);
-
-        if (existing == 0 || existing == ownNodeId)
-            break;
-
-        result = base + " (" + juce::String (counter) + ")";
-    }
-
-    return result;
-}
-
-juce::String RackSpace::getNodeHandleName (juce::uint32 nodeId) const
-{
-    if (getGraph() != nullptr)
-        if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
-            return node->properties["nodeHandleName"].toString();
-
-    return {};
-}
-
 juce::uint32 RackSpace::getNodeIdByHandleName (const juce::String& handle) const
 {
     if (getGraph() != nullptr)
@@ -1916,126 +1308,6 @@ juce::uint32 RackSpace::getNodeIdByHandleName (const juce::String& handle) const
     return 0;
 }
 
-juce::String RackSpace::makeUniqueHandleName (const juce::String& wanted) const
-{
-    const auto trimmed = wanted.trim();
-
-    if (trimmed.isEmpty())
-        return trimmed;
-
-    auto isTaken = [this] (const juce::String& candidate)
-    {
-        if (getNodeIdByHandleName (candidate) != 0)
-            return true;
-
-        bool usedByWidget = false;
-
-        forEachWidget ([&] (PanelWidget* w)
-        {
-            usedByWidget = w->handle.equalsIgnoreCase (candidate);
-            return usedByWidget;
-        });
-
-        return usedByWidget;
-    };
-
-    auto candidate = trimmed;
-
-    for (int n = 1; isTaken (candidate); ++n)
-        candidate = trimmed + "_" + juce::String (n);
-
-    return candidate;
-}
-
-bool RackSpace::setNodeHandleName (juce::uint32 nodeId, const juce::String& handle)
-{
-    state->getCachedObjects().clear();
-
-    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
-    {
-        const auto current = node->properties["nodeHandleName"].toString();
-
-        if (! handle.equalsIgnoreCase (current))
-        {
-            node->properties.remove ("nodeHandleName");
-            const auto unique = makeUniqueHandleName (handle);
-            const auto old = current;
-
-            if (unique.isNotEmpty())
-            {
-                node->properties.set ("nodeHandleName", unique);
-
-                if (isNodeOSCEnabled (nodeId))
-                    registerBlockOSCHandle (node, unique, old);
-
-                if (isNodeKVScriptEnabled (nodeId))
-                {
-                    scriptOwner.removeScriptParameterListener (node->getProcessor());
-                    scriptOwner.attachScriptParameterListener (node->getProcessor(), unique);
-                }
-                else
-                {
-                    setNodeKVScriptEnabled (nodeId, false);
-                }
-            }
-            else
-            {
-                node->properties.remove ("nodeOSCHandle");
-                node->properties.remove ("nodeObjectScriptingName");
-                setNodeOSCEnabled (nodeId, old, false);
-                setNodeKVScriptEnabled (nodeId, false);
-            }
-
-            changed();
-        }
-    }
-
-    state->getCachedObjects().rebuild();
-    return true;
-}
-
-void RackSpace::setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled)
-{
-    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
-
-    if (handle.isEmpty() || node == nullptr)
-        return;
-
-    if (enabled)
-        registerBlockOSCHandle (node, handle, {});
-    else
-        unregisterBlockOSCHandle (node, handle);
-
-    node->properties.set ("nodeOSCEnabled", enabled);
-    changed();
-}
-
-bool RackSpace::isNodeOSCEnabled (juce::uint32 nodeId) const
-{
-    if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
-        return (bool) node->properties["nodeOSCEnabled"];
-
-    return false;
-}
-
-void RackSpace::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled)
-{
-    auto* node = getGraph()->getNodeForId (NodeID (nodeId));
-
-    if (node == nullptr)
-        return;
-
-    scriptOwner.removeScriptParameterListener (node->getProcessor());
-
-    if (enabled)
-        scriptOwner.bindScriptCallbacksForBlock (node->properties["nodeHandleName"].toString(), node->getProcessor());
-    else
-        scriptOwner.releaseScriptMidiCallbacks (node->getProcessor());
-
-    node->properties.set ("nodeKVScriptEnabled", enabled);
-    changed();
-}
-
 bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
 {
     if (auto* node = getGraph()->getNodeForId (NodeID (nodeId)))
@@ -2044,136 +1316,10 @@ bool RackSpace::isNodeKVScriptEnabled (juce::uint32 nodeId) const
     return false;
 }
 
-int RackSpace::getPluginCategory (juce::uint32 nodeId) const
-{
-    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
-
-    if (node == nullptr || node->getProcessor() == nullptr)
-        return 0;
-
-    if (nodeId == state->getAudioInputNodeId())
-        return 5;
-
-    if (nodeId == state->getAudioOutputNodeId())
-        return 6;
-
-    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
-    const auto description = instance != nullptr ? instance->getPluginDescription() : juce::PluginDescription();
-
-    if (instance != nullptr && description.isInstrument)
-        return 2;
-
-    if (dynamic_cast<InternalPlugin*> (instance) != nullptr && description.fileOrIdentifier == InternalPluginRegistry::commentIdentifier)
-        return 8;
-
-    const auto category = instance != nullptr ? description.category : juce::String ("Unknown");
-
-    struct Rule { const char* text; bool prefix; int code; };
-    static const Rule rules[] = {
-        { "Effect", false, 1 }, { "Fx", true, 1 }, { "Reverb", true, 1 }, { "Spacial", true, 1 },
-        { "Gain Control", false, 4 }, { "Audio Mixer", false, 4 }, { "Analysis", false, 4 },
-        { "MIDI", true, 3 }, { "Instrument", true, 2 }, { "Synth", false, 2 }, { "Media Player", false, 2 },
-    };
-
-    for (auto& rule : rules)
-        if (rule.prefix ? category.startsWithIgnoreCase (rule.text) : category.equalsIgnoreCase (rule.text))
-            return rule.code;
-
-    // Only the inter-rackspace blocks' own spelling.
-    return category == "Global" ? 7 : 0;
-}
-
-juce::AttributedString RackSpace::getPluginInfoText (juce::uint32 nodeId) const
-{
-    juce::AttributedString text;
-    text.setJustification (juce::Justification::left);
-    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
-
-    if (node == nullptr || node->getProcessor() == nullptr)
-    {
-        text.setWordWrap (juce::AttributedString::byWord);
-        text.append ("Unknown");
-        return text;
-    }
-
-    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
-
-    if (instance == nullptr)
-    {
-        text.setWordWrap (juce::AttributedString::byWord);
-        return text;
-    }
-
-    const auto description = instance->getPluginDescription();
-    text.setWordWrap (juce::AttributedString::none);
-    text.append ("Name:\t " + instance->getName() + "\n");
-    text.append ("Type:\t " + description.category + "\n");
-    text.append ("Format: " + description.pluginFormatName);
-
-    if (auto* device = context.getCurrentDevice(); device != nullptr && device->getCurrentSampleRate() > 0)
-    {
-        const int latency = instance->getLatencySamples();
-        const float ms = (float) latency / (float) device->getCurrentSampleRate() * 1000.0f;
-        const juce::Font regular;
-        text.append ("\nLatency: " + juce::String (latency) + " samples [" + juce::String (ms, 1) + "ms]\n",
-                     ms > 0.0f ? regular.boldened() : regular);
-    }
-
-    return text;
-}
-
-bool RackSpace::isPluginMissing (juce::uint32 nodeId) const
-{
-    auto* node = getGraph() != nullptr ? getGraph()->getNodeForId (NodeID (nodeId)) : nullptr;
-    return node != nullptr && dynamic_cast<ChameleonAudioProcessor*> (node->getProcessor()) != nullptr;
-}
-
 bool RackSpace::isSyncedToMidiClock() const
 {
     auto* g = context.findGig();
     return settings.syncClock && ! (g != nullptr && g->isLinkEnabled());
-}
-
-void RackSpace::registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle)
-{
-    // Every change of a block with an OSC handle is echoed under that handle.
-    if (node != nullptr && node->getProcessor() != nullptr)
-    {
-        auto* processor = node->getProcessor();
-        oscParameterListeners.erase (processor);
-        if (handle.trim().isNotEmpty())
-            oscParameterListeners[processor] = std::make_unique<OSCPluginParameterListener> (*processor, handle, context.getParameterFeedback());
-    }
-
-    if (oscManager == nullptr)
-        return;
-
-    if (oldHandle.trim().isNotEmpty())
-        oscManager->removeWidgetHandle (oldHandle);
-
-    registerPluginOSCHandle (node, handle);
-}
-
-void RackSpace::unregisterBlockOSCHandle (const Node* node, juce::String handle)
-{
-    if (node != nullptr)
-        oscParameterListeners.erase (node->getProcessor());
-
-    if (oscManager != nullptr)
-        oscManager->removeWidgetHandle (handle);
-}
-
-void RackSpace::registerPluginOSCHandle (const Node* node, const juce::String& handle)
-{
-    if (node == nullptr || handle.isEmpty())
-        return;
-
-    if (auto* internal = dynamic_cast<InternalPlugin*> (node->getProcessor()))
-        if (internal->registerOSCHandlers (handle))
-            return;
-
-    if (oscManager != nullptr)
-        oscManager->registerBlockHandle (handle);
 }
 
 void RackSpace::convertLegacyBlockPositions()
@@ -2223,22 +1369,6 @@ bool RackSpace::compileScript (bool showErrors)
     return compiled;
 }
 
-void RackSpace::queueWidgetScriptCallback (PanelWidget& widget, double newValue)
-{
-    if (widget.scriptCallback < 0)
-        return;
-
-    auto* scriptWidget = widget.asScriptWidget();
-    const auto tag = widget.scriptTag;
-
-    scriptOwner.queueCallback (widget.scriptCallback, { widget.handle + "_widgetChange", tag, newValue },
-                   [scriptWidget, tag, newValue] (RuntimeEngine& engine, int address)
-                   {
-                       return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::object (static_cast<const void*> (scriptWidget)),
-                                                                 RuntimeEngine::CallbackArgument::integer (tag),
-                                                                 RuntimeEngine::CallbackArgument::real (newValue) });
-                   });
-}
 
 juce::AudioProcessorGraph::Node* RackSpace::getNodeForId (juce::uint32 nodeId) const
 {
@@ -2309,254 +1439,8 @@ void RackSpace::setWidgetScriptTag (VantorWidget* widget, int tag)
     });
 }
 
-int RackSpace::getVariationIndexByName (const juce::String& wanted) const
-{
-    for (int i = 0; i < state->getVariations().size(); ++i)
-        if (state->getVariations().getUnchecked (i)->name == wanted)
-            return i;
-
-    return -1;
-}
-
-juce::String RackSpace::makeUniqueVariationName (const juce::String& wanted) const
-{
-    auto base = wanted.trim();
-    auto result = base;
-
-    if (result.isEmpty())
-        base = result = "Variation";
-
-    if (result == "Variation")
-        result << " 1";
-
-    for (int n = 1; getVariationIndexByName (result) >= 0; ++n)
-        result = base + " " + juce::String (n);
-
-    return result;
-}
-
-juce::String RackSpace::getVariationName (int index) const
-{
-    if (auto* v = state->getVariations()[index])
-        return v->name;
-
-    return {};
-}
-
-void RackSpace::renameVariation (int index, const juce::String& newName)
-{
-    auto* v = state->getVariations()[index];
-
-    if (v == nullptr || v->name == newName)
-        return;
-
-    v->name = makeUniqueVariationName (newName).trim();
-    context.broadcast (NotificationNames::presetChanged);
-    context.broadcast (NotificationNames::variationSwitched);
-    changed();
-}
-
-int RackSpace::addVariation (const juce::String& wantedName)
-{
-    state->getVariations().add (new RackSpacePreset (this, makeUniqueVariationName (wantedName)));
-    changed();
-    return state->getVariations().size() - 1;
-}
-
-int RackSpace::indexOfVariation (const RackSpacePreset* variation) const noexcept
-{
-    return state->getVariations().indexOf (variation);
-}
-
-bool RackSpace::deleteVariation (RackSpacePreset* variation)
-{
-    const int index = indexOfVariation (variation);
-
-    if (index < 0)
-        return false;
-
-    const int previous = state->getActivePreset();
-    state->setActivePreset (index);
-
-    if (deleteCurrentVariation())
-        return true;
-
-    state->setActivePreset (previous);
-    return false;
-}
-
-bool RackSpace::moveVariation (int from, int to)
-{
-    auto& variations = state->getVariations();
-
-    if (! juce::isPositiveAndBelow (from, variations.size()) || ! juce::isPositiveAndBelow (to, variations.size()))
-        return false;
-
-    // The current variation keeps its place in the shown order's meaning: its index
-    // follows it through the move.
-    int current = state->getActivePreset();
-
-    if (current == from)
-        current = to;
-    else if (from < to && current > from && current <= to)
-        --current;
-    else if (to < from && current >= to && current < from)
-        ++current;
-
-    variations.move (from, to);
-    state->setActivePreset (current);
-    return true;
-}
-
-bool RackSpace::deleteCurrentVariation()
-{
-    int current = state->getActivePreset();
-
-    if (current < 0 || current >= state->getVariations().size() || state->getVariations().size() <= 1)
-        return false;
-
-    auto* g = context.findGig();
-    const int rackspaceIndex = g != nullptr ? g->getRackspaceIndex (this) : -1;
-
-    if (g != nullptr && rackspaceIndex >= 0)
-    {
-        g->assignProgramChange (rackspaceIndex, current, -1, 0, 0, false);
-
-        for (int i = current + 1; i < state->getVariations().size(); ++i)
-        {
-            const int key = g->getProgramChangeForVariation (rackspaceIndex, i);
-
-            if (key >= 0)
-            {
-                g->assignProgramChange (rackspaceIndex, i, -1, 0, 0, true);
-                const auto pc = ProgramChangeKey::fromPacked (key);
-                g->assignProgramChange (rackspaceIndex, i - 1, pc.getProgram(), pc.getBankMsb(), pc.getBankLsb(), true);
-            }
-        }
-    }
-
-    const int deleted = current;
-    state->getVariations().remove (current, true);
-
-    if (current >= state->getVariations().size())
-        current = state->getVariations().size() - 1;
-
-    state->setActivePreset (current);
-
-    if (auto* v = state->getVariations()[current])
-        v->apply (false);
-
-    context.broadcast (NotificationNames::presetChanged);
-    changed();
-
-    applyVariationToSongParts (rackspaceIndex, deleted, current);
-    return true;
-}
-
-void RackSpace::applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent)
-{
-    if (auto* setlists = context.findSetlists())
-        setlists->variationDeleted (rackspaceIndex, deletedIndex, newCurrent);
-}
-
-void RackSpace::switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot)
-{
-    if (context.getCurrentDevice() == nullptr)
-        return;
-
-    const bool currentValid = juce::isPositiveAndBelow (state->getActivePreset(), state->getVariations().size());
-
-    if (! juce::isPositiveAndBelow (index, state->getVariations().size()))
-    {
-        if (currentValid && rackspaceActivation)
-        {
-            if (snapshot != nullptr)
-                snapshot->apply (false);
-            else
-                state->getVariations()[state->getActivePreset()]->apply (true);
-        }
-
-        return;
-    }
-
-    if (storeCurrent && index != state->getActivePreset() && currentValid)
-        state->getVariations()[state->getActivePreset()]->captureWidgetValues();
-
-    auto* scheduler = ScriptCallbackScheduler::getInstance();
-
-    if (scheduler != nullptr)
-        scheduler->setHolding (true);
-
-    const int old = state->getActivePreset();
-    state->setActivePreset (index);
-
-    if (snapshot != nullptr)
-        snapshot->apply (false);
-    else
-        state->getVariations()[index]->apply (rackspaceActivation);
-
-    if (! context.isLoadingGig())
-    {
-        context.broadcast (NotificationNames::presetChanged);
-        context.broadcast (NotificationNames::variationSwitched);
-    }
-
-    // Callbacks queued while the variation was applied stay held until the variation
-    // callbacks below have been queued.
-    if (scheduler != nullptr)
-        scheduler->setHolding (false);
-
-    if (auto* script = context.findGigScript())
-        script->fireVariationChanged (old, index);
-
-    if (auto* g = context.findGig())
-        if (auto* global = g->getGlobalRackspace())
-            if (global != this)
-                global->getScriptOwner().runVariationChangedCallback (old, index);
-
-    scriptOwner.runVariationChangedCallback (old, index);
-
-    if (auto* extensions = context.state().extensionEvents.load())
-        extensions->variationChanged (*this, old, index);
-
-    if (scheduler != nullptr)
-        scheduler->releaseHeldJobs();
-
-    changed();
-}
-
 void RackSpace::resolveOwnerCallbacks()   {}
 void RackSpace::clearOwnerCallbacks()     {}
-
-void RackSpace::removeWidget (PanelWidget* widget)
-{
-    for (auto* v : state->getVariations())
-        v->removeWidget (widget);
-
-    if (state->getPanelView() != nullptr)
-        state->getPanelView()->forgetPanelWidget (widget);
-}
-
-void RackSpace::forEachRadioGroupMember (int group, const VantorButton* except, const std::function<void (VantorButton*)>& function)
-{
-    state->getRadioGroups().forEachInGroupExcept (group, const_cast<VantorButton*> (except), function);
-}
-
-int RackSpace::getRadioGroupSize (int group)
-{
-    return state->getRadioGroups().groupSize (group);
-}
-
-void RackSpace::joinRadioGroup (int group, VantorButton* button)
-{
-    state->getRadioGroups().getGroup (group).addIfNotAlreadyThere (button);
-}
-
-void RackSpace::leaveRadioGroup (int group, VantorButton* button)
-{
-    if (state->getRadioGroups().hasGroup (group))
-        state->getRadioGroups().getGroup (group).removeAllInstancesOf (button);
-}
 
 RackSpace::MidiTables RackSpace::getMidiTables (RackSpace* rackspace) noexcept
 {
@@ -2566,32 +1450,3 @@ RackSpace::MidiTables RackSpace::getMidiTables (RackSpace* rackspace) noexcept
     return { &rackspace->state->getMidiAssignments(), &rackspace->state->getConsumedMidiEvents() };
 }
 
-void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget)
-{
-    if (group.isEmpty())
-        return;
-
-    auto& items = state->getWidgetGroups().getGroup (group);
-    items.addIfNotAlreadyThere (widget);
-}
-
-void RackSpace::refreshMidiInBlockNames()
-{
-    forEachGraphNode ([this] (Node* node)
-    {
-        auto* block = dynamic_cast<MidiDeviceBlock*> (node->getProcessor());
-        if (block == nullptr || ! block->isMidiInputBlock())
-            return;
-
-        const auto device = block->getMidiDeviceName();
-        const juce::String base (InternalPluginRegistry::midiInBaseName);
-        if (getNodeName (node) == base + " (" + device + ")")
-        {
-            const auto shown = shownMidiInputName (device);
-            if (shown != device)
-                setNodeName (node, base + " (" + shown + ")");
-        }
-    });
-
-    changed();
-}

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/RackSpaceBlockNames.h"
+#include "engine/RackSpaceLoading.h"
+#include "engine/RackSpaceMidiBlocks.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
+#include "engine/RackSpaceVariations.h"
+#include "engine/RackSpaceWidgets.h"
 #include "script/vm/KVScriptRackspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,7 +31,6 @@ class RackSpacePlayback;
 class RackSpacePreset;
 class RackSpaceState;
 class VantorButton;
-class OSCPluginParameterListener;
 class RackSpaceGraph;
 class RackSpaceProcessorPlayer;
 
@@ -46,13 +50,12 @@ class RackSpaceProcessorPlayer;
     (isRestingAfterFade): the player stays registered but leaves the graph out.
     Neither prepares, releases nor rebuilds the graph.
 
-    Threads: the message thread, except activate(), deactivate(), switchToVariation()
+    Threads: the message thread, except activate(), deactivate(), the variation switch
     and the visits they make, which may also run on a MIDI input thread during a
     program change (the parts that touch the UI then take the message-manager lock).
     The audio thread only reaches the rackspace through its graph and player.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  private juce::AsyncUpdater,
                   public KVScriptRackspace
 {
 public:
@@ -110,6 +113,10 @@ public:
         quiet for five timer ticks; with stopScript the script is stopped and unloaded. */
     virtual void deactivate (bool immediately, bool stopScript);
 
+    /** The notices of an activation: "$activate" to the script and, for an ordinary
+        rackspace, the extensions (at activation, or at the end of a load it waited for). */
+    void deliverActivationNotices();
+
     /** The first step of a switch's deactivation: the rackspace stops reacting at once
         but sounds on until the switch has made the next one play; the switch then
         starts its fade (getPlayback().startFade). A device block that runs in between
@@ -162,29 +169,6 @@ public:
     void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;
     void forEachGraphNode (const std::function<void (Node*)>& function) const;
     void forEachInternalPlugin (const std::function<void (InternalPlugin*, juce::uint32)>& function) const;
-    void forEachWidget (const std::function<bool (PanelWidget*)>& function) const;
-    void forEachSelectedWidget (const std::function<bool (PanelWidget*)>& function) const;
-
-    /** Resets the MIDI Out blocks, and the MIDI In blocks while the graph runs. */
-    void sendPanicToMidiBlocks();
-
-    /** Points the MIDI Out blocks of that device at the open output, or at none. */
-    void updateMidiOutBlocksForDevice (const juce::String& deviceName, bool available);
-
-    /** After a rig change: a MIDI In block still captioned in the default form
-        "MIDI In (device)" shows the rig's alias of its device. Other captions stay. */
-    void refreshMidiInBlockNames();
-
-    /** Points every MIDI block whose device is oldDevice (letter case ignored) at newDevice. */
-    void replaceMidiDevice (const juce::String& oldDevice, const juce::String& newDevice);
-
-    /** Points every MIDI In (MIDI Out) block whose caption starts with blockName (letter
-        case ignored) at the device. */
-    void setMidiInDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName);
-    void setMidiOutDeviceForBlocksNamed (const juce::String& blockName, const juce::String& deviceName);
-
-    /** How a MIDI input is shown: the current rig's alias of it, else its own name. */
-    juce::String shownMidiInputName (const juce::String& deviceName) const;
 
     /** Removes every block but the audio input and output blocks. */
     void removeAllPlugins (bool keepInterRackspaceBlocks);
@@ -207,9 +191,6 @@ public:
     bool addConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
     bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
     bool removeAllConnectionsOfNode (juce::uint32 nodeId);
-    void getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Connection>& out) const;
-    void forEachConnectionOfNode (juce::uint32 nodeId, const std::function<bool (const Connection&)>& function,
-                                  bool incoming, bool outgoing) const;
     bool removePlugin (juce::uint32 nodeId, bool rebuildCache);
     juce::uint32 duplicatePlugin (const Node& node);
     bool replacePlugin (juce::uint32 nodeId, const juce::PluginDescription& description);
@@ -231,11 +212,6 @@ public:
         above the count (a MIDI connection always does). */
     bool usesInterRackspaceChannelAbove (int channelCount) const;
 
-    /** Switches a MIDI In or MIDI Out block to another device. The caption keeps the
-        performer's words: the old device's name in it (for a MIDI In block as the rig
-        shows it) is replaced by the new one's. A MIDI Out block takes "OSC" or a listed
-        output only; another name changes neither its device nor its caption. */
-    void setMidiBlockDevice (juce::uint32 nodeId, const juce::String& deviceName);
 
     //==============================================================================
     // The PROCESSOR element of one block
@@ -269,45 +245,14 @@ public:
     Node* getLastRestoredNode() const noexcept   { return lastRestoredNode; }
 
     //==============================================================================
-    // Block names, handles and flags
-    void setNodeName (Node* node, const juce::String& name);
-    juce::String getNodeName (const Node* node) const;
-    juce::String getPluginName (juce::uint32 nodeId) const;
-    juce::uint32 getNodeIdByName (const juce::String& name) const;
-    juce::String makeUniqueNodeName (const juce::String& wanted, juce::uint32 ownNodeId) const;
-    juce::String getNodeHandleName (juce::uint32 nodeId) const;
+    // Block handles: what the script reaches a block by (the names, handles, their
+    // switches and their OSC side are blockNames()'s)
     juce::uint32 getNodeIdByHandleName (const juce::String& handle) const override;
-
-    /** Empties the table and enters every block whose handle is not blank, under its
-        handle as stored (of two blocks with one handle, the later in the graph); the
-        number of blocks entered. Message thread. */
-    int getBlocksByHandle (juce::HashMap<juce::String, juce::AudioProcessor*>& out) const;
-    juce::String makeUniqueHandleName (const juce::String& wanted) const;
-    bool setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
-    void setNodeOSCEnabled (juce::uint32 nodeId, juce::String handle, bool enabled);
-    bool isNodeOSCEnabled (juce::uint32 nodeId) const;
-    void setNodeKVScriptEnabled (juce::uint32 nodeId, bool enabled);
     bool isNodeKVScriptEnabled (juce::uint32 nodeId) const override;
-    void registerBlockOSCHandle (const Node* node, const juce::String& handle, const juce::String& oldHandle);
-
-    /** What the wiring view shows of a block: its category code (the PluginBlockLook
-        categories: 0 none or unknown, 1 effect, 2 instrument, 3 MIDI, 4 utility, 5 the
-        audio input block, 6 the audio output block, 7 global, 8 comment), its
-        information text (name, type, format and, with a device open, latency), and
-        whether it holds the placeholder of a missing or not yet loaded plug-in. */
-    int getPluginCategory (juce::uint32 nodeId) const;
-    juce::AttributedString getPluginInfoText (juce::uint32 nodeId) const;
-    bool isPluginMissing (juce::uint32 nodeId) const;
 
     /** True when the rackspace follows MIDI clock ("syncClock") and Link is off. */
     bool isSyncedToMidiClock() const;
-    void unregisterBlockOSCHandle (const Node* node, juce::String handle);
     void convertLegacyBlockPositions();
-
-    /** Queues the widget's script callback with the widget, its tag and the value, when
-        the script has one for it. Any thread but the audio thread. */
-    void queueWidgetScriptCallback (PanelWidget& widget, double newValue);
-
 
     //==============================================================================
     // What the rackspace's script reaches of it.
@@ -325,60 +270,16 @@ public:
         is empty. Message thread. */
     bool compileScript (bool showErrors);
 
-    /** Registers the OSC commands of a block under its handle. */
-    void registerPluginOSCHandle (const Node* node, const juce::String& handle);
-
-    //==============================================================================
-    // Variations
-    int getVariationIndexByName (const juce::String& name) const;
-    juce::String makeUniqueVariationName (const juce::String& wanted) const;
-    juce::String getVariationName (int index) const;
-    void renameVariation (int index, const juce::String& name);
-    bool deleteCurrentVariation();
-    void switchToVariation (int index, bool storeCurrent, bool rackspaceActivation, RackSpacePreset* snapshot);
-    int getNumVariations() const noexcept;
-    RackSpacePreset* getVariation (int index) const noexcept;
-
-    /** The index of the variation shown now (-1: none). */
-    int getCurrentVariationIndex() const noexcept;
-
     /** The rackspace's panels (null until its view is made). */
     RackPanelView* getPanelView() const noexcept;
 
     /** The node of the rackspace's audio input block (input) or audio output block. */
     juce::uint32 getAudioNodeId (bool input) const noexcept;
 
-    /** Appends a variation that captures the current widget values; returns its index. */
-    int addVariation (const juce::String& wantedName);
-
-    /** The index of that variation (-1 when it is not one of this rackspace's). */
-    int indexOfVariation (const RackSpacePreset* variation) const noexcept;
-
-    /** Removes that variation, as deleteCurrentVariation does once it is made current;
-        false, with the current variation unchanged, for the only one or a stranger. */
-    bool deleteVariation (RackSpacePreset* variation);
-
-    /** Moves a variation to another place in the list; the current variation stays
-        current (its index follows it). False for an index outside the list. */
-    bool moveVariation (int from, int to);
-
     /** The widget MIDI tables that a widget restored into this rackspace fills (both
         null without a rackspace). */
     struct MidiTables { MidiAssignmentTable* assignments = nullptr; ConsumedEventTable* consumed = nullptr; };
     static MidiTables getMidiTables (RackSpace* rackspace) noexcept;
-
-    /** The buttons of a radio group (1 to VantorButton::maxRadioGroup): each member but
-        except is visited; a button joins at most once, leaves wherever it is. */
-    void forEachRadioGroupMember (int group, const VantorButton* except, const std::function<void (VantorButton*)>& function);
-    int getRadioGroupSize (int group);
-    void joinRadioGroup (int group, VantorButton* button);
-    void leaveRadioGroup (int group, VantorButton* button);
-
-    /** Forgets a widget that is being destroyed. */
-    void removeWidget (PanelWidget* widget);
-
-    /** Appends a widget to a link group (created when missing) unless it is in it. */
-    void addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget);
 
     /** The callbacks of its own that a kind of rackspace looks up in the compiled
         script (or forgets), after the script owner has done so for "$variation" and
@@ -392,7 +293,26 @@ public:
     RackSpaceSettings& getSettings() noexcept               { return settings; }
     const RackSpaceSettings& getSettings() const noexcept   { return settings; }
 
-    /** Its fixed blocks, variations, panels and MIDI tables. */
+    /** Its variations: the list, the current one, and adding, renaming, moving,
+        deleting and switching them. */
+    RackSpaceVariations& variations() noexcept               { return *variationList; }
+    const RackSpaceVariations& variations() const noexcept   { return *variationList; }
+
+    /** Its widgets as a whole: visits, link and radio groups, forgetting a widget. */
+    RackSpaceWidgets& widgets() noexcept               { return *widgetPart; }
+    const RackSpaceWidgets& widgets() const noexcept   { return *widgetPart; }
+
+    /** What its blocks are called and shown as: captions, handles, their switches. */
+    RackSpaceBlockNames& blockNames() noexcept               { return *blockNamePart; }
+    const RackSpaceBlockNames& blockNames() const noexcept   { return *blockNamePart; }
+
+    /** The predictive loading of its blocks: the load state, unloading, loading. */
+    RackSpaceLoading& loading() noexcept   { return *loadingPart; }
+
+    /** Its MIDI In and MIDI Out blocks and the devices they are pointed at. */
+    RackSpaceMidiBlocks& midiBlocks() noexcept   { return *midiBlockPart; }
+
+    /** Its fixed blocks, panel view, MIDI tables and handle cache (inside src/engine). */
     RackSpaceState& getState() noexcept               { return *state; }
     const RackSpaceState& getState() const noexcept   { return *state; }
 
@@ -421,38 +341,6 @@ public:
 
     /** The parameter listeners of its blocks (null without them). */
     RackSpaceParameterListeners* getParameterListeners() const noexcept   { return paramListeners.get(); }
-
-    /** Predictive-loading state of the blocks: 0 loaded, 1 placeholders waiting,
-        2 loading, 3 unloading; read and written under rackspaceLock. */
-    enum LoadState { loaded = 0, unloaded = 1, loadingBlocks = 2, unloadingBlocks = 3 };
-    int getLoadState() const;
-    void setLoadState (int newState);
-
-    //==============================================================================
-    // Unloading and reloading (predictive loading; message thread)
-
-    /** Replaces every external plug-in, and every internal block that may be unloaded,
-        by a placeholder " (LOADING...)" under the same node id that keeps its element,
-        connections, widget mappings and widget values. Only a loaded rackspace that
-        the audio thread does not play (inactive, any fade-out over) is unloaded; false
-        otherwise.
-        The message loop runs for loadStateDisplayMs first. A rackspace that became
-        active meanwhile is loaded again at once. */
-    bool unloadPlugins();
-
-    /** Brings the placeholders of an unload back to their plug-ins (deferred: from the
-        message loop, later; any thread). Only an unloaded rackspace is loaded; false
-        otherwise. A playing rackspace takes its current variation again; the script is
-        recompiled without error boxes, and the activation notices ("$activate", the
-        extensions) that its activation left out are delivered once. */
-    bool loadPlugins (bool deferred);
-
-    /** One placeholder back to its plug-in (or to a missing-plug-in placeholder), under
-        the same node id, with its connections and widget mappings and values. */
-    void reloadPlugin (juce::uint32 nodeId);
-
-    /** How long unloading and loading let the message loop run, so that the state shows. */
-    static constexpr int loadStateDisplayMs = 100;
 
     /** The rackspace's own notification bus. */
     KorvaneNotificationSystem& getNotificationSystem() noexcept   { return *notifications; }
@@ -483,26 +371,9 @@ protected:
     /** Adds the MIDI In block for "OMNI" (the constructor's seventh step). */
     juce::uint32 addMidiInBlock (const juce::String& deviceName);
 
-    /** What the player does besides playing the graph: advance the play head before
-        each block (the background rackspace), and ask wouldPlayOnlySilence whether to
-        leave the graph out. The player keeps both, so an ordinary rackspace's block
-        costs neither. A rackspace that sets its duties keeps its own rules and does not
-        rest after a fade. Constructor of the rackspace kinds that need them (the
-        background, global and tuner rackspaces). */
-    void setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept;
-
 private:
-    void handleAsyncUpdate() override;
-
     void createAudioBlocks();
-    void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
 
-    void deliverActivationNotices();
-    bool isUnloadableBlock (const Node& node) const;
-
-    struct SavedWidgetState { PanelWidget* widget; int parameter; float value; };
-    std::vector<SavedWidgetState> saveWidgetStates (juce::uint32 nodeId) const;
-    void reconnect (const juce::OwnedArray<Connection>& connections);
 
     juce::String name;
     juce::String uid;
@@ -510,20 +381,21 @@ private:
     juce::String lastDocumentPath;
 
     RackSpaceSettings settings;
+    std::unique_ptr<RackSpaceVariations> variationList;   // destroyed after the state, as when the state held it
     std::unique_ptr<RackSpaceState> state;
+    std::unique_ptr<RackSpaceMidiBlocks> midiBlockPart;
+    std::unique_ptr<RackSpaceLoading> loadingPart;
+    std::unique_ptr<RackSpaceBlockNames> blockNamePart;
+    std::unique_ptr<RackSpaceWidgets> widgetPart;
     std::unique_ptr<RackSpacePlayback> playback;
 
     std::unique_ptr<RackSpaceParameterListeners> paramListeners;
     std::unique_ptr<RackSpaceOSCCommands> oscManager;
     std::unique_ptr<KorvaneNotificationSystem> notifications;
-    std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
 
     std::atomic<bool> beingDestroyed { false };
 
-    int loadState = 0;
-    bool activationNoticesPending = false;   // guarded by rackspaceLock
     std::atomic<int> activationCount { 0 };
-    mutable juce::CriticalSection rackspaceLock;
     Node* lastRestoredNode = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RackSpace)

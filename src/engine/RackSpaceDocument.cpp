@@ -292,8 +292,8 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
     if (newIds && handle.isNotEmpty())
     {
         node->properties.set ("nodeHandleName", juce::String());
-        rackspace.setNodeHandleName (node->nodeID.uid, handle);
-        handle = rackspace.getNodeHandleName (node->nodeID.uid);
+        rackspace.blockNames().setNodeHandleName (node->nodeID.uid, handle);
+        handle = rackspace.blockNames().getNodeHandleName (node->nodeID.uid);
     }
     else if (handle.isEmpty())
     {
@@ -353,10 +353,10 @@ bool RackSpaceDocument::restoreProcessorFromXml (const juce::XmlElement& element
     if (handle.isNotEmpty())
     {
         if ((bool) node->properties["nodeOSCEnabled"])
-            rackspace.setNodeOSCEnabled (node->nodeID.uid, handle, true);
+            rackspace.blockNames().setNodeOSCEnabled (node->nodeID.uid, handle, true);
 
         if ((bool) node->properties["nodeKVScriptEnabled"])
-            rackspace.setNodeKVScriptEnabled (node->nodeID.uid, true);
+            rackspace.blockNames().setNodeKVScriptEnabled (node->nodeID.uid, true);
     }
 
     if (element.getBoolAttribute ("bypass", false))
@@ -399,7 +399,7 @@ namespace
 std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompressedState)
 {
     if (! context.isSetlistMode())
-        if (auto* current = rackspace.getState().getVariations()[rackspace.getState().getActivePreset()])
+        if (auto* current = rackspace.variations().getList()[rackspace.variations().getCurrentVariationIndex()])
             current->captureWidgetValues();
 
     auto xml = std::make_unique<juce::XmlElement> (rackspace.isGlobalRackspace() ? DocumentNames::globalRackspace : DocumentNames::rackspace);
@@ -444,10 +444,10 @@ std::unique_ptr<juce::XmlElement> RackSpaceDocument::createXml (bool uncompresse
             if (auto panel = rackspace.getState().getPanelView()->createPanelXml (i))
                 rackViewXml->addChildElement (panel.release());
 
-    for (auto* variation : rackspace.getState().getVariations())
+    for (auto* variation : rackspace.variations().getList())
         xml->addChildElement (variation->createXml().release());
 
-    xml->setAttribute ("activePreset", rackspace.getState().getActivePreset());
+    xml->setAttribute ("activePreset", rackspace.variations().getCurrentVariationIndex());
 
     xml->createNewChildElement (DocumentNames::scriptContent)->addTextElement (rackspace.getScriptOwner().getSourceForDocument());
 
@@ -526,13 +526,13 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
 
         if (handle.isNotEmpty())
         {
-            rackspace.setNodeHandleName (nodeId, handle);
+            rackspace.blockNames().setNodeHandleName (nodeId, handle);
 
             if (e->getBoolAttribute ("osc", false))
-                rackspace.setNodeOSCEnabled (nodeId, rackspace.getNodeHandleName (nodeId), true);
+                rackspace.blockNames().setNodeOSCEnabled (nodeId, rackspace.blockNames().getNodeHandleName (nodeId), true);
 
             if (e->getBoolAttribute ("kvscript", false))
-                rackspace.setNodeKVScriptEnabled (nodeId, true);
+                rackspace.blockNames().setNodeKVScriptEnabled (nodeId, true);
         }
     };
 
@@ -637,7 +637,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
     // 16: the variations, when the element has them.
     if (element.hasAttribute ("activePreset"))
     {
-        rackspace.getState().getVariations().clear (true);
+        rackspace.variations().getList().clear (true);
         const int ownIndex = g != nullptr ? g->getRackspaceIndex (&rackspace) : -1;
         const bool registerProgramChanges = ! asCopy && ! importRunning.load() && ownIndex >= 0;
 
@@ -649,8 +649,8 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
             if (preset == nullptr)
                 continue;
 
-            const int variationIndex = rackspace.getState().getVariations().size();
-            rackspace.getState().getVariations().add (preset.release());
+            const int variationIndex = rackspace.variations().getList().size();
+            rackspace.variations().getList().add (preset.release());
 
             if (registerProgramChanges)
             {
@@ -667,16 +667,16 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         }
 
         // A rackspace always keeps at least one variation.
-        if (rackspace.getState().getVariations().isEmpty())
-            rackspace.getState().getVariations().add (new RackSpacePreset (&rackspace, rackspace.makeUniqueVariationName ("Default")));
+        if (rackspace.variations().getList().isEmpty())
+            rackspace.variations().getList().add (new RackSpacePreset (&rackspace, rackspace.variations().makeUniqueVariationName ("Default")));
 
-        const int wanted = juce::jlimit (0, rackspace.getState().getVariations().size() - 1, element.getIntAttribute ("activePreset", 0));
-        rackspace.getState().setActivePreset (wanted);
-        rackspace.switchToVariation (wanted, false, true, nullptr);
+        const int wanted = juce::jlimit (0, rackspace.variations().getList().size() - 1, element.getIntAttribute ("activePreset", 0));
+        rackspace.variations().setCurrentVariationIndex (wanted);
+        rackspace.variations().switchToVariation (wanted, false, true, nullptr);
     }
 
     // 17: the load state.
-    rackspace.setLoadState (placeholders ? 1 : 0);
+    rackspace.loading().setLoadState (placeholders ? 1 : 0);
 
     // 18-19: the script.
     juce::String source;

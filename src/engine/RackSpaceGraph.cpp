@@ -400,3 +400,30 @@ void RackSpaceGraph::timerCallback()
 {
     freeReleasedPlans();
 }
+
+//==============================================================================
+void RackSpaceGraph::getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Connection>& out) const
+{
+    out.clear();
+
+    for (const auto& c : getConnections())
+        if (c.source.nodeID.uid == nodeId || c.destination.nodeID.uid == nodeId)
+            out.add (new Connection (c));
+}
+
+void RackSpaceGraph::forEachConnectionOfNode (juce::uint32 nodeId, const std::function<bool (const Connection&)>& function,
+                                              bool incoming, bool outgoing) const
+{
+    juce::OwnedArray<Connection> connections;
+    getConnectionsOfNode (nodeId, connections);
+
+    for (auto* c : connections)
+    {
+        const bool starts = c->source.nodeID.uid == nodeId;
+        const bool ends = c->destination.nodeID.uid == nodeId;
+
+        if ((outgoing && starts) || (incoming && ends && ! (outgoing && starts)))
+            if (function (*c))
+                return;
+    }
+}

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 /** The plug-in graph of a rackspace. Every change of a rackspace graph goes through
@@ -60,6 +61,14 @@ public:
     /** Removes every connection equal to the given one; true when one was removed. */
     bool removeConnection (const Connection& connection);
     bool removeConnection (juce::uint32 srcNode, int srcChannel, juce::uint32 dstNode, int dstChannel);
+
+    /** Copies every connection that starts or ends at the node into out (emptied first). */
+    void getConnectionsOfNode (juce::uint32 nodeId, juce::OwnedArray<Connection>& out) const;
+
+    /** Visits the node's incoming and (or) outgoing connections until the function
+        returns true; a connection from the node to itself once. */
+    void forEachConnectionOfNode (juce::uint32 nodeId, const std::function<bool (const Connection&)>& function,
+                                  bool incoming, bool outgoing) const;
 
     /** Advances the play head by a block. The player of the rackspace that drives it
         (the background rackspace) does it before the graph plays, or in its place when

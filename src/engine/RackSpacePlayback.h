@@ -52,7 +52,12 @@ public:
     Graph* getGraph() const noexcept     { return graph.get(); }
     Player* getPlayer() const noexcept   { return player.get(); }
 
-    /** What the player does besides playing the graph (RackSpace::setPlayerDuties). */
+    /** What the player does besides playing the graph: advance the play head before
+        each block (the background rackspace), and ask the rackspace's
+        wouldPlayOnlySilence whether to leave the graph out. The player keeps both, so
+        an ordinary rackspace's block costs neither. A rackspace that sets its duties
+        keeps its own rules and does not rest after a fade. Constructor of the
+        rackspace kinds that need them (the background, global and tuner rackspaces). */
     void setPlayerDuties (bool drivesPlayHead, bool mayPlayOnlySilence) noexcept;
 
     //==============================================================================

@@ -136,7 +136,7 @@ std::unique_ptr<juce::XmlElement> RackSpacePreset::createXml() const
     {
         if (auto* gig = owner->getContext().findGig())
         {
-            const int variationIndex = owner->getState().getVariations().indexOf (const_cast<RackSpacePreset*> (this));
+            const int variationIndex = owner->variations().getList().indexOf (const_cast<RackSpacePreset*> (this));
             const int rackspaceIndex = gig->getRackspaceIndex (owner);
             const int pc = gig->getProgramChangeForVariation (rackspaceIndex, variationIndex);
 

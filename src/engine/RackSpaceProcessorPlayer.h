@@ -23,7 +23,7 @@ struct RackSpacePlayerDuties
         the player's processor for the rackspace's whole life, released after it. */
     RackSpaceGraph* playedGraph = nullptr;
 
-    /** Set by the rackspace's constructor (RackSpace::setPlayerDuties): the player
+    /** Set by the rackspace's constructor (RackSpacePlayback::setPlayerDuties): the player
         advances the play head before each block, and leaves the graph out while the
         rackspace says it would only make silence. */
     bool advancesPlayHead = false;

@@ -32,7 +32,7 @@ std::vector<std::pair<juce::String, int>> RackSpaceScriptOwner::getHandleDeclara
     for (auto* node : rackspace.getGraph()->getNodes())
     {
         const auto id = node->nodeID.uid;
-        const auto handle = rackspace.getNodeHandleName (id);
+        const auto handle = rackspace.blockNames().getNodeHandleName (id);
         if (handle.isNotEmpty() && rackspace.isNodeKVScriptEnabled (id))
             declarations.emplace_back (handle, rackspace.getBlockKind (id));
     }
@@ -191,4 +191,21 @@ void RackSpaceScriptOwner::bindWidgetScriptCallbacks (bool removeOnly)
 
         return false;
     });
+}
+
+void RackSpaceScriptOwner::queueWidgetScriptCallback (PanelWidget& widget, double newValue)
+{
+    if (widget.scriptCallback < 0)
+        return;
+
+    auto* scriptWidget = widget.asScriptWidget();
+    const auto tag = widget.scriptTag;
+
+    queueCallback (widget.scriptCallback, { widget.handle + "_widgetChange", tag, newValue },
+                   [scriptWidget, tag, newValue] (RuntimeEngine& engine, int address)
+                   {
+                       return engine.makeCallbackJob (address, { RuntimeEngine::CallbackArgument::object (static_cast<const void*> (scriptWidget)),
+                                                                 RuntimeEngine::CallbackArgument::integer (tag),
+                                                                 RuntimeEngine::CallbackArgument::real (newValue) });
+                   });
 }

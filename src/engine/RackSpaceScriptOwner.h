@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+class PanelWidget;
 class RackSpace;
 
 /**
@@ -91,6 +92,10 @@ public:
     /** Queues "$tempochanged" with the tempo, when the script has it (parked the same
         way). Any thread. */
     void runTempoChangedCallback (double tempo);
+
+    /** Queues the widget's script callback with the widget, its tag and the value, when
+        the script has one for it. Any thread but the audio thread. */
+    void queueWidgetScriptCallback (PanelWidget& widget, double newValue);
 
     CallbackSlot& getVariationChangedCallback() noexcept   { return variationChangedCallback; }
     CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }

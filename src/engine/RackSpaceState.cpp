@@ -1,7 +1,6 @@
 #include "engine/RackSpaceState.h"
 
 #include "engine/RackPanelView.h"
-#include "engine/RackSpacePreset.h"
 
 RackSpaceState::RackSpaceState (RackSpace& owner)
     : cachedObjects (owner)

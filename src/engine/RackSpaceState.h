@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/NamedGroupsOfItems.h"
 #include "engine/CachedObjectManager.h"
 #include "engine/MidiAssignmentTables.h"
 
@@ -12,14 +11,12 @@ class IOAudioProcessor;
 class PanelWidget;
 class RackPanelView;
 class RackSpace;
-class RackSpacePreset;
 class VantorButton;
 
 /**
-    What a rackspace holds besides its graph: its fixed blocks (the audio input and
-    output blocks and the "OMNI" MIDI In block), its variations and which one is
-    current, its panel view of widgets with their link and radio groups, its MIDI
-    assignment tables and the handle cache of its blocks.
+    What a rackspace holds besides its graph, its variations and its widget groups: its fixed blocks (the
+    audio input and output blocks and the "OMNI" MIDI In block), its panel view of
+    widgets, its MIDI assignment tables and the handle cache of its blocks.
 
     Threads: the message thread, except the reads of a switch (which may run on a
     MIDI input thread) and of the audio thread (the fixed audio blocks).
@@ -43,22 +40,11 @@ public:
     void setOmniMidiInNodeId (juce::uint32 nodeId) noexcept   { omniMidiInNodeId = nodeId; }
 
     //==============================================================================
-    // Variations
-    juce::OwnedArray<RackSpacePreset>& getVariations() noexcept               { return variations; }
-    const juce::OwnedArray<RackSpacePreset>& getVariations() const noexcept   { return variations; }
-
-    /** The index of the current variation. */
-    int getActivePreset() const noexcept        { return activePreset; }
-    void setActivePreset (int index) noexcept   { activePreset = index; }
-
-    //==============================================================================
     // Panels and widgets
     /** The panel view of the widgets; null when the program runs without widgets. */
     RackPanelView* getPanelView() const noexcept   { return panelView.get(); }
     void setPanelView (std::unique_ptr<RackPanelView> view);
 
-    NamedGroupsOfItems<juce::String, PanelWidget*, int>& getWidgetGroups() noexcept   { return widgetGroups; }
-    NamedGroupsOfItems<int, VantorButton*, int>& getRadioGroups() noexcept            { return radioGroups; }
 
     //==============================================================================
     // MIDI assignments and the handle cache
@@ -69,12 +55,7 @@ public:
     const CachedObjectManager& getCachedObjects() const noexcept     { return cachedObjects; }
 
 private:
-    juce::OwnedArray<RackSpacePreset> variations;
-    int activePreset = 0;
-
     std::unique_ptr<RackPanelView> panelView;
-    NamedGroupsOfItems<juce::String, PanelWidget*, int> widgetGroups;
-    NamedGroupsOfItems<int, VantorButton*, int> radioGroups;
 
     MidiAssignmentTable midiAssignments;
     ConsumedEventTable consumedMidiEvents;

@@ -270,7 +270,7 @@ int KV_GetPluginList (Handle, char* buffer, int size, bool useGlobalRackspace)
             rackspace->forEachGraphNode ([&] (Node* node)
             {
                 if (node != nullptr)
-                    if (auto handle = rackspace->getNodeHandleName (node->nodeID.uid); handle.isNotEmpty())
+                    if (auto handle = rackspace->blockNames().getNodeHandleName (node->nodeID.uid); handle.isNotEmpty())
                         found.add (handle);
             });
         return found;
@@ -375,7 +375,7 @@ int KV_GetPluginCaption (Handle, const char* pluginHandle, char* buffer, int siz
     int result = 0;
     withBlock (pluginHandle, useGlobalRackspace, [&] (RackSpace& rackspace, Node& node)
     {
-        result = textOut (rackspace.getNodeName (&node), buffer, size);
+        result = textOut (rackspace.blockNames().getNodeName (&node), buffer, size);
     });
     return result;
 }
@@ -385,7 +385,7 @@ int KV_GetPluginName (Handle, const char* pluginHandle, char* buffer, int size, 
     int result = 0;
     withBlock (pluginHandle, useGlobalRackspace, [&] (RackSpace& rackspace, Node& node)
     {
-        result = textOut (rackspace.getPluginName (node.nodeID.uid), buffer, size);
+        result = textOut (rackspace.blockNames().getPluginName (node.nodeID.uid), buffer, size);
     });
     return result;
 }
@@ -463,7 +463,7 @@ int KV_GetWidgetList (Handle, char* buffer, int size, bool useGlobalRackspace)
     {
         juce::StringArray found;
         if (auto* rackspace = chosenRackspace (useGlobalRackspace))
-            rackspace->forEachWidget ([&] (PanelWidget* w)
+            rackspace->widgets().forEachWidget ([&] (PanelWidget* w)
             {
                 auto* widget = w != nullptr ? w->asScriptWidget() : nullptr;
                 found.add ((widget != nullptr ? widget->getTypeName() : juce::String ("Unknown")) + ":"
@@ -636,19 +636,19 @@ int KV_GetCurrentRackspaceIndex (Handle)
 int KV_GetCurrentVariationIndex (Handle)
 {
     auto* rackspace = currentRackspace();
-    return rackspace != nullptr ? rackspace->getCurrentVariationIndex() : -1;
+    return rackspace != nullptr ? rackspace->variations().getCurrentVariationIndex() : -1;
 }
 int KV_GetVariationCount (Handle, int index)
 {
     auto* rackspace = rackspaceAt (index);
-    return rackspace != nullptr ? rackspace->getNumVariations() : -1;
+    return rackspace != nullptr ? rackspace->variations().getNumVariations() : -1;
 }
 int KV_GetVariationName (Handle, int index, int variation, char* buffer, int size)
 {
     auto* rackspace = rackspaceAt (index);
-    if (rackspace == nullptr || ! juce::isPositiveAndBelow (variation, rackspace->getNumVariations()))
+    if (rackspace == nullptr || ! juce::isPositiveAndBelow (variation, rackspace->variations().getNumVariations()))
         return -1;
-    return textOut (rackspace->getVariationName (variation), buffer, size);
+    return textOut (rackspace->variations().getVariationName (variation), buffer, size);
 }
 
 // The switches answer what the gig manager's switch answered: false when it refused
@@ -671,7 +671,7 @@ bool KV_SwitchToRackspace (Handle, int index, int variation)
     if (rackspace == nullptr)
         return false;
 
-    if (! juce::isPositiveAndBelow (variation, rackspace->getNumVariations()))
+    if (! juce::isPositiveAndBelow (variation, rackspace->variations().getNumVariations()))
         variation = 0;
 
     return g->switchToRackspace (index, variation, true, nullptr);
@@ -693,7 +693,7 @@ bool KV_SwitchToRackspaceName (Handle, const char* rackspaceName, const char* va
     int variation = -1;
     if (variationName != nullptr)
     {
-        variation = rackspace->getVariationIndexByName (textIn (variationName));
+        variation = rackspace->variations().getVariationIndexByName (textIn (variationName));
         if (variation < 0)
             return false;
     }
@@ -821,7 +821,7 @@ int  KV_GetVariationNameForSongPart (Handle, int song, int part, char* buffer, i
         auto* rackspace = p != nullptr ? rackspaceAt (p->rackspaceIndex) : nullptr;
         if (rackspace == nullptr || p->variationIndex < 0)
             return 0;
-        return textOut (p->variationIndex < rackspace->getNumVariations() ? rackspace->getVariationName (p->variationIndex)
+        return textOut (p->variationIndex < rackspace->variations().getNumVariations() ? rackspace->variations().getVariationName (p->variationIndex)
                                                                          : juce::String(), buffer, size);
     });
 }

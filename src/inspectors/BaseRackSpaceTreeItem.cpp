@@ -166,7 +166,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
     }
     else if (context.getBoolOption (OptionKeys::dynamicLoading))
     {
-        g.setColour (loadStateColour (rackspace->getLoadState()).withAlpha ((juce::uint8) 0x59));
+        g.setColour (loadStateColour (rackspace->loading().getLoadState()).withAlpha ((juce::uint8) 0x59));
         g.fillRect (0, 0, 4, h);
         g.fillRect (w - 4, 0, 4, h);
     }
@@ -260,7 +260,7 @@ void RackSpaceTreeViewItem::itemSelectionChanged (bool isNowSelected)
             g->switchToRackspace (index, -1, true, nullptr);
 
             if (auto* r = g->getRackspace (index))
-                assignToCurrentSongPart (engine, index, r->getCurrentVariationIndex());
+                assignToCurrentSongPart (engine, index, r->variations().getCurrentVariationIndex());
         }
     });
 }
@@ -281,7 +281,7 @@ bool PresetTreeViewItem::isHighlighted() const
     auto* g = context.findGig();
     auto* rackspace = getRackspace();
     return g != nullptr && rackspace != nullptr && g->getCurrentRackspaceIndex() == rackspaceIndex
-           && rackspace->getCurrentVariationIndex() == variationIndex;
+           && rackspace->variations().getCurrentVariationIndex() == variationIndex;
 }
 
 void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
@@ -331,8 +331,8 @@ void PresetTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
         }
     }
 
-    const auto name = juce::isPositiveAndBelow (variationIndex, rackspace->getNumVariations())
-                          ? rackspace->getVariationName (variationIndex) : juce::String();
+    const auto name = juce::isPositiveAndBelow (variationIndex, rackspace->variations().getNumVariations())
+                          ? rackspace->variations().getVariationName (variationIndex) : juce::String();
     g.setColour (text);
     g.drawText (name, nameLeft, 0, w - nameLeft, h, juce::Justification::centredLeft, true);
 }
@@ -389,7 +389,7 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
         return;
     }
 
-    if (! isNowSelected || rackspace->getCurrentVariationIndex() == variationIndex)
+    if (! isNowSelected || rackspace->variations().getCurrentVariationIndex() == variationIndex)
         return;
 
     if (refusedByLockedSong())
@@ -401,9 +401,9 @@ void PresetTreeViewItem::itemSelectionChanged (bool isNowSelected)
     {
         if (auto* g = engine.findGig())
             if (auto* target = g->getRackspace (r))
-                if (juce::isPositiveAndBelow (v, target->getNumVariations()))
+                if (juce::isPositiveAndBelow (v, target->variations().getNumVariations()))
                 {
-                    target->switchToVariation (v, ! setlistMode, false, nullptr);
+                    target->variations().switchToVariation (v, ! setlistMode, false, nullptr);
 
                     if (setlistMode)
                         assignToCurrentSongPart (engine, r, v);

@@ -16,7 +16,7 @@ std::vector<Choice> make (const RackSpace* rackspace)
     std::vector<Choice> blocks;
     rackspace->forEachGraphNode ([&] (RackSpace::Node* node)
     {
-        blocks.push_back ({ rackspace->getNodeName (node), (int) node->nodeID.uid });
+        blocks.push_back ({ rackspace->blockNames().getNodeName (node), (int) node->nodeID.uid });
     });
 
     std::stable_sort (blocks.begin(), blocks.end(), [] (const Choice& a, const Choice& b) { return a.name.compare (b.name) < 0; });

@@ -71,7 +71,7 @@ PresetProperties::PresetProperties (EngineContext& engineContext, int variation,
 
     if (auto* r = g != nullptr ? g->getRackspace (rackspaceIndex) : nullptr)
     {
-        edtName.setText (juce::isPositiveAndBelow (variationIndex, r->getNumVariations()) ? r->getVariationName (variationIndex)
+        edtName.setText (juce::isPositiveAndBelow (variationIndex, r->variations().getNumVariations()) ? r->variations().getVariationName (variationIndex)
                                                                                           : juce::String(), true);
         const int number = g->getProgramChangeForVariation (rackspaceIndex, variationIndex);
 
@@ -161,7 +161,7 @@ bool PresetProperties::applyValues()
     if (rackspace == nullptr)
         return false;
 
-    rackspace->renameVariation (variationIndex, edtName.getText());
+    rackspace->variations().renameVariation (variationIndex, edtName.getText());
 
     if (! toggleUsePC.getToggleState())
     {
@@ -189,8 +189,8 @@ bool PresetProperties::applyValues()
         case Decision::conflict:
         {
             auto* owner = g->getRackspace (ownerRackspace);
-            const auto variationName = juce::isPositiveAndBelow (ownerVariation, owner->getNumVariations())
-                                           ? owner->getVariationName (ownerVariation) : juce::String();
+            const auto variationName = juce::isPositiveAndBelow (ownerVariation, owner->variations().getNumVariations())
+                                           ? owner->variations().getVariationName (ownerVariation) : juce::String();
             DialogService::showMessage (DialogService::Icon::info, "Assignment conflict",
                                         makeConflictText (program, zero, owner->getName(), variationName));
             return false;

@@ -115,14 +115,14 @@ void RackSpacesTreeView::refreshTree (const juce::String& nameFilter)
 
             const auto entries = numbering.getEntriesOfRackspace (i);
 
-            for (int j = 0; j < rackspace->getNumVariations(); ++j)
+            for (int j = 0; j < rackspace->variations().getNumVariations(); ++j)
             {
                 int program = -1, bank = 0;
                 RackSpaceTreeNumbers::findVariationNumber (entries, j, program, bank);
                 auto* variationRow = new PresetTreeViewItem (context, i, j, program, bank);
                 row->addSubItem (variationRow);
 
-                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->getCurrentVariationIndex());
+                const bool select = chooserMode ? (chosen && j == 0) : (i == current && j == rackspace->variations().getCurrentVariationIndex());
 
                 if (select)
                     variationRow->setSelected (true, true, juce::dontSendNotification);
@@ -320,7 +320,7 @@ bool RackSpacesTreeView::dropOnto (juce::TreeViewItem* draggedItem, juce::TreeVi
     if (auto* rackspace = g->getRackspace (draggedVariation->rackspaceIndex))
     {
         const int from = draggedVariation->variationIndex, to = targetVariation->variationIndex;
-        if (from != to && rackspace->moveVariation (from, to))
+        if (from != to && rackspace->variations().moveVariation (from, to))
         {
             g->moveVariationProgramChanges (rackspace, from, to);
             rackspace->changed();

@@ -280,8 +280,8 @@ void RacksAndVariations::performMoreMenuItem (int itemId)
         target->getPanelView()->visitWidgets ([target] (PanelWidget* widget)
         {
             if (widget->updateOnLoadGig)
-                for (int i = 0; i < target->getNumVariations(); ++i)
-                    target->getVariation (i)->setWidgetValue (widget, widget->getValue(), false);
+                for (int i = 0; i < target->variations().getNumVariations(); ++i)
+                    target->variations().getVariation (i)->setWidgetValue (widget, widget->getValue(), false);
 
             return false;
         });

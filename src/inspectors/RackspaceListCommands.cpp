@@ -142,14 +142,14 @@ void bulkResetSongParts (EngineContext& context)
         return;
 
     const int fromRackspace = g->getCurrentRackspaceIndex();
-    const int fromVariation = g->getCurrentVariationIndex();
+    const int fromVariation = g->getCurrentVariationIndex ();
     auto* from = g->getRackspace (fromRackspace);
 
     if (from == nullptr)
         return;
 
     const RackspaceIdentity fromIdentity (context, from);
-    auto* fromPreset = from->getVariation (fromVariation);
+    auto* fromPreset = from->variations().getVariation (fromVariation);
     const auto fromRackspaceName = from->getName();
     const auto fromVariationName = fromPreset != nullptr ? fromPreset->name : juce::String();
 
@@ -168,7 +168,7 @@ void bulkResetSongParts (EngineContext& context)
     if (toRackspace == fromRackspace && toVariation == fromVariation)
         return;
 
-    auto* toPreset = to->getVariation (toVariation);
+    auto* toPreset = to->variations().getVariation (toVariation);
     const auto question = makeBulkResetQuestion (fromRackspaceName, fromVariationName, to->getName(),
                                                  toPreset != nullptr ? toPreset->name : juce::String());
 
@@ -319,7 +319,7 @@ void resetSongPartsToVariation (EngineContext& context)
         return;
 
     const RackspaceIdentity named (context, g->getCurrentRackspace (false));
-    const int variation = g->getCurrentVariationIndex();
+    const int variation = g->getCurrentVariationIndex ();
 
     if (! showOkCancelBox ("Reset all songs that use the current rackspace/variation to these values?", "Are you sure?",
                            "OK", "Cancel", true))
@@ -406,7 +406,7 @@ void removeRackspaceWithConfirmation (EngineContext& context)
 
     if (context.getBoolOption (OptionKeys::dynamicLoading))
     {
-        const int state = rackspace->getLoadState();
+        const int state = rackspace->loading().getLoadState();
 
         if (state == 2 || state == 3)
         {
@@ -429,15 +429,15 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
         return;
 
     const RackspaceIdentity owner (context, rackspace);
-    const int added = rackspace->addVariation ("Variation");
-    auto* variation = rackspace->getVariation (added);
-    rackspace->switchToVariation (added, true, false, nullptr);
+    const int added = rackspace->variations().addVariation ("Variation");
+    auto* variation = rackspace->variations().getVariation (added);
+    rackspace->variations().switchToVariation (added, true, false, nullptr);
     rackspace->changed();
 
-    if (rackspace->getCurrentVariationIndex() < 0)
+    if (rackspace->variations().getCurrentVariationIndex() < 0)
         return;
 
-    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->indexOfVariation (variation));
+    const bool confirmed = showVariationPropertiesDialog (context, pane, owner.findIndex(), rackspace->variations().indexOfVariation (variation));
 
     auto* stillThere = owner.find();
 
@@ -451,7 +451,7 @@ void addNewVariationInteractive (EngineContext& context, RacksAndVariations* pan
     }
     else
     {
-        stillThere->deleteVariation (variation);
+        stillThere->variations().deleteVariation (variation);
     }
 }
 
@@ -464,11 +464,11 @@ void removeVariationWithConfirmation (EngineContext& context)
         return;
 
     const RackspaceIdentity owner (context, rackspace);
-    auto* variation = rackspace->getVariation (rackspace->getCurrentVariationIndex());
+    auto* variation = rackspace->variations().getVariation (rackspace->variations().getCurrentVariationIndex());
     const DialogService::Request question (DialogService::Icon::question, "Delete variation?",
                                            makeRemoveQuestionFor (context, variation != nullptr ? variation->name : juce::String(),
                                                                   g->getCurrentRackspaceIndex(),
-                                                                  rackspace->getCurrentVariationIndex()),
+                                                                  rackspace->variations().getCurrentVariationIndex()),
                                            { "Yes", "No" });
 
     if (DialogService::show (question) != 0)
@@ -479,9 +479,9 @@ void removeVariationWithConfirmation (EngineContext& context)
     if (stillThere == nullptr || variation == nullptr)
         return;
 
-    if (stillThere->deleteVariation (variation))
+    if (stillThere->variations().deleteVariation (variation))
         context.broadcast (NotificationNames::rackSpaceModified);
-    else if (stillThere->indexOfVariation (variation) >= 0)
+    else if (stillThere->variations().indexOfVariation (variation) >= 0)
         DialogService::showMessage (DialogService::Icon::info, "Cannot delete the selected variation",
                                     "You must have at least one variation in a rackspace.");
 }

@@ -157,10 +157,10 @@ void WidgetInspectorTabParameterControl::refreshCaption (VantorWidget& w, bool f
         return;
 
     juce::String caption ("Initial value on gig load");
-    const int index = r->getCurrentVariationIndex();
+    const int index = r->variations().getCurrentVariationIndex();
 
-    if (! isSpecialRackspace (*r) && index >= 0 && index < r->getNumVariations() && r->getVariation (index) != nullptr)
-        caption << " (" << r->getVariation (index)->name << ")";
+    if (! isSpecialRackspace (*r) && index >= 0 && index < r->variations().getNumVariations() && r->variations().getVariation (index) != nullptr)
+        caption << " (" << r->variations().getVariation (index)->name << ")";
 
     lblInitialValueCaption.setText (caption, juce::dontSendNotification);
 }
@@ -235,7 +235,7 @@ void WidgetInspectorTabParameterControl::updateFromWidgets (const juce::Array<Va
         cbInitialValueExplicit.setToggleState (true, juce::dontSendNotification);
         float load = w.currentValue();
         if (r != nullptr)
-            if (auto* variation = r->getVariation (r->getCurrentVariationIndex()))
+            if (auto* variation = r->variations().getVariation (r->variations().getCurrentVariationIndex()))
                 load = variation->getLoadValueForWidget (&w);
         labelLoadValue.setText (percent (load * 100.0), juce::dontSendNotification);
         cbExplicitValueOnActivate.setToggleState (w.updateOnActivateRackspace, juce::dontSendNotification);

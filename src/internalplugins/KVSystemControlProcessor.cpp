@@ -506,11 +506,11 @@ void KVSystemControlProcessor::performAction (int index, float v)
             {
                 if (auto* rack = g->getCurrentRackspace (false))
                 {
-                    const int current = rack->getCurrentVariationIndex();
+                    const int current = rack->variations().getCurrentVariationIndex();
                     const int target = current + (index == nextVariation ? 1 : -1);
 
-                    if (juce::isPositiveAndBelow (target, rack->getNumVariations()))
-                        rack->switchToVariation (target, true, false, nullptr);
+                    if (juce::isPositiveAndBelow (target, rack->variations().getNumVariations()))
+                        rack->variations().switchToVariation (target, true, false, nullptr);
                 }
             }
             break;
@@ -639,8 +639,8 @@ void KVSystemControlProcessor::selectPartOrVariation (float x)
         if (g->globalRackspaceSelected)
             c->broadcast (NotificationNames::rackSpaceSwitched);
 
-        if (juce::isPositiveAndBelow (i, rack->getNumVariations()))
-            rack->switchToVariation (i, true, false, nullptr);
+        if (juce::isPositiveAndBelow (i, rack->variations().getNumVariations()))
+            rack->variations().switchToVariation (i, true, false, nullptr);
     }
 }
 
@@ -660,7 +660,7 @@ float KVSystemControlProcessor::getCurrentPartOrVariationIndex() const
     }
 
     auto* rack = g->getCurrentRackspace (false);
-    return rack != nullptr ? (float) juce::jmax (0, rack->getCurrentVariationIndex()) / 127.0f : 0.0f;
+    return rack != nullptr ? (float) juce::jmax (0, rack->variations().getCurrentVariationIndex()) / 127.0f : 0.0f;
 }
 
 juce::String KVSystemControlProcessor::getPartOrVariationName (float x) const
@@ -681,7 +681,7 @@ juce::String KVSystemControlProcessor::getPartOrVariationName (float x) const
     }
 
     auto* rack = g->getCurrentRackspace (false);
-    return rack != nullptr && juce::isPositiveAndBelow (i, rack->getNumVariations()) ? rack->getVariationName (i) : juce::String();
+    return rack != nullptr && juce::isPositiveAndBelow (i, rack->variations().getNumVariations()) ? rack->variations().getVariationName (i) : juce::String();
 }
 
 juce::String KVSystemControlProcessor::songText (int index) const
@@ -849,15 +849,15 @@ juce::String KVSystemControlProcessor::getParameterTextAt (int index) const
         case rackspaceName:       return rack != nullptr ? rack->getName() : juce::String();
 
         case variationName:
-            return rack != nullptr ? rack->getVariationName (rack->getCurrentVariationIndex()) : juce::String();
+            return rack != nullptr ? rack->variations().getVariationName (rack->variations().getCurrentVariationIndex()) : juce::String();
 
         case rackspaceVariationName:
         {
             if (rack == nullptr)
                 return {};
 
-            const int v = rack->getCurrentVariationIndex();
-            return v < 0 ? rack->getName() : rack->getName() + " : " + rack->getVariationName (v);
+            const int v = rack->variations().getCurrentVariationIndex();
+            return v < 0 ? rack->getName() : rack->getName() + " : " + rack->variations().getVariationName (v);
         }
 
         case songName:

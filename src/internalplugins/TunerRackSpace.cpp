@@ -12,7 +12,7 @@ TunerRackSpace::TunerRackSpace (EngineContext& engineContext)
 {
     LifecycleTrace::created ("TunerRackSpace");
     getScriptOwner().setOwnerKind (ScriptOwnerKind::rackspace, "Tuner");
-    setPlayerDuties (false, false);   // it keeps its own rules: no rest after a fade
+    getPlayback().setPlayerDuties (false, false);   // it keeps its own rules: no rest after a fade
 
     auto detector = std::make_unique<PitchDetectorAudioProcessor>();
     detector->setShowOctaveNumbers (false);

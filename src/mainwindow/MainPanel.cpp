@@ -590,7 +590,7 @@ void MainPanel::setSetlistMode (bool enabled)
 
         if (g != nullptr)
             if (auto* r = g->getCurrentRackspace (false))
-                if (auto* variation = r->getVariation (r->getCurrentVariationIndex()))
+                if (auto* variation = r->variations().getVariation (r->variations().getCurrentVariationIndex()))
                     variation->captureWidgetValues();
 
         // The current song sounds again: its transpose, and its current part re-selected,

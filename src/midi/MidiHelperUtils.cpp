@@ -24,7 +24,7 @@ void collectHandles (const RackSpace* rackspace, juce::StringArray& outBlocks, j
         return;
 
     juce::HashMap<juce::String, juce::AudioProcessor*> blocks;
-    rackspace->getBlocksByHandle (blocks);
+    rackspace->blockNames().getBlocksByHandle (blocks);
 
     for (juce::HashMap<juce::String, juce::AudioProcessor*>::Iterator i (blocks); i.next();)
     {

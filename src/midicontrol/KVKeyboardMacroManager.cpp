@@ -50,8 +50,8 @@ void next (EngineContext& context)
 
     if (auto* r = gig->getCurrentRackspace (false))
     {
-        if (r->getCurrentVariationIndex() + 1 < r->getNumVariations())
-            r->switchToVariation (r->getCurrentVariationIndex() + 1, true, false, nullptr);
+        if (r->variations().getCurrentVariationIndex() + 1 < r->variations().getNumVariations())
+            r->variations().switchToVariation (r->variations().getCurrentVariationIndex() + 1, true, false, nullptr);
         else
             gig->switchToRackspace (gig->getCurrentRackspaceIndex() + 1, 0, true, nullptr);
     }

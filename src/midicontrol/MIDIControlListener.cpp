@@ -721,7 +721,7 @@ void MIDIControlListener::GlobalMIDIListener::handleMidiControlValue (float v)
         case 7:
             if (! setlistMode)
                 if (auto* current = gig->getCurrentRackspace (false))
-                    current->switchToVariation ((int) std::round (v * 127.0f), true, false, nullptr);
+                    current->variations().switchToVariation ((int) std::round (v * 127.0f), true, false, nullptr);
             return;
 
         case 8:

@@ -281,7 +281,7 @@ void OptionsDisplay::resetAllWidgetFonts()
 
     gig->forEachRackspace ([] (RackSpace* rackspace)
     {
-        rackspace->forEachWidget ([] (PanelWidget* widget)
+        rackspace->widgets().forEachWidget ([] (PanelWidget* widget)
         {
             if (auto* font = dynamic_cast<IFontProperties*> (widget))
                 font->resetToDefaultFont();

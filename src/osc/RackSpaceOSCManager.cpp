@@ -359,8 +359,8 @@ void RackSpaceOSCManager::registerApplicationCommands()
         if (args.size() != 1 || inSetlistMode (*engine))
             return;
         const int index = args.getInteger (0);
-        if (index >= 0 && index < rackspace->getNumVariations())
-            rackspace->switchToVariation (index, true, false, nullptr);
+        if (index >= 0 && index < rackspace->variations().getNumVariations())
+            rackspace->variations().switchToVariation (index, true, false, nullptr);
     });
 
     realtime ("/Korvane/SwitchToRack", [engine] (const OSCCommandArguments& args) { switchToRack (*engine, args); });
@@ -442,16 +442,16 @@ void RackSpaceOSCManager::registerApplicationCommands()
     {
         if (inSetlistMode (*engine))
             return;
-        const int next = rackspace->getCurrentVariationIndex() + 1;
-        if (next < rackspace->getNumVariations())
-            rackspace->switchToVariation (next, true, false, nullptr);
+        const int next = rackspace->variations().getCurrentVariationIndex() + 1;
+        if (next < rackspace->variations().getNumVariations())
+            rackspace->variations().switchToVariation (next, true, false, nullptr);
     });
 
     realtime ("/RackSpace/PrevVariation", [rackspace, engine] (const OSCCommandArguments&)
     {
-        const int previous = rackspace->getCurrentVariationIndex() - 1;
+        const int previous = rackspace->variations().getCurrentVariationIndex() - 1;
         if (previous >= 0)
-            rackspace->switchToVariation (previous, true, false, nullptr);
+            rackspace->variations().switchToVariation (previous, true, false, nullptr);
     });
 
     messageThread ("/Tap", [engine] (const OSCCommandArguments&) { tapTempo(); });
@@ -886,10 +886,10 @@ juce::OSCBundle RackSpaceOSCManager::buildVariationList (const RackSpace& racksp
 {
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage ("/VariationListStart"));
-    for (int i = 0; i < rackspace.getNumVariations(); ++i)
+    for (int i = 0; i < rackspace.variations().getNumVariations(); ++i)
     {
         juce::OSCMessage m ("/Variation");
-        m.addString (rackspace.getVariationName (i));
+        m.addString (rackspace.variations().getVariationName (i));
         bundle.addElement (m);
     }
     bundle.addElement (juce::OSCMessage ("/VariationListEnd"));
@@ -904,8 +904,8 @@ juce::OSCBundle RackSpaceOSCManager::buildPluginList (const RackSpace& rackspace
         for (auto* node : rackspace.getGraph()->getNodes())
         {
             const auto id = node->nodeID.uid;
-            const auto handle = rackspace.getNodeHandleName (id);
-            if (handle.trim().isNotEmpty() && rackspace.isNodeOSCEnabled (id))
+            const auto handle = rackspace.blockNames().getNodeHandleName (id);
+            if (handle.trim().isNotEmpty() && rackspace.blockNames().isNodeOSCEnabled (id))
             {
                 juce::OSCMessage m ("/PluginName");
                 m.addString (handle);

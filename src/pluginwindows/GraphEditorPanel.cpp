@@ -945,7 +945,7 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 
     juce::Component::SafePointer<GraphEditorPanel> self (this);
     RackSpace* shown = rackSpace;
-    auto text = shown->getNodeName (node);
+    auto text = shown->blockNames().getNodeName (node);
 
     // The question runs its own loop: the canvas, its rackspace or the node may go meanwhile.
     const bool answered = askForText ("Rename", "Please type a new caption for this plugin", text, false);
@@ -955,8 +955,8 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 
     node = shown->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
 
-    if (answered && node != nullptr && text != shown->getNodeName (node))
-        shown->setNodeName (node, text);
+    if (answered && node != nullptr && text != shown->blockNames().getNodeName (node))
+        shown->blockNames().setNodeName (node, text);
 
     updateComponents();
 }
@@ -1027,7 +1027,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
     const bool fixed = isFixedBlock (*block);
     auto* processor = rackSpace->getProcessorForNode (nodeId);
     const bool internal = dynamic_cast<InternalPlugin*> (processor) != nullptr;
-    const bool hasHandle = rackSpace->getNodeHandleName (nodeId).isNotEmpty();
+    const bool hasHandle = rackSpace->blockNames().getNodeHandleName (nodeId).isNotEmpty();
 
     const bool placeholder = dynamic_cast<ChameleonAudioProcessor*> (processor) != nullptr;
     auto* instance = dynamic_cast<juce::AudioPluginInstance*> (processor);
@@ -1111,7 +1111,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                     inputs.addItem (midiInputBase, "OMNI");
 
                 for (int i = 0; i < midiInputs.size(); ++i)
-                    inputs.addItem (midiInputBase + 1 + i, rackSpace->shownMidiInputName (midiInputs[i]), midiInputs[i] != current);
+                    inputs.addItem (midiInputBase + 1 + i, rackSpace->midiBlocks().shownMidiInputName (midiInputs[i]), midiInputs[i] != current);
 
                 menu.addSubMenu ("Change MIDI Input Device", inputs);
             }
@@ -1141,7 +1141,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                 if (self == nullptr || self->rackSpace == nullptr)
                     return;
                 const KnownPluginSettings::ScopedLoadOnPurpose onPurpose;
-                self->rackSpace->reloadPlugin (nodeId);
+                self->rackSpace->loading().reloadPlugin (nodeId);
             });
             menu.addSeparator();
         }
@@ -1154,7 +1154,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
         juce::PopupMenu handle;
         handle.addItem (setHandle, "Set Handle...");
-        handle.addItem (oscEnabled, "OSC Enabled", hasHandle, rackSpace->isNodeOSCEnabled (nodeId));
+        handle.addItem (oscEnabled, "OSC Enabled", hasHandle, rackSpace->blockNames().isNodeOSCEnabled (nodeId));
         handle.addItem (scriptEnabled, "KVScript Enabled", hasHandle, rackSpace->isNodeKVScriptEnabled (nodeId));
         menu.addSeparator();
         menu.addSubMenu ("OSC/KVScript Handle", handle);
@@ -1274,12 +1274,12 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                 return;
 
             case oscEnabled:
-                r->setNodeOSCEnabled (nodeId, r->getNodeHandleName (nodeId), ! r->isNodeOSCEnabled (nodeId));
+                r->blockNames().setNodeOSCEnabled (nodeId, r->blockNames().getNodeHandleName (nodeId), ! r->blockNames().isNodeOSCEnabled (nodeId));
                 self->repaint();
                 return;
 
             case scriptEnabled:
-                r->setNodeKVScriptEnabled (nodeId, ! r->isNodeKVScriptEnabled (nodeId));
+                r->blockNames().setNodeKVScriptEnabled (nodeId, ! r->isNodeKVScriptEnabled (nodeId));
 
                 // The script names its blocks by handle: it binds to them when compiled.
                 if (r->getScriptOwner().hasScript())
@@ -1290,8 +1290,8 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
             case setHandle:
             {
-                auto handle = r->getNodeHandleName (nodeId);
-                bool osc = r->isNodeOSCEnabled (nodeId), script = r->isNodeKVScriptEnabled (nodeId);
+                auto handle = r->blockNames().getNodeHandleName (nodeId);
+                bool osc = r->blockNames().isNodeOSCEnabled (nodeId), script = r->isNodeKVScriptEnabled (nodeId);
                 const auto old = handle;
                 const bool oldOsc = osc, oldScript = script;
 
@@ -1300,11 +1300,11 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                                            &osc, "Enable OSC", &script, "Use in KVScript"))
                 {
                     if (handle != old)
-                        r->setNodeHandleName (nodeId, handle);
+                        r->blockNames().setNodeHandleName (nodeId, handle);
                     if (osc != oldOsc)
-                        r->setNodeOSCEnabled (nodeId, r->getNodeHandleName (nodeId), osc);
+                        r->blockNames().setNodeOSCEnabled (nodeId, r->blockNames().getNodeHandleName (nodeId), osc);
                     if (script != oldScript)
-                        r->setNodeKVScriptEnabled (nodeId, script);
+                        r->blockNames().setNodeKVScriptEnabled (nodeId, script);
 
                     if ((handle != old || script != oldScript) && r->getScriptOwner().hasScript())
                         r->compileScript (true);
@@ -1316,7 +1316,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
             case favorite:
                 if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (r->getProcessorForNode (nodeId)); plugin != nullptr && node != nullptr)
-                    savePluginAsFavorite (plugin, r->getNodeName (node));
+                    savePluginAsFavorite (plugin, r->blockNames().getNodeName (node));
                 return;
 
             case favoriteBlocks:
@@ -1371,7 +1371,7 @@ void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String
 
     if (! showOkCancelBox (question, "Change all blocks?", "Yes", "No", true))
     {
-        rackSpace->setMidiBlockDevice (nodeId, device);
+        rackSpace->midiBlocks().setMidiBlockDevice (nodeId, device);
         updateComponents();
         return;
     }
@@ -1393,14 +1393,14 @@ void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String
 
     if (byName)
     {
-        const auto name = rackSpace->getNodeName (rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
+        const auto name = rackSpace->blockNames().getNodeName (rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
 
         for (auto* r : rackspaces)
         {
             if (input)
-                r->setMidiInDeviceForBlocksNamed (name, device);
+                r->midiBlocks().setMidiInDeviceForBlocksNamed (name, device);
             else
-                r->setMidiOutDeviceForBlocksNamed (name, device);
+                r->midiBlocks().setMidiOutDeviceForBlocksNamed (name, device);
         }
     }
     else
@@ -1408,7 +1408,7 @@ void GraphEditorPanel::changeMidiDevice (juce::uint32 nodeId, const juce::String
         const auto current = midiBlock->getMidiDeviceName();
 
         for (auto* r : rackspaces)
-            r->replaceMidiDevice (current, device);
+            r->midiBlocks().replaceMidiDevice (current, device);
     }
 
     updateComponents();
@@ -1564,7 +1564,7 @@ juce::Array<juce::uint32> GraphEditorPanel::insertBlocksFromXml (const juce::Xml
         maxX = juce::jmax (maxX, px); maxY = juce::jmax (maxY, py);
 
         oldToNew[oldId] = id;
-        rackSpace->setNodeName (node, rackSpace->getNodeName (node));
+        rackSpace->blockNames().setNodeName (node, rackSpace->blockNames().getNodeName (node));
 
         if (auto* internal = dynamic_cast<InternalPlugin*> (processor))
             internal->blockDuplicated();
@@ -1675,7 +1675,7 @@ juce::uint32 GraphEditorPanel::duplicateWithInputs()
     deselectAllExcept (nullptr);
 
     juce::OwnedArray<RackSpace::Connection> connections;
-    rackSpace->getConnectionsOfNode (sourceId, connections);
+    rackSpace->getGraph()->getConnectionsOfNode (sourceId, connections);
 
     for (auto* c : connections)
         if (c->destination.nodeID.uid == sourceId)

@@ -69,8 +69,8 @@ PluginComponent::PluginComponent (GraphEditorPanel* owner, juce::uint32 id)
 
         if (auto* node = rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)))
         {
-            isPlaceholder = rackspace->isPluginMissing (nodeId);
-            category = rackspace->getPluginCategory (nodeId);
+            isPlaceholder = rackspace->blockNames().isPluginMissing (nodeId);
+            category = rackspace->blockNames().getPluginCategory (nodeId);
 
             if (node->properties.contains ("MaxInputPins"))
                 maxInputPins = (int) node->properties["MaxInputPins"];
@@ -96,7 +96,7 @@ juce::String PluginComponent::getNodeName() const
 {
     auto* rackspace = canvas->getRackSpace();
     auto* node = rackspace != nullptr ? rackspace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
-    return node != nullptr ? rackspace->getNodeName (node) : juce::String();
+    return node != nullptr ? rackspace->blockNames().getNodeName (node) : juce::String();
 }
 
 juce::String PluginComponent::getCaption() const
@@ -254,7 +254,7 @@ bool PluginComponent::update (bool forceRebuild)
     {
         auto* lf = VantorLookAndFeel::getDefault();
         const auto handleFont = lf != nullptr ? lf->smallFont : juce::Font (11.0f);
-        const auto handle = rackspace->getNodeHandleName (nodeId);
+        const auto handle = rackspace->blockNames().getNodeHandleName (nodeId);
 
         if (handle.isEmpty())
             setSize (42, 46);
@@ -269,13 +269,13 @@ bool PluginComponent::update (bool forceRebuild)
         const auto captionFont = lf != nullptr ? lf->blockNameFont : juce::Font (14.0f);
         const auto handleFont = lf != nullptr ? lf->smallFont : juce::Font (11.0f);
         const int captionWidth = (int) std::ceil (captionFont.getStringWidthFloat (getCaption()));
-        const int handleWidth = (int) std::ceil (handleFont.getStringWidthFloat (rackspace->getNodeHandleName (nodeId)));
+        const int handleWidth = (int) std::ceil (handleFont.getStringWidthFloat (rackspace->blockNames().getNodeHandleName (nodeId)));
         const int width = juce::jmax (150, 20 * (juce::jmax (inputPinCount, outputPinCount) + 4),
                                       juce::jmin (captionWidth, 500) + 40, juce::jmin (handleWidth + 16, 500) + 40);
         setSize (width, 60);
     }
 
-    const auto newName = getNodeName() + rackspace->getNodeHandleName (nodeId) + (isBypassed() ? "B" : "");
+    const auto newName = getNodeName() + rackspace->blockNames().getNodeHandleName (nodeId) + (isBypassed() ? "B" : "");
 
     if (newName != getName())
     {
@@ -477,8 +477,8 @@ void PluginComponent::paint (juce::Graphics& g)
 
     if (rackspace != nullptr)
     {
-        look.handleName = rackspace->getNodeHandleName (nodeId);
-        look.oscEnabled = rackspace->isNodeOSCEnabled (nodeId);
+        look.handleName = rackspace->blockNames().getNodeHandleName (nodeId);
+        look.oscEnabled = rackspace->blockNames().isNodeOSCEnabled (nodeId);
         look.scriptEnabled = rackspace->isNodeKVScriptEnabled (nodeId);
     }
 
@@ -518,7 +518,7 @@ juce::AttributedString PluginComponent::getBubbleText()
     if (rackspace == nullptr)
         return {};
 
-    auto text = rackspace->getPluginInfoText (nodeId);
+    auto text = rackspace->blockNames().getPluginInfoText (nodeId);
     text.setColour (findColour (juce::TooltipWindow::textColourId));
     return text;
 }

@@ -47,7 +47,7 @@ juce::String PluginWindow::makeEditorName (const RackSpace* r, const Node& node,
         return editorName;
 
     const auto pluginName = plugin->getName();
-    const auto caption = r != nullptr ? r->getNodeName (&node) : node.properties["nodeName"].toString();
+    const auto caption = r != nullptr ? r->blockNames().getNodeName (&node) : node.properties["nodeName"].toString();
 
     if (caption == pluginName)
         return pluginName;

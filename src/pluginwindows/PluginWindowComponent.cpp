@@ -90,7 +90,7 @@ PluginWindowComponent::PluginWindowComponent (RackSpace* r) : rackspace (r)
         bus->subscribe (NotificationNames::pluginBlockCaptionChanged, this, [this]
         {
             if (node != nullptr)
-                updateTitle (rackspace != nullptr ? rackspace->getNodeName (node) : node->properties["nodeName"].toString());
+                updateTitle (rackspace != nullptr ? rackspace->blockNames().getNodeName (node) : node->properties["nodeName"].toString());
         });
     }
 }
@@ -344,7 +344,7 @@ void PluginWindowComponent::refreshWidgetsFromPlugin()
 
     const auto& parameters = processor->getParameters();
 
-    rackspace->forEachWidget ([processor, &parameters] (PanelWidget* widget)
+    rackspace->widgets().forEachWidget ([processor, &parameters] (PanelWidget* widget)
     {
         const int index = widget->getMappedParameter();
 

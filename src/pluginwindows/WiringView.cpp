@@ -626,7 +626,7 @@ juce::uint32 WiringView::insertPresetAt (const juce::XmlElement* root, const juc
         return 0;
     }
 
-    rackspace->setNodeName (node, blockName);
+    rackspace->blockNames().setNodeName (node, blockName);
     canvas->setNodePosition (id, x / (double) canvas->getWidth(), y / (double) canvas->getHeight());
 
     if (auto* midiBlock = dynamic_cast<MidiDeviceBlock*> (processor); midiBlock != nullptr && midiBlock->isMidiInputBlock())

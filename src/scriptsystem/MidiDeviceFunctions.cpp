@@ -84,7 +84,7 @@ namespace
         if (gig == nullptr || gig->getCurrentRackspace (false) == nullptr || gig->getCurrentRackspaceIndex() < 0)
             return -1;
 
-        return gig->getProgramChangeForVariation (gig->getCurrentRackspaceIndex(), gig->getCurrentVariationIndex());
+        return gig->getProgramChangeForVariation (gig->getCurrentRackspaceIndex(), gig->getCurrentVariationIndex ());
     }
 
     /** The message into the input road as the named open input's; logged when there is none. */

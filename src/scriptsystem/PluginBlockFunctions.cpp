@@ -175,7 +175,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
     {
         auto* node = popBlock (e);
         auto* r = ownRackspace (e);
-        e.pushString (r != nullptr && node != nullptr ? r->getNodeName (node) : juce::String());
+        e.pushString (r != nullptr && node != nullptr ? r->blockNames().getNodeName (node) : juce::String());
     };
 
     // The caption is the block's own, so it is set in the block's rackspace (the one
@@ -185,7 +185,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
         const auto caption = e.popString();
 
         if (auto* node = popBlock (e))
-            ScriptTargets::postToBlock (e, *node, [caption] (RackSpace& r, Node& live) { r.setNodeName (&live, caption); });
+            ScriptTargets::postToBlock (e, *node, [caption] (RackSpace& r, Node& live) { r.blockNames().setNodeName (&live, caption); });
     };
 
     t[{ G::pluginBlocks, "GetPluginInfo" }] = [] (RuntimeEngine& e)
@@ -275,7 +275,7 @@ void SystemFunctionFamilies::addPluginBlockFunctions (Table& t)
             {
                 const auto count = live.getProcessor() != nullptr ? live.getProcessor()->getParameters().size() : 0;
 
-                r.forEachWidget ([&live, count] (PanelWidget* panelWidget)
+                r.widgets().forEachWidget ([&live, count] (PanelWidget* panelWidget)
                 {
                     auto* w = dynamic_cast<VantorWidget*> (panelWidget);
 

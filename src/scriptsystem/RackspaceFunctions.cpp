@@ -84,9 +84,9 @@ namespace
 
         if (auto* r = currentRackspace (context))
         {
-            const auto target = r->getCurrentVariationIndex() + step;
+            const auto target = r->variations().getCurrentVariationIndex() + step;
 
-            if (juce::isPositiveAndBelow (target, r->getNumVariations()))
+            if (juce::isPositiveAndBelow (target, r->variations().getNumVariations()))
                 switchVariation (context, target);
         }
     }
@@ -166,13 +166,13 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationCount");
 
-        e.pushInt (r != nullptr ? r->getNumVariations() : 0);
+        e.pushInt (r != nullptr ? r->variations().getNumVariations() : 0);
     };
 
     t[{ G::rackspaces, "GetCurrentVariation" }] = [] (RuntimeEngine& e)
     {
         auto* r = currentRackspace (ScriptTargets::contextOf (e));
-        e.pushInt (r != nullptr ? r->getCurrentVariationIndex() : -1);
+        e.pushInt (r != nullptr ? r->variations().getCurrentVariationIndex() : -1);
     };
 
     t[{ G::rackspaces, "GetVariationName" }] = [] (RuntimeEngine& e)
@@ -183,7 +183,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationName");
 
-        e.pushString (r != nullptr && juce::isPositiveAndBelow (index, r->getNumVariations()) ? r->getVariationName (index) : juce::String());
+        e.pushString (r != nullptr && juce::isPositiveAndBelow (index, r->variations().getNumVariations()) ? r->variations().getVariationName (index) : juce::String());
     };
 
     t[{ G::rackspaces, "GetRackspaceName" }] = [] (RuntimeEngine& e)
@@ -220,7 +220,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationNameForRackspaceAtIndex");
 
-        e.pushString (r != nullptr && juce::isPositiveAndBelow (variation, r->getNumVariations()) ? r->getVariationName (variation) : juce::String());
+        e.pushString (r != nullptr && juce::isPositiveAndBelow (variation, r->variations().getNumVariations()) ? r->variations().getVariationName (variation) : juce::String());
     };
 
     t[{ G::rackspaces, "GetVariationCountForRackspaceAtIndex" }] = [] (RuntimeEngine& e)
@@ -230,7 +230,7 @@ void SystemFunctionFamilies::addRackspaceFunctions (Table& t)
         if (r == nullptr)
             cannotBeCalled (e, "GetVariationCountForRackspaceAtIndex");
 
-        e.pushInt (r != nullptr ? r->getNumVariations() : 0);
+        e.pushInt (r != nullptr ? r->variations().getNumVariations() : 0);
     };
 
     t[{ G::rackspaces, "GetRackspaceCount" }] = [] (RuntimeEngine& e)

@@ -418,9 +418,9 @@ Setlist* SongFile::createSetlistFromRackspaces (SetlistCollection& collection)
         while (song->getNumParts() > 1)
             song->removeCurrentPart();
 
-        for (int j = 0; j < r->getNumVariations(); ++j)
+        for (int j = 0; j < r->variations().getNumVariations(); ++j)
         {
-            auto* part = song->addPart (r->getVariationName (j));
+            auto* part = song->addPart (r->variations().getVariationName (j));
             part->setRackspaceAndVariation (i, j, false);
         }
 

@@ -61,7 +61,7 @@ SongPart::SongPart (Song* owner, const juce::String& partName) : song (owner)
     {
         rackspaceIndex = g->getCurrentRackspaceIndex();
         auto* r = rackspaceAt (song, rackspaceIndex);
-        variationIndex = r != nullptr ? r->getCurrentVariationIndex() : -1;
+        variationIndex = r != nullptr ? r->variations().getCurrentVariationIndex() : -1;
     }
 }
 
@@ -154,7 +154,7 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
         {
             part->rackspaceIndex = g->getRackspaceIndex (r);
 
-            if ((unsigned) part->variationIndex < (unsigned) r->getNumVariations())
+            if ((unsigned) part->variationIndex < (unsigned) r->variations().getNumVariations())
                 snapshotOwner = r;
             else
                 part->variationIndex = 0;
@@ -165,8 +165,8 @@ std::unique_ptr<SongPart> SongPart::restoreFromXml (Song* song, const juce::XmlE
         auto* byIndex = rackspaceAt (song, part->rackspaceIndex);
         auto* byUid = g != nullptr ? g->getRackspaceByUid (uid) : nullptr;
 
-        if (byIndex != nullptr && byIndex == byUid && part->variationIndex < byIndex->getNumVariations()
-             && byIndex->getVariation (part->variationIndex) != nullptr)
+        if (byIndex != nullptr && byIndex == byUid && part->variationIndex < byIndex->variations().getNumVariations()
+             && byIndex->variations().getVariation (part->variationIndex) != nullptr)
             snapshotOwner = byIndex;
         else
             part->rackspaceIndex = part->variationIndex = -1;
@@ -308,7 +308,7 @@ void SongPart::setRackspaceAndVariation (int newRackspace, int newVariation, boo
 
     if (auto* r = rackspaceAt (song, newRackspace))
     {
-        if ((unsigned) newVariation < (unsigned) r->getNumVariations())
+        if ((unsigned) newVariation < (unsigned) r->variations().getNumVariations())
         {
             snapshot.reset();
             rackspaceIndex = newRackspace;
@@ -361,7 +361,7 @@ void SongPart::updateVariationFromSnapshot()
     if (r == nullptr)
         return;
 
-    if (auto* v = r->getVariation (r->getCurrentVariationIndex()))
+    if (auto* v = r->variations().getVariation (r->variations().getCurrentVariationIndex()))
         v->captureWidgetValues();
 
     snapshot.reset();

@@ -391,8 +391,8 @@ void RackView::sendOSCPanelState (bool nameOnly)
 
 juce::String RackView::namePartText() const
 {
-    const int variation = owner->getCurrentVariationIndex();
-    const auto variationName = juce::isPositiveAndBelow (variation, owner->getNumVariations()) ? owner->getVariationName (variation)
+    const int variation = owner->variations().getCurrentVariationIndex();
+    const auto variationName = juce::isPositiveAndBelow (variation, owner->variations().getNumVariations()) ? owner->variations().getVariationName (variation)
                                                                                                : juce::String();
     return owner->getName() + " : " + variationName;
 }
@@ -405,7 +405,7 @@ int RackView::currentRackspaceIndex() const
 
 void RackView::sendNamePart (WidgetOSCOutput& output)
 {
-    const int variation = owner->getCurrentVariationIndex();
+    const int variation = owner->variations().getCurrentVariationIndex();
     lastNamePart = namePartText();
     lastNameIndex = currentRackspaceIndex();
     output.sendCutText ("/RackspaceName", lastNamePart);

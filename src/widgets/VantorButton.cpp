@@ -192,7 +192,7 @@ void VantorButton::updateRadioGroup()
     if (radioGroup <= 0 || radioGroup > maxRadioGroup || owningRackSpace == nullptr || ! imageButton.getToggleState())
         return;
 
-    owningRackSpace->forEachRadioGroupMember (radioGroup, this, [] (VantorButton* member)
+    owningRackSpace->widgets().forEachRadioGroupMember (radioGroup, this, [] (VantorButton* member)
     {
         member->imageButton.setToggleState (false, juce::dontSendNotification);
 
@@ -207,7 +207,7 @@ int VantorButton::countLinkedRadioGroupMembers() const
         return 0;
 
     int count = 0;
-    owningRackSpace->forEachRadioGroupMember (radioGroup, nullptr, [&count] (VantorButton* member)
+    owningRackSpace->widgets().forEachRadioGroupMember (radioGroup, nullptr, [&count] (VantorButton* member)
     {
         if (member->valueState().getLinkGroup().isNotEmpty())
             ++count;
@@ -220,7 +220,7 @@ void VantorButton::setRadioGroupIgnoresVariations (bool b)
     if (radioGroup < 1 || owningRackSpace == nullptr)
         return;
 
-    owningRackSpace->forEachRadioGroupMember (radioGroup, nullptr, [b] (VantorButton* member)
+    owningRackSpace->widgets().forEachRadioGroupMember (radioGroup, nullptr, [b] (VantorButton* member)
     {
         member->ignoresVariations = b;
 
@@ -245,7 +245,7 @@ int VantorButton::setRadioGroupIndex (int group)
 
     leaveRadioGroup();
 
-    if (owningRackSpace->getRadioGroupSize (group) > 0)
+    if (owningRackSpace->widgets().getRadioGroupSize (group) > 0)
         setValue (0.0f, {});
 
     radioGroup = group;
@@ -259,7 +259,7 @@ void VantorButton::joinMemberArray()
     if (owningRackSpace == nullptr || radioGroup < 1 || radioGroup > maxRadioGroup)
         return;
 
-    owningRackSpace->joinRadioGroup (radioGroup, this);
+    owningRackSpace->widgets().joinRadioGroup (radioGroup, this);
 }
 
 void VantorButton::leaveRadioGroup()
@@ -268,7 +268,7 @@ void VantorButton::leaveRadioGroup()
         return;
 
     if (radioGroup >= 1 && radioGroup <= maxRadioGroup)
-        owningRackSpace->leaveRadioGroup (radioGroup, this);
+        owningRackSpace->widgets().leaveRadioGroup (radioGroup, this);
 
     radioGroup = 0;
     setRespondsToButtonOff (true);

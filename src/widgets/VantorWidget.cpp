@@ -224,7 +224,7 @@ VantorWidget::~VantorWidget()
         if (mappedNodeId != 0 && mappedParameter >= 0 && mappedParameter <= noParameter)
             bindingPart.listenToParameter (mappedNodeId, mappedParameter, false);
 
-        owningRackSpace->removeWidget (this);
+        owningRackSpace->widgets().removeWidget (this);
     }
 }
 
@@ -398,7 +398,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
         const auto group = valuePart.getLinkGroup();
         const auto suppress = suppressTemporaryValue;
 
-        owningRackSpace->getState().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
+        owningRackSpace->widgets().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
         {
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
@@ -546,7 +546,7 @@ void VantorWidget::propagateToLinkGroup (float v)
         {
             // A member with a group value still waiting owes one echo already: the new
             // value replaces the waiting one without adding another.
-            owningRackSpace->getState().getWidgetGroups().forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
+            owningRackSpace->widgets().getWidgetGroups().forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
@@ -757,7 +757,7 @@ void VantorWidget::notifyOnMessageThread (float v)
     if (owningRackSpace != nullptr && (v != lastSentScriptValue || isPressedValue (v)))
     {
         lastSentScriptValue = v;
-        owningRackSpace->queueWidgetScriptCallback (*this, v);
+        owningRackSpace->getScriptOwner().queueWidgetScriptCallback (*this, v);
     }
 
     bindingPart.sendReflectedMidi (v, false);
@@ -1027,9 +1027,9 @@ bool VantorWidget::expandCaptionTokens (const juce::String& captionTemplate, juc
         }
         else if (owningRackSpace != nullptr && matches (variationToken))
         {
-            const auto index = owningRackSpace->getCurrentVariationIndex();
-            if (juce::isPositiveAndBelow (index, owningRackSpace->getNumVariations()))
-                result << owningRackSpace->getVariationName (index);
+            const auto index = owningRackSpace->variations().getCurrentVariationIndex();
+            if (juce::isPositiveAndBelow (index, owningRackSpace->variations().getNumVariations()))
+                result << owningRackSpace->variations().getVariationName (index);
             i += variationToken.length();
         }
         else
@@ -1307,7 +1307,7 @@ std::unique_ptr<juce::XmlElement> VantorWidget::createXml (bool forCopy) const
         double stored = currentValue();
 
         if (updateOnLoadGig && owningRackSpace != nullptr)
-            if (auto* variation = owningRackSpace->getVariation (owningRackSpace->getCurrentVariationIndex()))
+            if (auto* variation = owningRackSpace->variations().getVariation (owningRackSpace->variations().getCurrentVariationIndex()))
                 stored = variation->getLoadValueForWidget (this);
 
         e->setAttribute ("widgetValue", stored);

@@ -232,7 +232,7 @@ bool WidgetBinding::setHandle (const juce::String& newHandle)
     // The widget's own handle does not count against the new one.
     const auto old = handle;
     handle.clear();
-    const auto unique = newHandle.trim().isNotEmpty() ? rackspace->makeUniqueHandleName (newHandle) : juce::String();
+    const auto unique = newHandle.trim().isNotEmpty() ? rackspace->blockNames().makeUniqueHandleName (newHandle) : juce::String();
     auto* commands = rackspace->getOSCCommands();
 
     if (old.trim().isNotEmpty() && enableOSC.load() && commands != nullptr)

@@ -158,7 +158,7 @@ juce::PopupMenu WidgetEditMenu::build (VantorWidget& widget, RackView& view)
         std::vector<std::pair<juce::String, juce::uint32>> blocks;
         rackspace->forEachGraphNode ([&] (RackSpace::Node* node)
         {
-            std::pair<juce::String, juce::uint32> entry (rackspace->getNodeName (node), (juce::uint32) node->nodeID.uid);
+            std::pair<juce::String, juce::uint32> entry (rackspace->blockNames().getNodeName (node), (juce::uint32) node->nodeID.uid);
             auto at = std::upper_bound (blocks.begin(), blocks.end(), entry,
                                         [] (const auto& a, const auto& b) { return a.first.compare (b.first) < 0; });
             blocks.insert (at, entry);

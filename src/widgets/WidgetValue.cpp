@@ -84,7 +84,7 @@ bool WidgetValue::hasLinkedWidgetOnParameter (const juce::String& name, juce::ui
 
     bool found = false;
 
-    rackspace->getState().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
+    rackspace->widgets().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
     {
         found = item != &widget && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
         return found;
@@ -105,13 +105,13 @@ int WidgetValue::setLinkGroup (const juce::String& name)
 
     leaveLinkGroup();
 
-    auto& groups = rackspace->getState().getWidgetGroups();
+    auto& groups = rackspace->widgets().getWidgetGroups();
 
     if (groups.groupSize (name) > 0)
         if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
             widget.setWidgetValue (first->currentValue(), false);
 
-    rackspace->addWidgetToLinkGroup (name, &widget);
+    rackspace->widgets().addWidgetToLinkGroup (name, &widget);
     groupName = name;
     model.handOff().inLinkGroup = true;
     widget.repaint();
@@ -125,7 +125,7 @@ void WidgetValue::leaveLinkGroup()
     if (rackspace == nullptr || groupName.isEmpty())
         return;
 
-    auto& groups = rackspace->getState().getWidgetGroups();
+    auto& groups = rackspace->widgets().getWidgetGroups();
 
     if (groups.hasGroup (groupName))
         groups.getGroup (groupName).removeFirstMatchingValue (&widget);
@@ -147,11 +147,11 @@ void WidgetValue::storeInVariations (float newValue)
     if (rackspace == nullptr)
         return;
 
-    const auto current = rackspace->getCurrentVariationIndex();
+    const auto current = rackspace->variations().getCurrentVariationIndex();
 
-    for (int i = 0; i < rackspace->getNumVariations(); ++i)
+    for (int i = 0; i < rackspace->variations().getNumVariations(); ++i)
     {
-        auto* variation = rackspace->getVariation (i);
+        auto* variation = rackspace->variations().getVariation (i);
 
         if (i != current && ! widget.ignoresVariations)
             continue;
@@ -177,8 +177,8 @@ void WidgetValue::setUpdateOnLoadGig (bool shouldUpdate)
     if (! shouldUpdate || rackspace == nullptr)
         return;
 
-    for (int i = 0; i < rackspace->getNumVariations(); ++i)
-        for (auto& entry : rackspace->getVariation (i)->entries)
+    for (int i = 0; i < rackspace->variations().getNumVariations(); ++i)
+        for (auto& entry : rackspace->variations().getVariation (i)->entries)
         {
             auto* member = dynamic_cast<VantorWidget*> (entry.widget);
             entry.onLoadValue = member != nullptr && member->ignoresVariations ? member->currentValue() : entry.value;

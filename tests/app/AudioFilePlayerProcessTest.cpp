@@ -91,8 +91,8 @@ struct AudioFilePlayerProcess : public kvtest::KorvaneShowOnJack
         const auto kars = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/Kars-vst.so"));
         ASSERT_GT (player, 0u);
         ASSERT_GT (kars, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (player, "player"));
-        rack->setNodeOSCEnabled (player, "player", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (player, "player"));
+        rack->blockNames().setNodeOSCEnabled (player, "player", true);
 
         auto* p = dynamic_cast<AudioFilePlayerAudioProcessor*> (rack->getProcessorForNode (player));
         ASSERT_NE (p, nullptr);

@@ -48,8 +48,8 @@ struct AutoSamplerOnJack : public kvtest::KorvaneShowOnJack
         ASSERT_GT (gen, 0u);
         ASSERT_GT (kars, 0) << "cannot load Kars";
         ASSERT_GT (recorder, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (gen, "gen"));
-        rack->setNodeKVScriptEnabled (gen, true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (gen, "gen"));
+        rack->blockNames().setNodeKVScriptEnabled (gen, true);
 
         const int midi = juce::AudioProcessorGraph::midiChannelIndex;
         ASSERT_TRUE (rack->addConnection (gen, midi, (juce::uint32) kars, midi));

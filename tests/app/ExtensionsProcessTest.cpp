@@ -92,7 +92,7 @@ bool writeTableShow (const juce::File& file, juce::String& problem)
         if (juce::String (name) == "A")
         {
             const auto eq = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
-            if (eq == 0 || ! rack->setNodeHandleName (eq, "eq"))
+            if (eq == 0 || ! rack->blockNames().setNodeHandleName (eq, "eq"))
             {
                 problem = "no equaliser block";
                 return false;
@@ -103,8 +103,8 @@ bool writeTableShow (const juce::File& file, juce::String& problem)
         }
         else
         {
-            rack->addVariation ("Verse");
-            rack->addVariation ("Chorus");
+            rack->variations().addVariation ("Verse");
+            rack->variations().addVariation ("Chorus");
         }
     }
 

@@ -77,8 +77,8 @@ bool writeShow (const juce::File& file, juce::String& problem)
     if (one == nullptr || two == nullptr)
         return false;
 
-    while (two->getNumVariations() < 3)
-        two->addVariation ("Part");
+    while (two->variations().getNumVariations() < 3)
+        two->variations().addVariation ("Part");
 
     builder.gig().assignProgramChange (1, 1, 5, 0, 1, true);
     return builder.save (file, problem);

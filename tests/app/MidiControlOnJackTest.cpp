@@ -79,8 +79,8 @@ struct MidiControlOnJack : GlobalsOnJack
             gig->addNewRackspace ("R" + juce::String (gig->getNumRackspaces()), true);
 
         for (int i = 0; i < gig->getNumRackspaces(); ++i)
-            while (gig->getRackspace (i)->getNumVariations() < 3)
-                gig->getRackspace (i)->addVariation ("V");
+            while (gig->getRackspace (i)->variations().getNumVariations() < 3)
+                gig->getRackspace (i)->variations().addVariation ("V");
 
         ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
         g->getDeviceManager().addMidiInputDeviceCallback ({}, listener);
@@ -95,7 +95,7 @@ struct MidiControlOnJack : GlobalsOnJack
     }
 
     int rackspace()   { return gig->getCurrentRackspaceIndex(); }
-    int variation()   { return gig->getCurrentVariationIndex(); }
+    int variation()   { return gig->getCurrentVariationIndex (); }
 };
 
 TEST_F (MidiControlOnJack, BankSelectSetsTheBankFromTheControllerOrTheOverride)

@@ -41,8 +41,8 @@ bool writeShow (const juce::File& file, juce::String& problem)
         }
 
         if (juce::String (name) == "Two")
-            while (r->getNumVariations() < 3)
-                r->addVariation ("Part");
+            while (r->variations().getNumVariations() < 3)
+                r->variations().addVariation ("Part");
     }
 
     return builder.save (file, problem);

@@ -89,8 +89,8 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
         const auto out = (juce::uint32) rack->addPlugin (description);
         ASSERT_GT (player, 0u);
         ASSERT_GT (out, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (player, "songs"));
-        rack->setNodeOSCEnabled (player, "songs", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (player, "songs"));
+        rack->blockNames().setNodeOSCEnabled (player, "songs", true);
         ASSERT_TRUE (rack->addConnection (player, RackSpace::midiChannelIndex, out, RackSpace::midiChannelIndex));
 
         auto* p = dynamic_cast<MidiFilePlayerAudioProcessor*> (rack->getProcessorForNode (player));
@@ -100,7 +100,7 @@ struct MidiFilePlayerProcess : public kvtest::KorvaneShowOnJack
             ASSERT_EQ (p->loadMidiFileIntoSlot (song.getFullPathName(), nullptr, 0), 0);
         }
 
-        rack->setNodeKVScriptEnabled (player, true);
+        rack->blockNames().setNodeKVScriptEnabled (player, true);
         rack->getScriptOwner().setSource ("var songs : PluginBlock\n"
                          "On OSCMessageReceived(r : OSCMessage) Matching \"/open\"\n"
                          "  OpenPlugin(songs)\n"

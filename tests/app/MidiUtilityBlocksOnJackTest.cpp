@@ -89,8 +89,8 @@ struct MidiUtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         ASSERT_NE (global, nullptr);
         const auto actions = (juce::uint32) global->addPlugin (kvtest::internalDescription ("System Actions"));
         ASSERT_GT (actions, 0u);
-        ASSERT_TRUE (global->setNodeHandleName (actions, "actions"));
-        global->setNodeOSCEnabled (actions, "actions", true);
+        ASSERT_TRUE (global->blockNames().setNodeHandleName (actions, "actions"));
+        global->blockNames().setNodeOSCEnabled (actions, "actions", true);
 
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;

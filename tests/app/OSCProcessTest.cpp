@@ -59,9 +59,9 @@ struct OSCProcess : public ::testing::Test
         for (auto* name : { "One", "Two", "Three" })
         {
             auto* r = builder.addRackspace (name);
-            r->renameVariation (0, juce::String (name) + " A");
-            r->addVariation (juce::String (name) + " B");
-            r->addVariation (juce::String (name) + " C");
+            r->variations().renameVariation (0, juce::String (name) + " A");
+            r->variations().addVariation (juce::String (name) + " B");
+            r->variations().addVariation (juce::String (name) + " C");
         }
         juce::String problem;
         EXPECT_TRUE (builder.save (file, problem)) << problem;
@@ -549,7 +549,7 @@ TEST_F (OSCProcess, WhatArrivesWhileTheGigIsSavedIsNeitherHandledNorAnswered)
         {
             auto* rack = builder.addRackspace ("Rack " + juce::String (r));
             for (int v = 0; v < 4; ++v)
-                rack->addVariation ("Variation " + juce::String (v));
+                rack->variations().addVariation ("Variation " + juce::String (v));
         }
         juce::String problem;
         ASSERT_TRUE (builder.save (gig, problem)) << problem;

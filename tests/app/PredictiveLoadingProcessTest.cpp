@@ -74,8 +74,8 @@ struct PredictiveLoadingProcess : public kvtest::KorvaneShowOnJack
             const auto* file = isEqualiser (i) ? "/usr/lib/vst/3BandEQ-vst.so" : "/usr/lib/vst/MVerb-vst.so";
             const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (file));
             ASSERT_GT (id, 0u) << file;
-            ASSERT_TRUE (rack->setNodeHandleName (id, "fx"));
-            rack->setNodeOSCEnabled (id, "fx", true);
+            ASSERT_TRUE (rack->blockNames().setNodeHandleName (id, "fx"));
+            rack->blockNames().setNodeOSCEnabled (id, "fx", true);
             rack->getProcessorForNode (id)->getParameters()[identityParameter (i)]->setValueNotifyingHost (storedValue (i));
 
             for (int c = 0; c < 2; ++c)

@@ -100,7 +100,7 @@ struct RackspaceCommandActions : public ::testing::Test
             g.addNewRackspace ({}, true);
         for (int i = 0; i < names.size(); ++i)
             g.getRackspace (i)->setName (names[i]);
-        g.getRackspace (0)->addVariation ("Soft");
+        g.getRackspace (0)->variations().addVariation ("Soft");
         g.switchToRackspace (0, 0, false, nullptr);
 
         auto& all = *setlists().getAllSongsList();
@@ -134,7 +134,7 @@ struct RackspaceCommandActions : public ::testing::Test
     {
         juce::StringArray out;
         for (int r = 0; r < gig().getNumRackspaces(); ++r)
-            for (int v = 0; v < gig().getRackspace (r)->getNumVariations(); ++v)
+            for (int v = 0; v < gig().getRackspace (r)->variations().getNumVariations(); ++v)
                 if (const int key = gig().getProgramChangeForVariation (r, v); key >= 0)
                     out.add (gig().getRackspace (r)->getName() + ":" + juce::String (v) + "="
                              + juce::String (key % 256) + "/" + juce::String (key / 256));
@@ -446,7 +446,7 @@ TEST_F (RackspaceCommandActions, EnteringTheSetlistViewPlaysTheCurrentSongPartsR
     ASSERT_TRUE (invoke (C::setlistView));
     EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0; }))
         << "still on rackspace " << gig().getCurrentRackspaceIndex();
-    EXPECT_EQ (gig().getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig().getCurrentVariationIndex (), 1);
     EXPECT_EQ (gig().getSongTranspose(), 2);
 }
 
@@ -463,7 +463,7 @@ TEST_F (RackspaceCommandActions, LeavingTheSetlistViewStoresTheVariationShownAnd
     {
         gig().switchToRackspace (0, variation, false, nullptr);
         knob->setValue (value);
-        pads->getVariation (variation)->captureWidgetValues();
+        pads->variations().getVariation (variation)->captureWidgetValues();
     }
 
     auto* song = allSongs().getSong (1);
@@ -481,7 +481,7 @@ TEST_F (RackspaceCommandActions, LeavingTheSetlistViewStoresTheVariationShownAnd
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (invoke (C::setlistView));
-        ASSERT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex() == 1; }));
+        ASSERT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex () == 1; }));
         EXPECT_FLOAT_EQ (knob->getValue(), 0.8f);
 
         // In the setlist view something else switches (a script, a control surface) and
@@ -492,8 +492,8 @@ TEST_F (RackspaceCommandActions, LeavingTheSetlistViewStoresTheVariationShownAnd
 
         // Back to the panels: the part's rackspace and variation again, the knob as "Soft" has it.
         ASSERT_TRUE (invoke (C::panelsView));
-        EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex() == 1; }))
-            << "on rackspace " << gig().getCurrentRackspaceIndex() << ", variation " << gig().getCurrentVariationIndex();
+        EXPECT_TRUE (kvtest::pumpUntil ([this] { return gig().getCurrentRackspaceIndex() == 0 && gig().getCurrentVariationIndex () == 1; }))
+            << "on rackspace " << gig().getCurrentRackspaceIndex() << ", variation " << gig().getCurrentVariationIndex ();
         EXPECT_FLOAT_EQ (knob->getValue(), 0.8f);
     }
 

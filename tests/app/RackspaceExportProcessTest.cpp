@@ -97,7 +97,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             auto* rack = builder.addRackspace (r.name);
             const auto id = (juce::uint32) rack->addPlugin (kvtest::vstDescription (r.file));
             ASSERT_GT (id, 0u) << r.file;
-            ASSERT_TRUE (rack->setNodeHandleName (id, r.handle));
+            ASSERT_TRUE (rack->blockNames().setNodeHandleName (id, r.handle));
 
             for (int c = 0; c < 2; ++c)
             {
@@ -119,7 +119,7 @@ struct RackspaceExportProcess : public kvtest::KorvaneShowOnJack
             knob->setMappedNode (id);
             knob->setMappedParameter (r.parameter);
 
-            ASSERT_GE (rack->addVariation (r.variation), 1);
+            ASSERT_GE (rack->variations().addVariation (r.variation), 1);
         }
 
         builder.placeBlocksAsTheWiringViewDoes();

@@ -170,8 +170,8 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         {
             const int id = rack->addPlugin (kvtest::vstDescription (file));
             ASSERT_GT (id, 0) << file;
-            ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, handle));
-            rack->setNodeKVScriptEnabled ((juce::uint32) id, true);
+            ASSERT_TRUE (rack->blockNames().setNodeHandleName ((juce::uint32) id, handle));
+            rack->blockNames().setNodeKVScriptEnabled ((juce::uint32) id, true);
 
             if (juce::String (handle) == "verb")
                 if (auto* verb = rack->getProcessorForNode ((juce::uint32) id))
@@ -190,7 +190,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         knob->setCaption ("Before");
 
         rack->getScriptOwner().setSource (reportingScript);
-        rack->addVariation ("Loud");
+        rack->variations().addVariation ("Loud");
         builder.addRackspace ("Second")->getScriptOwner().setSource (secondScript);
         builder.placeBlocksAsTheWiringViewDoes();
         juce::String problem;
@@ -206,7 +206,7 @@ struct ScriptFunctionsProcess : public kvtest::KorvaneShowOnJack
         {
             auto* rack = builder.addRackspace (name);
             rack->getScriptOwner().setSource (songScript);
-            rack->addVariation ("Loud");
+            rack->variations().addVariation ("Loud");
         }
         builder.placeBlocksAsTheWiringViewDoes();
 

@@ -71,8 +71,8 @@ struct ScriptMidiOnJack : GlobalsOnJack
 
         for (auto [node, handle] : { std::pair { inNode, "kb" }, { outNode, "synth" } })
         {
-            EXPECT_TRUE (rack->setNodeHandleName (node, handle));
-            rack->setNodeKVScriptEnabled (node, true);
+            EXPECT_TRUE (rack->blockNames().setNodeHandleName (node, handle));
+            rack->blockNames().setNodeKVScriptEnabled (node, true);
         }
 
         EXPECT_TRUE (gig->switchToRackspace (index, 0, false, nullptr));

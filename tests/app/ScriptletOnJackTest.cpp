@@ -330,8 +330,8 @@ TEST_F (ScriptletOnJack, ARackspaceScriptsSustainerAndTrackerPlayIntoItsMidiInBl
     // What the rackspace's script plays leaves its MIDI In block and goes on through
     // the scriptlet, which transposes it.
     auto* rack = getGigManager()->getCurrentRackspace();
-    ASSERT_TRUE (rack->setNodeHandleName (midiInNodeId, "keys"));
-    rack->setNodeKVScriptEnabled (midiInNodeId, true);
+    ASSERT_TRUE (rack->blockNames().setNodeHandleName (midiInNodeId, "keys"));
+    rack->blockNames().setNodeKVScriptEnabled (midiInNodeId, true);
     rack->getScriptOwner().setSource ("var keys : MidiInBlock\nvar sus : AutoSustainer\nvar nt : NoteTracker\n"
                      "Initialization\n"
                      "    AutoSustainer_SetTarget(sus, keys)\n"

@@ -92,9 +92,9 @@ struct SetlistCommandActions : public ::testing::Test
         const char* names[] = { "Pads", "Bass", "Lead" };
         for (int i = 0; i < 3; ++i)
             g.getRackspace (i)->setName (names[i]);
-        g.getRackspace (0)->addVariation ("Soft");
-        g.getRackspace (2)->addVariation ("Solo");
-        g.getRackspace (2)->addVariation ("Fills");
+        g.getRackspace (0)->variations().addVariation ("Soft");
+        g.getRackspace (2)->variations().addVariation ("Solo");
+        g.getRackspace (2)->variations().addVariation ("Fills");
 
         auto& all = *setlists().getAllSongsList();
         for (auto* name : { "Zulu", "Alpha", "Mike" })
@@ -264,7 +264,7 @@ TEST_F (SetlistCommandActions, CreateSetlistFromRackspacesMakesASongPerRackspace
             {
                 EXPECT_EQ (song->getPart (v)->rackspaceIndex, r);
                 EXPECT_EQ (song->getPart (v)->variationIndex, v);
-                EXPECT_EQ (song->getPart (v)->getName(), gig().getRackspace (r)->getVariationName (v));
+                EXPECT_EQ (song->getPart (v)->getName(), gig().getRackspace (r)->variations().getVariationName (v));
             }
         }
     }

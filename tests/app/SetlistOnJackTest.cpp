@@ -40,8 +40,8 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     while (gig->getNumRackspaces() < 3)
         gig->addNewRackspace ("R" + juce::String (gig->getNumRackspaces()), true);
     for (int i = 0; i < 3; ++i)
-        while (gig->getRackspace (i)->getNumVariations() < 3)
-            gig->getRackspace (i)->addVariation ("V");
+        while (gig->getRackspace (i)->variations().getNumVariations() < 3)
+            gig->getRackspace (i)->variations().addVariation ("V");
 
     // A MIDI Out block on "Synth" in rackspace 2 under the handle "synth".
     auto* rack = gig->getRackspace (2);
@@ -50,7 +50,7 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     description.descriptiveName = "Synth";
     const int out = rack->addPlugin (description);
     ASSERT_GT (out, 0);
-    ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) out, "synth"));
+    ASSERT_TRUE (rack->blockNames().setNodeHandleName ((juce::uint32) out, "synth"));
 
     ASSERT_TRUE (gig->switchToRackspace (0, 0, false, nullptr));
     g->getDeviceManager().addMidiInputDeviceCallback ({}, &g->getMidiControlListener());
@@ -81,7 +81,7 @@ TEST_F (SetlistOnJack, AProgramChangeSelectsASongPartThatSwitchesAndSends)
     send (juce::MidiMessage::programChange (1, 9));
 
     EXPECT_TRUE (pumpUntil ([&] { return gig->getCurrentRackspaceIndex() == 2; }));
-    EXPECT_EQ (gig->getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig->getCurrentVariationIndex (), 1);
     EXPECT_NEAR (gig->getCurrentTempo(), 140.0, 0.01);
     EXPECT_EQ (gig->getCurrentTimeSigNumerator(), 3);
     EXPECT_EQ (setlists->getAllSongsList()->getCurrentSongPartIndex(), 1);

@@ -89,7 +89,7 @@ struct SongImportProcess : public ::testing::Test
         for (auto* name : { "A", "B", "C" })
         {
             auto* r = builder.addRackspace (name);
-            r->addVariation ("Loud");
+            r->variations().addVariation ("Loud");
             for (int ch = 0; ch < 2; ++ch)
                 r->addConnection (r->getState().getAudioInputNodeId(), ch, r->getState().getAudioOutputNodeId(), ch);
         }

@@ -106,8 +106,8 @@ TEST_F (StreamingPlayerActionsProcess, ARackspaceAndAVariationChosenFromTheLists
     {
         auto* outro = builder.addRackspace ("Outro");
         ASSERT_NE (outro, nullptr);
-        outro->renameVariation (0, "Quiet");
-        outro->addVariation ("Loud");
+        outro->variations().renameVariation (0, "Quiet");
+        outro->variations().addVariation ("Loud");
     });
     ASSERT_FALSE (HasFailure());
     std::unique_ptr<KorvaneProcess> app;
@@ -146,7 +146,7 @@ TEST_F (StreamingPlayerActionsProcess, ANoteOnEnteredAsItsKindAndValuesLeavesThr
         description.descriptiveName = "JACK MIDI Out 1";
         const auto out = (juce::uint32) tracks.addPlugin (description);
         ASSERT_GT (out, 0u);
-        ASSERT_TRUE (tracks.setNodeHandleName (out, "toDump"));
+        ASSERT_TRUE (tracks.blockNames().setNodeHandleName (out, "toDump"));
     });
     ASSERT_FALSE (HasFailure());
     std::unique_ptr<KorvaneProcess> app;

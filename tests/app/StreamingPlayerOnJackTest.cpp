@@ -72,8 +72,8 @@ struct StreamingPlayerOnJack : public kvtest::KorvaneShowOnJack
         ASSERT_NE (global, nullptr);
         const auto block = (juce::uint32) global->addPlugin (kvtest::internalDescription ("Streaming Audio File Player"));
         ASSERT_GT (block, 0u);
-        ASSERT_TRUE (global->setNodeHandleName (block, "player"));
-        global->setNodeOSCEnabled (block, "player", true);
+        ASSERT_TRUE (global->blockNames().setNodeHandleName (block, "player"));
+        global->blockNames().setNodeOSCEnabled (block, "player", true);
         ASSERT_TRUE (global->addConnection (block, 0, global->getState().getAudioOutputNodeId(), 0));
         ASSERT_TRUE (global->addConnection (block, 1, global->getState().getAudioOutputNodeId(), 1));
 

@@ -48,9 +48,9 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
         auto* rack = builder.addRackspace ("Tracks");
         const auto block = (juce::uint32) rack->addPlugin (internalDescription ("Streaming Audio File Player"));
         ASSERT_GT (block, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (block, "player"));
-        rack->setNodeKVScriptEnabled (block, true);
-        rack->setNodeOSCEnabled (block, "player", true);     // its parameters can be asked for over OSC
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (block, "player"));
+        rack->blockNames().setNodeKVScriptEnabled (block, true);
+        rack->blockNames().setNodeOSCEnabled (block, "player", true);     // its parameters can be asked for over OSC
         for (int c = 0; c < 2; ++c)
             ASSERT_TRUE (rack->addConnection (block, c, rack->getState().getAudioOutputNodeId(), c));
         rack->getScriptOwner().setSource ("var player : PluginBlock\n"

@@ -35,8 +35,8 @@ struct UtilityBlocksOnJack : public kvtest::KorvaneShowOnJack
         const auto mixer = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
         ASSERT_GT (gain, 0u);
         ASSERT_GT (mixer, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (gain, "gain"));
-        rack->setNodeOSCEnabled (gain, "gain", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (gain, "gain"));
+        rack->blockNames().setNodeOSCEnabled (gain, "gain", true);
 
         ASSERT_TRUE (rack->addConnection (rack->getState().getAudioInputNodeId(), 0, gain, 0));
         ASSERT_TRUE (rack->addConnection (gain, 0, mixer, 0));

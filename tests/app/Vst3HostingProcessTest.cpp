@@ -81,8 +81,8 @@ struct Vst3HostingProcess : public kvtest::KorvaneShowOnJack
         const int id = rack->addPlugin (*found[0]);
         ASSERT_GT (id, 0);
         const auto block = (juce::uint32) id;
-        ASSERT_TRUE (rack->setNodeHandleName (block, "gain"));
-        rack->setNodeOSCEnabled (block, "gain", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (block, "gain"));
+        rack->blockNames().setNodeOSCEnabled (block, "gain", true);
         for (int ch = 0; ch < 2; ++ch)
         {
             ASSERT_TRUE (rack->addConnection (rack->getState().getAudioInputNodeId(), ch, block, ch));

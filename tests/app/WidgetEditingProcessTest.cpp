@@ -47,8 +47,8 @@ struct WidgetEditingProcess : public kvtest::KorvaneShowOnJack
         auto* rack = builder.addRackspace ("Editing");
         const auto eq = (juce::uint32) rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
         ASSERT_GT (eq, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (eq, "eq"));
-        rack->setNodeOSCEnabled (eq, "eq", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (eq, "eq"));
+        rack->blockNames().setNodeOSCEnabled (eq, "eq", true);
 
         auto& view = *dynamic_cast<RackView*> (rack->getState().getPanelView());
         view.deleteAllPanels();

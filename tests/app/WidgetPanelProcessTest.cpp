@@ -53,8 +53,8 @@ struct WidgetPanelProcess : public kvtest::KorvaneShowOnJack
         {
             const int id = rack->addPlugin (kvtest::vstDescription (file));
             EXPECT_GT (id, 0) << file;
-            EXPECT_TRUE (rack->setNodeHandleName ((juce::uint32) id, handle));
-            rack->setNodeOSCEnabled ((juce::uint32) id, handle, true);
+            EXPECT_TRUE (rack->blockNames().setNodeHandleName ((juce::uint32) id, handle));
+            rack->blockNames().setNodeOSCEnabled ((juce::uint32) id, handle, true);
             return (juce::uint32) id;
         };
         const auto eq = addBlock ("/usr/lib/vst/3BandEQ-vst.so", "eq");

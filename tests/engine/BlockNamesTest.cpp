@@ -28,7 +28,7 @@ TEST (BlockNames, CaptionsAreUniqueIgnoringCase)
 {
     kvtest::EngineTestEnvironment env;
     NamedBlocks n (env);
-    n.r.setNodeName (n.node (n.a), "Piano");
+    n.r.blockNames().setNodeName (n.node (n.a), "Piano");
 
     struct Case { const char* wanted; const char* expected; };
     const Case cases[] = {
@@ -39,23 +39,23 @@ TEST (BlockNames, CaptionsAreUniqueIgnoringCase)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (n.r.makeUniqueNodeName (c.wanted, n.b), c.expected) << c.wanted;
+        EXPECT_EQ (n.r.blockNames().makeUniqueNodeName (c.wanted, n.b), c.expected) << c.wanted;
 
-    n.r.setNodeName (n.node (n.b), "piano");
-    EXPECT_EQ (n.r.getNodeName (n.node (n.b)), "piano (1)");
-    EXPECT_EQ (n.r.makeUniqueNodeName ("Piano (1)", n.c), "Piano (2)");
+    n.r.blockNames().setNodeName (n.node (n.b), "piano");
+    EXPECT_EQ (n.r.blockNames().getNodeName (n.node (n.b)), "piano (1)");
+    EXPECT_EQ (n.r.blockNames().makeUniqueNodeName ("Piano (1)", n.c), "Piano (2)");
 
     // An ending that is no number above 0 stays part of the base.
-    n.r.setNodeName (n.node (n.a), "Pad (0)");
-    EXPECT_EQ (n.r.makeUniqueNodeName ("Pad (0)", n.c), "Pad (0) (1)");
-    n.r.setNodeName (n.node (n.a), "Strings (abc)");
-    EXPECT_EQ (n.r.makeUniqueNodeName ("strings (ABC)", n.c), "strings (ABC) (1)");
+    n.r.blockNames().setNodeName (n.node (n.a), "Pad (0)");
+    EXPECT_EQ (n.r.blockNames().makeUniqueNodeName ("Pad (0)", n.c), "Pad (0) (1)");
+    n.r.blockNames().setNodeName (n.node (n.a), "Strings (abc)");
+    EXPECT_EQ (n.r.blockNames().makeUniqueNodeName ("strings (ABC)", n.c), "strings (ABC) (1)");
 
     // A name the node itself holds is accepted.
-    EXPECT_EQ (n.r.makeUniqueNodeName ("Strings (abc)", n.a), "Strings (abc)");
-    EXPECT_EQ (n.r.getNodeIdByName ("PIANO (1)"), n.b);
-    EXPECT_EQ (n.r.getPluginName (n.c), "Comment");
-    EXPECT_EQ (n.r.getPluginName (4242), "");
+    EXPECT_EQ (n.r.blockNames().makeUniqueNodeName ("Strings (abc)", n.a), "Strings (abc)");
+    EXPECT_EQ (n.r.blockNames().getNodeIdByName ("PIANO (1)"), n.b);
+    EXPECT_EQ (n.r.blockNames().getPluginName (n.c), "Comment");
+    EXPECT_EQ (n.r.blockNames().getPluginName (4242), "");
 
     env.deliverMessages();
     EXPECT_GT (env.messages.count ("MSG_PLUGIN_BLOCK_CAPTION_CHANGED"), 0);
@@ -70,9 +70,9 @@ TEST (BlockNames, PlaceholdersShowWhetherTheyLoadOrAreMissing)
 
     auto* waiting = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, true));
     auto* missing = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, false));
-    EXPECT_EQ (r.getNodeName (waiting), "Synth (LOADING...)");
-    EXPECT_EQ (r.getNodeName (missing), "Synth (1) (MISSING)");
-    EXPECT_EQ (r.getNodeName (nullptr), "");
+    EXPECT_EQ (r.blockNames().getNodeName (waiting), "Synth (LOADING...)");
+    EXPECT_EQ (r.blockNames().getNodeName (missing), "Synth (1) (MISSING)");
+    EXPECT_EQ (r.blockNames().getNodeName (nullptr), "");
 }
 
 TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
@@ -82,20 +82,20 @@ TEST (BlockNames, HandlesAreUniqueAmongBlocksAndWidgets)
     auto* w = kvtest::panelsOf (n.r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&n.r));
     w->handle = "Knob";
 
-    EXPECT_TRUE (n.r.setNodeHandleName (n.a, "lead"));
-    n.r.setNodeHandleName (n.b, "  lead ");
-    n.r.setNodeHandleName (n.c, "knob");
+    EXPECT_TRUE (n.r.blockNames().setNodeHandleName (n.a, "lead"));
+    n.r.blockNames().setNodeHandleName (n.b, "  lead ");
+    n.r.blockNames().setNodeHandleName (n.c, "knob");
 
-    EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
-    EXPECT_EQ (n.r.getNodeHandleName (n.b), "lead_1");
-    EXPECT_EQ (n.r.getNodeHandleName (n.c), "knob_1");
+    EXPECT_EQ (n.r.blockNames().getNodeHandleName (n.a), "lead");
+    EXPECT_EQ (n.r.blockNames().getNodeHandleName (n.b), "lead_1");
+    EXPECT_EQ (n.r.blockNames().getNodeHandleName (n.c), "knob_1");
     EXPECT_EQ (n.r.getNodeIdByHandleName ("lead_1"), n.b);
     EXPECT_EQ (n.r.getNodeIdByHandleName ("LEAD"), 0u);
-    EXPECT_EQ (n.r.makeUniqueHandleName ("   "), "");
+    EXPECT_EQ (n.r.blockNames().makeUniqueHandleName ("   "), "");
 
     // A change of letter case alone is not applied.
-    n.r.setNodeHandleName (n.a, "LEAD");
-    EXPECT_EQ (n.r.getNodeHandleName (n.a), "lead");
+    n.r.blockNames().setNodeHandleName (n.a, "LEAD");
+    EXPECT_EQ (n.r.blockNames().getNodeHandleName (n.a), "lead");
 
     // The cache finds blocks by handle, and only after a rebuild.
     EXPECT_TRUE (n.r.getState().getCachedObjects().withNodeForHandle ("knob_1", nullptr));
@@ -114,31 +114,31 @@ TEST (BlockNames, OscAndScriptSwitchesFollowTheHandle)
     ASSERT_NE (n.r.getOSCCommands(), nullptr);
 
     // Without a handle the OSC switch does nothing.
-    n.r.setNodeOSCEnabled (n.a, {}, true);
+    n.r.blockNames().setNodeOSCEnabled (n.a, {}, true);
     EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeOSCEnabled"));
 
-    n.r.setNodeHandleName (n.a, "synth");
-    n.r.setNodeOSCEnabled (n.a, "synth", true);
-    n.r.setNodeKVScriptEnabled (n.a, true);
-    EXPECT_TRUE (n.r.isNodeOSCEnabled (n.a));
+    n.r.blockNames().setNodeHandleName (n.a, "synth");
+    n.r.blockNames().setNodeOSCEnabled (n.a, "synth", true);
+    n.r.blockNames().setNodeKVScriptEnabled (n.a, true);
+    EXPECT_TRUE (n.r.blockNames().isNodeOSCEnabled (n.a));
     EXPECT_TRUE (n.r.isNodeKVScriptEnabled (n.a));
     EXPECT_TRUE (n.r.getOSCCommands()->isHandleRegistered ("synth"));
 
     // Renaming moves the OSC addresses to the new handle.
-    n.r.setNodeHandleName (n.a, "lead");
+    n.r.blockNames().setNodeHandleName (n.a, "lead");
     EXPECT_FALSE (n.r.getOSCCommands()->isHandleRegistered ("synth"));
     EXPECT_TRUE (n.r.getOSCCommands()->isHandleRegistered ("lead"));
 
     // Clearing the handle switches both off and drops the older handle properties.
     n.node (n.a)->properties.set ("nodeOSCHandle", "old");
     n.node (n.a)->properties.set ("nodeObjectScriptingName", "older");
-    n.r.setNodeHandleName (n.a, {});
-    EXPECT_FALSE (n.r.isNodeOSCEnabled (n.a));
+    n.r.blockNames().setNodeHandleName (n.a, {});
+    EXPECT_FALSE (n.r.blockNames().isNodeOSCEnabled (n.a));
     EXPECT_FALSE (n.r.isNodeKVScriptEnabled (n.a));
     EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeOSCHandle"));
     EXPECT_FALSE (n.node (n.a)->properties.contains ("nodeObjectScriptingName"));
     EXPECT_FALSE (n.r.getOSCCommands()->isHandleRegistered ("lead"));
-    EXPECT_FALSE (n.r.isNodeOSCEnabled (98765));
+    EXPECT_FALSE (n.r.blockNames().isNodeOSCEnabled (98765));
 }
 
 TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)

@@ -116,8 +116,8 @@ TEST_F (BlockCommands, ParametersPresetsAndBypassOnlyWithinTheBlock)
     ASSERT_NE (node, nullptr);
     auto& block = *dynamic_cast<ParameterBlock*> (node->getProcessor());
     const auto id = node->nodeID.uid;
-    ASSERT_TRUE (rack.setNodeHandleName (id, "synth"));
-    rack.setNodeOSCEnabled (id, "synth", true);
+    ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "synth"));
+    rack.blockNames().setNodeOSCEnabled (id, "synth", true);
     ASSERT_TRUE (hasAnyCommand (rack, "/synth"));
 
     struct Case { const char* address; Args args; const char* reply; float p1; int program; bool bypassed; bool parseFailure; };
@@ -165,14 +165,14 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
     auto* node = rack.addProcessorNode (std::make_unique<ParameterBlock>());
     auto& block = *dynamic_cast<ParameterBlock*> (node->getProcessor());
     const auto id = node->nodeID.uid;
-    rack.setNodeHandleName (id, "synth");
-    rack.setNodeOSCEnabled (id, "synth", true);
+    rack.blockNames().setNodeHandleName (id, "synth");
+    rack.blockNames().setNodeOSCEnabled (id, "synth", true);
 
     // A handler taken before the rename (as the receive thread holds one) reaches nothing
     // once the handle has changed.
     auto held = rack.getOSCTable().handleRealtimeMessage ("/synth/SetParam");
     ASSERT_TRUE (held != nullptr);
-    ASSERT_TRUE (rack.setNodeHandleName (id, "lead"));
+    ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "lead"));
     EXPECT_FALSE (hasAnyCommand (rack, "/synth"));
     EXPECT_TRUE (hasAnyCommand (rack, "/lead"));
     juce::OSCMessage set ("/synth/SetParam", (juce::int32) 0, 0.75f);
@@ -192,8 +192,8 @@ TEST_F (BlockCommands, HandlesFollowRenamesRemovalsAndThePrefix)
 
     // A handle an OSC address cannot carry gets no commands.
     auto* second = rack.addProcessorNode (std::make_unique<ParameterBlock>());
-    rack.setNodeHandleName (second->nodeID.uid, "two words");
-    rack.setNodeOSCEnabled (second->nodeID.uid, rack.getNodeHandleName (second->nodeID.uid), true);
+    rack.blockNames().setNodeHandleName (second->nodeID.uid, "two words");
+    rack.blockNames().setNodeOSCEnabled (second->nodeID.uid, rack.blockNames().getNodeHandleName (second->nodeID.uid), true);
     EXPECT_EQ (rack.getOSCTable().getNumHandlers (OSCAddressHandler::Table::realtime) + rack.getOSCTable().getNumHandlers (OSCAddressHandler::Table::messageThread),
                [&] { RackSpace plain (env.context(), "Plain"); return plain.getOSCTable().getNumHandlers (OSCAddressHandler::Table::realtime)
                                                        + plain.getOSCTable().getNumHandlers (OSCAddressHandler::Table::messageThread); }());
@@ -206,8 +206,8 @@ TEST_F (BlockCommands, TheGlobalRackspaceAnswersBehindItsPrefixAndEchoesWithout)
     ASSERT_NE (global, nullptr);
     auto* node = global->addProcessorNode (std::make_unique<ParameterBlock>());
     const auto id = node->nodeID.uid;
-    global->setNodeHandleName (id, "fx");
-    global->setNodeOSCEnabled (id, "fx", true);
+    global->blockNames().setNodeHandleName (id, "fx");
+    global->blockNames().setNodeOSCEnabled (id, "fx", true);
 
     EXPECT_FALSE (hasAnyCommand (*global, "/fx"));
     dispatch (*global, "/GlobalRackspace/fx/SetParam", { i32 (2), f32 (0.25f) });
@@ -216,7 +216,7 @@ TEST_F (BlockCommands, TheGlobalRackspaceAnswersBehindItsPrefixAndEchoesWithout)
                juce::StringArray ({ "/fx/SetParam 2 0.25", "/GlobalRackspace/fx/GetParam 2 0.25" }));
 
     // A new handle takes the old addresses with it.
-    global->setNodeHandleName (id, "verb");
+    global->blockNames().setNodeHandleName (id, "verb");
     EXPECT_FALSE (hasAnyCommand (*global, "/GlobalRackspace/fx"));
     EXPECT_TRUE (hasAnyCommand (*global, "/GlobalRackspace/verb"));
     env.gig->deleteGlobalRackspace();

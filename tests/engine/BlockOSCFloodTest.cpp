@@ -72,8 +72,8 @@ TEST (BlockOSCFlood, BlocksDeletedAndHandlesRenamedWhileSetParamFloods)
         auto* node = rack->addProcessorNode (std::make_unique<FloodedBlock>());
         EXPECT_NE (node, nullptr);
         const auto id = node->nodeID.uid;
-        EXPECT_TRUE (rack->setNodeHandleName (id, handle (i, false)));
-        rack->setNodeOSCEnabled (id, handle (i, false), true);
+        EXPECT_TRUE (rack->blockNames().setNodeHandleName (id, handle (i, false)));
+        rack->blockNames().setNodeOSCEnabled (id, handle (i, false), true);
         return id;
     };
     for (int i = 0; i < numHandles; ++i)
@@ -129,9 +129,9 @@ TEST (BlockOSCFlood, BlocksDeletedAndHandlesRenamedWhileSetParamFloods)
         }
         else
         {
-            const bool toRenamed = rack->getNodeHandleName (id) == handle (i, false);
-            EXPECT_TRUE (rack->setNodeHandleName (id, handle (i, toRenamed)));
-            rack->setNodeOSCEnabled (id, handle (i, toRenamed), true);
+            const bool toRenamed = rack->blockNames().getNodeHandleName (id) == handle (i, false);
+            EXPECT_TRUE (rack->blockNames().setNodeHandleName (id, handle (i, toRenamed)));
+            rack->blockNames().setNodeOSCEnabled (id, handle (i, toRenamed), true);
         }
         pump (1);
     }

@@ -85,17 +85,17 @@ TEST (BlockOperations, ListsAndWalksTheConnectionsOfABlock)
     r.addConnection (g, 0, r.getState().getAudioOutputNodeId(), 0);
 
     juce::OwnedArray<RackSpace::Connection> all;
-    r.getConnectionsOfNode (g, all);
+    r.getGraph()->getConnectionsOfNode (g, all);
     EXPECT_EQ (all.size(), 3);
 
     int incoming = 0, outgoing = 0;
-    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++incoming; return false; }, true, false);
-    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++outgoing; return false; }, false, true);
+    r.getGraph()->forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++incoming; return false; }, true, false);
+    r.getGraph()->forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++outgoing; return false; }, false, true);
     EXPECT_EQ (incoming, 2);
     EXPECT_EQ (outgoing, 1);
 
     int visited = 0;
-    r.forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++visited; return true; }, true, true);
+    r.getGraph()->forEachConnectionOfNode (g, [&] (const RackSpace::Connection&) { ++visited; return true; }, true, true);
     EXPECT_EQ (visited, 1);
 
     EXPECT_TRUE (r.removeAllConnectionsOfNode (g));
@@ -140,28 +140,28 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     const auto mixer = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
     auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (mixer));
     ASSERT_NE (node, nullptr);
-    r.setNodeName (node, "Reverb");
+    r.blockNames().setNodeName (node, "Reverb");
     node->properties.set ("x", 0.25);
     node->properties.set ("y", 0.75);
     node->getProcessor()->getParameters()[1]->setValueNotifyingHost (0.25f);
-    r.setNodeHandleName (mixer, "verb");
+    r.blockNames().setNodeHandleName (mixer, "verb");
 
     const auto first = r.duplicatePlugin (*node);
     ASSERT_GT (first, 0u);
     auto* copy = r.getGraph()->getNodeForId (RackSpace::NodeID (first));
-    EXPECT_EQ (r.getNodeName (copy), "Reverb (1)");
+    EXPECT_EQ (r.blockNames().getNodeName (copy), "Reverb (1)");
     EXPECT_EQ ((double) copy->properties["x"], 0.25);
     EXPECT_EQ ((double) copy->properties["y"], 0.75);
     EXPECT_FLOAT_EQ (copy->getProcessor()->getParameters()[1]->getValue(), 0.25f);
-    EXPECT_EQ (r.getNodeHandleName (first), "verb_1");
+    EXPECT_EQ (r.blockNames().getNodeHandleName (first), "verb_1");
     EXPECT_EQ (r.getGraph()->getNodes().getLast()->nodeID.uid, first);
 
     juce::OwnedArray<RackSpace::Connection> connections;
-    r.getConnectionsOfNode (first, connections);
+    r.getGraph()->getConnectionsOfNode (first, connections);
     EXPECT_TRUE (connections.isEmpty());
 
     const auto second = r.duplicatePlugin (*copy);
-    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (second))), "Reverb (2)");
+    EXPECT_EQ (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (second))), "Reverb (2)");
 
     // A placeholder's copy takes the shown caption with its suffix.
     juce::PluginDescription missing;
@@ -170,9 +170,9 @@ TEST (BlockOperations, DuplicatesCarryStateAndPositionAndGetAnUnusedCaption)
     missing.fileOrIdentifier = "/nowhere/Gone.so";
     auto* placeholderNode = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (missing, false));
     ASSERT_NE (placeholderNode, nullptr);
-    EXPECT_EQ (r.getNodeName (placeholderNode), "Gone (MISSING)");
+    EXPECT_EQ (r.blockNames().getNodeName (placeholderNode), "Gone (MISSING)");
     const auto placeholderCopy = r.duplicatePlugin (*placeholderNode);
-    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (placeholderCopy))).startsWith ("Gone (MISSING)"));
+    EXPECT_TRUE (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (placeholderCopy))).startsWith ("Gone (MISSING)"));
 }
 
 TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBlockWhenItCannot)
@@ -182,17 +182,17 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     const auto g = (juce::uint32) r.addPlugin (kvtest::internalDescription ("Gain and Balance Control"));
     auto* node = r.getGraph()->getNodeForId (RackSpace::NodeID (g));
     node->properties.set ("x", 0.5);
-    r.setNodeName (node, "My Gain");
-    r.setNodeHandleName (g, "gain");
-    r.setNodeOSCEnabled (g, "gain", true);
+    r.blockNames().setNodeName (node, "My Gain");
+    r.blockNames().setNodeHandleName (g, "gain");
+    r.blockNames().setNodeOSCEnabled (g, "gain", true);
     r.addConnection (r.getState().getAudioInputNodeId(), 0, g, 0);
     r.addConnection (r.getState().getAudioInputNodeId(), 1, g, 1);
     r.addConnection (g, 0, r.getState().getAudioOutputNodeId(), 0);
 
     // A plug-in that cannot be created: nothing changes.
     EXPECT_FALSE (r.replacePlugin (g, kvtest::internalDescription ("No Such Block")));
-    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (g))), "My Gain");
-    EXPECT_EQ (r.getNodeHandleName (g), "gain");
+    EXPECT_EQ (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (g))), "My Gain");
+    EXPECT_EQ (r.blockNames().getNodeHandleName (g), "gain");
 
     // A mono gain takes the place: same id, position, handle and flags, the name of the
     // new block, and the connections whose channels still exist.
@@ -200,13 +200,13 @@ TEST (BlockOperations, ReplacingKeepsIdPositionHandleAndConnectionsOrLeavesTheBl
     auto* replaced = r.getGraph()->getNodeForId (RackSpace::NodeID (g));
     ASSERT_NE (replaced, nullptr);
     EXPECT_EQ (replaced->getProcessor()->getName(), "Gain");
-    EXPECT_EQ (r.getNodeName (replaced), "Gain");
+    EXPECT_EQ (r.blockNames().getNodeName (replaced), "Gain");
     EXPECT_EQ ((double) replaced->properties["x"], 0.5);
-    EXPECT_EQ (r.getNodeHandleName (g), "gain");
-    EXPECT_TRUE (r.isNodeOSCEnabled (g));
+    EXPECT_EQ (r.blockNames().getNodeHandleName (g), "gain");
+    EXPECT_TRUE (r.blockNames().isNodeOSCEnabled (g));
 
     juce::OwnedArray<RackSpace::Connection> connections;
-    r.getConnectionsOfNode (g, connections);
+    r.getGraph()->getConnectionsOfNode (g, connections);
     EXPECT_EQ (connections.size(), 2);
     EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (0), 1);
     EXPECT_EQ (r.getState().getAudioInputBlock()->getConnectionCount (1), 0);
@@ -294,9 +294,9 @@ TEST (BlockOperations, AnOscMidiInGetsAUniqueOscHandle)
     const auto first = (juce::uint32) r.addPlugin (d);
     const auto second = (juce::uint32) r.addPlugin (d);
 
-    EXPECT_EQ (r.getNodeHandleName (first), "midi_osc");
-    EXPECT_EQ (r.getNodeHandleName (second), "midi_osc_1");
-    EXPECT_TRUE (r.isNodeOSCEnabled (second));
+    EXPECT_EQ (r.blockNames().getNodeHandleName (first), "midi_osc");
+    EXPECT_EQ (r.blockNames().getNodeHandleName (second), "midi_osc_1");
+    EXPECT_TRUE (r.blockNames().isNodeOSCEnabled (second));
     ASSERT_NE (r.getOSCCommands(), nullptr);
     EXPECT_TRUE (r.getOSCCommands()->isHandleRegistered ("midi_osc_1"));
 }
@@ -463,7 +463,7 @@ TEST (BlockOperations, ABusMadeMonoDropsItsSecondChannelAndLaterBusesKeepTheirWi
     // The first bus's second channel is gone; the second bus now starts at channel 1.
     using Wire = std::tuple<juce::uint32, int, juce::uint32, int>;
     std::set<Wire> wires;
-    r.forEachConnectionOfNode (block, [&] (const RackSpace::Connection& c)
+    r.getGraph()->forEachConnectionOfNode (block, [&] (const RackSpace::Connection& c)
     {
         wires.insert ({ c.source.nodeID.uid, c.source.channelIndex, c.destination.nodeID.uid, c.destination.channelIndex });
         return false;
@@ -513,18 +513,18 @@ TEST (BlockOperations, APluginTheScanListedAsFailedIsAPlaceholderUntilLoadedOnPu
     EXPECT_TRUE (error.contains (eqFile) && error.contains ("Load Plugin Anyway")) << error;
 
     // ... so the block becomes a placeholder that keeps its plug-in's description ...
-    r.reloadPlugin (id);
+    r.loading().reloadPlugin (id);
     auto* placeholder = dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id));
     ASSERT_NE (placeholder, nullptr);
     EXPECT_EQ (placeholder->getStoodForDescription().fileOrIdentifier, juce::String (eqFile));
     EXPECT_TRUE (settings.isHeldBack (placeholder->getStoodForDescription()));
-    r.reloadPlugin (id);
+    r.loading().reloadPlugin (id);
     EXPECT_NE (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
 
     // ... until the performer loads it on purpose (the block menu's way), same id.
     {
         const KnownPluginSettings::ScopedLoadOnPurpose onPurpose;
-        r.reloadPlugin (id);
+        r.loading().reloadPlugin (id);
     }
     auto* loaded = dynamic_cast<juce::AudioPluginInstance*> (r.getProcessorForNode (id));
     ASSERT_NE (loaded, nullptr);
@@ -532,10 +532,10 @@ TEST (BlockOperations, APluginTheScanListedAsFailedIsAPlaceholderUntilLoadedOnPu
     EXPECT_TRUE (settings.isHeldBack (eq));   // only while the performer asks
 
     // Off the failed list it loads as any plug-in.
-    r.reloadPlugin (id);
+    r.loading().reloadPlugin (id);
     EXPECT_NE (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
     known.removeFromBlacklist (eqFile);
-    r.reloadPlugin (id);
+    r.loading().reloadPlugin (id);
     EXPECT_EQ (dynamic_cast<ChameleonAudioProcessor*> (r.getProcessorForNode (id)), nullptr);
 }
 

@@ -167,9 +167,9 @@ inline juce::PluginDescription oscBlockDescription (const juce::String& name)
 inline juce::uint32 addOSCMidiIn (RackSpace& rackspace, const juce::String& handle)
 {
     const auto id = (juce::uint32) rackspace.addPlugin (oscBlockDescription ("MIDI In"));
-    if (id == 0 || ! rackspace.setNodeHandleName (id, handle))
+    if (id == 0 || ! rackspace.blockNames().setNodeHandleName (id, handle))
         return 0;
-    rackspace.setNodeOSCEnabled (id, handle, true);
+    rackspace.blockNames().setNodeOSCEnabled (id, handle, true);
     return id;
 }
 

@@ -141,7 +141,7 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
 
     auto* source = gig.getRackspace (0);
     ASSERT_GT (source->addPlugin (kvtest::internalDescription ("Gain and Balance Control")), 0);
-    source->addVariation ("Soft");
+    source->variations().addVariation ("Soft");
     source->getSettings().bpm = 90.0f;
     gig.assignProgramChange (0, 0, 5, 0, true);
     gig.assignProgramChange (1, 0, 6, 0, true);
@@ -157,8 +157,8 @@ TEST (RackspaceList, DuplicatingCopiesTheRackspaceWithItsOwnIdentityAndMakesItCu
     EXPECT_EQ (copy->getName(), "Pad_1");
     EXPECT_NE (copy->getUid(), source->getUid());
     EXPECT_EQ (copy->getGraph()->getNumNodes(), source->getGraph()->getNumNodes());
-    EXPECT_EQ (copy->getNumVariations(), 2);
-    EXPECT_EQ (copy->getVariationName (1), "Soft");
+    EXPECT_EQ (copy->variations().getNumVariations(), 2);
+    EXPECT_EQ (copy->variations().getVariationName (1), "Soft");
     EXPECT_FLOAT_EQ (copy->getSettings().bpm, 90.0f);
 
     // The source keeps its program change; the copy gets the next free one.
@@ -210,7 +210,7 @@ TEST (ProgramChanges, AssignFindAndNumberAsTheMenuCommandsDo)
     auto& gig = *env.gig;
 
     for (int i = 0; i < 4; ++i)
-        gig.getRackspace (2)->addVariation ("V");
+        gig.getRackspace (2)->variations().addVariation ("V");
 
     // Without numbers a rackspace answers to its position, in bank 0 only.
     int r = -1, v = -1;

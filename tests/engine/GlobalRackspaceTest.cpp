@@ -101,7 +101,7 @@ TEST (GlobalRackspace, RestoresItsInterRackspaceBlocksUnderTheStoredIdAndDropsRa
     auto* node = global.getGraph()->getNodeForId (RackSpace::NodeID (12));
     ASSERT_NE (node, nullptr);
     EXPECT_EQ ((double) node->properties["x"], 300.0);
-    EXPECT_TRUE (global.getNodeHandleName (12).isEmpty());
+    EXPECT_TRUE (global.blockNames().getNodeHandleName (12).isEmpty());
 
     // A "To Global Rackspace" block cannot live in the global rackspace.
     const int before = global.getGraph()->getNumNodes();

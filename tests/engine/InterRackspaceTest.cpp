@@ -276,8 +276,8 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     auto& rack = *env.gig->getRackspace (index);
     const auto send = addBlock (rack, "To Global Rackspace");
     const auto receive = addBlock (rack, "From Global Rackspace");
-    rack.setNodeHandleName (send, "sender");
-    rack.setNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send)), "Choir send");
+    rack.blockNames().setNodeHandleName (send, "sender");
+    rack.blockNames().setNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send)), "Choir send");
     rack.getGraph()->getNodeForId (RackSpace::NodeID (send))->properties.set ("x", 0.25);
     auto* widget = kvtest::panelsOf (rack).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&rack));
     widget->setMappedNode (send);
@@ -307,13 +307,13 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
         EXPECT_EQ (b->getTotalNumInputChannels() + b->getTotalNumOutputChannels(), 8);
     }
 
-    EXPECT_EQ (rack.getNodeHandleName (send), "sender");
-    EXPECT_EQ (rack.getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send))), "Choir send");
+    EXPECT_EQ (rack.blockNames().getNodeHandleName (send), "sender");
+    EXPECT_EQ (rack.blockNames().getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (send))), "Choir send");
     EXPECT_EQ (widget->getMappedNodeId(), send);
     EXPECT_EQ (widget->getMappedParameter(), 2);
     EXPECT_EQ ((double) rack.getGraph()->getNodeForId (RackSpace::NodeID (send))->properties["x"], 0.25);
     juce::OwnedArray<RackSpace::Connection> kept;
-    rack.getConnectionsOfNode (send, kept);
+    rack.getGraph()->getConnectionsOfNode (send, kept);
     EXPECT_EQ (kept.size(), 4);
 
     // Audio flows on the new channels too: input 6 goes out on output 6 of the global.
@@ -327,9 +327,9 @@ TEST (InterRackspace, APairCountChangeRebuildsEveryBlockUnderItsIdAndKeepsWhatSt
     // One pair: the connections on channels 3 and above disappear.
     env.gig->setInterRackspacePairCount (1);
     kept.clear();
-    rack.getConnectionsOfNode (send, kept);
+    rack.getGraph()->getConnectionsOfNode (send, kept);
     EXPECT_EQ (kept.size(), 2);
-    rack.getConnectionsOfNode (receive, kept);
+    rack.getGraph()->getConnectionsOfNode (receive, kept);
     EXPECT_EQ (kept.size(), 0);
     EXPECT_TRUE (env.gig->getRackspacesUsingInterRackspaceChannelsAbove (2).isEmpty());
 

@@ -30,12 +30,12 @@ struct MidiBlockDevices : public ::testing::Test
         d.descriptiveName = device;
         const auto id = (juce::uint32) r.addPlugin (d);
         if (caption.isNotEmpty())
-            r.setNodeName (node (id), caption);
+            r.blockNames().setNodeName (node (id), caption);
         return id;
     }
 
     RackSpace::Node* node (juce::uint32 id)   { return r.getGraph()->getNodeForId (RackSpace::NodeID (id)); }
-    juce::String caption (juce::uint32 id)    { return r.getNodeName (node (id)); }
+    juce::String caption (juce::uint32 id)    { return r.blockNames().getNodeName (node (id)); }
     juce::String device (juce::uint32 id)
     {
         return dynamic_cast<MidiDeviceBlock*> (node (id)->getProcessor())->getMidiDeviceName();
@@ -79,7 +79,7 @@ TEST_F (MidiBlockDevices, CaptionsKeepTheUsersWordsAndShowTheNewDevice)
     for (auto& c : cases)
     {
         const auto id = add (c.kind, c.from, c.caption);
-        r.setMidiBlockDevice (id, c.to);
+        r.midiBlocks().setMidiBlockDevice (id, c.to);
         EXPECT_EQ (device (id), c.device) << c.kind << " " << c.caption << " -> " << c.to;
         EXPECT_EQ (caption (id), c.captionAfter) << c.kind << " " << c.caption << " -> " << c.to;
         r.removePlugin (id, true);
@@ -89,7 +89,7 @@ TEST_F (MidiBlockDevices, CaptionsKeepTheUsersWordsAndShowTheNewDevice)
 TEST_F (MidiBlockDevices, AMidiOutBlockSwitchedToOscIsSavedAsAnOscBlock)
 {
     const auto id = add ("MIDI Out", "Synth", "MIDI Out (Synth)");
-    r.setMidiBlockDevice (id, "OSC");
+    r.midiBlocks().setMidiBlockDevice (id, "OSC");
     EXPECT_EQ (caption (id), "MIDI Out (OSC)");
 
     auto* block = dynamic_cast<MIDIMessageSender*> (node (id)->getProcessor());
@@ -101,7 +101,7 @@ TEST_F (MidiBlockDevices, AMidiOutBlockSwitchedToOscIsSavedAsAnOscBlock)
     EXPECT_EQ (d.descriptiveName, "OSC") << "the saved block opens again as an OSC block";
 
     // And back to a device.
-    r.setMidiBlockDevice (id, "Lights");
+    r.midiBlocks().setMidiBlockDevice (id, "Lights");
     EXPECT_FALSE (block->isOSCBlock());
     EXPECT_EQ (caption (id), "MIDI Out (Lights)");
 }
@@ -114,23 +114,23 @@ TEST_F (MidiBlockDevices, ReplacingByDeviceAndByCaptionIgnoresLetterCase)
     const auto out1 = add ("MIDI Out", "Synth", "Upper Synth");
     const auto out2 = add ("MIDI Out", "SYNTH", "Bass");
 
-    r.replaceMidiDevice ("usb KEYS", "USB Pads");
+    r.midiBlocks().replaceMidiDevice ("usb KEYS", "USB Pads");
     EXPECT_EQ (device (in1), "USB Pads");
     EXPECT_EQ (device (in2), "USB Pads");
     EXPECT_EQ (device (in3), "USB Pads");
 
-    r.replaceMidiDevice ("synth", "Lights");
+    r.midiBlocks().replaceMidiDevice ("synth", "Lights");
     EXPECT_EQ (device (out1), "Lights");
     EXPECT_EQ (device (out2), "Lights");
     EXPECT_EQ (caption (out1), "Upper Lights");
 
     // By caption: a prefix, letter case ignored, of the block kind asked for only.
-    r.setMidiInDeviceForBlocksNamed ("up", "Other");
+    r.midiBlocks().setMidiInDeviceForBlocksNamed ("up", "Other");
     EXPECT_EQ (device (in1), "Other");
     EXPECT_EQ (device (in2), "USB Pads");
     EXPECT_EQ (device (out1), "Lights") << "a MIDI Out block is not a MIDI In block";
 
-    r.setMidiOutDeviceForBlocksNamed ("BASS", "Synth");
+    r.midiBlocks().setMidiOutDeviceForBlocksNamed ("BASS", "Synth");
     EXPECT_EQ (device (out2), "Synth");
     EXPECT_EQ (device (out1), "Lights");
 }
@@ -143,7 +143,7 @@ TEST_F (MidiBlockDevices, ARigChangeRenamesOnlyDefaultCaptions)
     ASSERT_EQ (caption (plain), "MIDI In (USB Keys)");
 
     aliases["USB Keys"] = "Upper";
-    r.refreshMidiInBlockNames();
+    r.midiBlocks().refreshMidiInBlockNames();
     EXPECT_EQ (caption (plain), "MIDI In (Upper)");
     EXPECT_EQ (caption (named), "My Keys");
     EXPECT_EQ (device (plain), "USB Keys");

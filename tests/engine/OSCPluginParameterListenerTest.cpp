@@ -81,8 +81,8 @@ TEST (OSCPluginParameterListener, ChangesOfABlockWithAnOSCHandleAreEchoedInOrder
         plugin.reportOnAudioThread ({ { 0, 0.5f } });
         EXPECT_TRUE (client.receiveAll().empty());
 
-        ASSERT_TRUE (rack.setNodeHandleName (id, "synth"));
-        rack.setNodeOSCEnabled (id, "synth", true);
+        ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "synth"));
+        rack.blockNames().setNodeOSCEnabled (id, "synth", true);
 
         plugin.reportOnAudioThread ({ { 1, 0.25f }, { 1, 0.5f }, { 2, 1.0f }, { 1, 0.75f } });
         EXPECT_EQ (linesOf (client.receiveAll()),
@@ -90,16 +90,16 @@ TEST (OSCPluginParameterListener, ChangesOfABlockWithAnOSCHandleAreEchoedInOrder
                                         "/synth/SetParam 1 0.75" }));
 
         // A new handle: the echo follows it.
-        ASSERT_TRUE (rack.setNodeHandleName (id, "lead"));
+        ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "lead"));
         plugin.reportOnAudioThread ({ { 0, 0.25f } });
         EXPECT_EQ (linesOf (client.receiveAll()), juce::StringArray ({ "/lead/SetParam 0 0.25" }));
 
         // OSC off for the block, or suspended for the application: nothing.
-        rack.setNodeOSCEnabled (id, "lead", false);
+        rack.blockNames().setNodeOSCEnabled (id, "lead", false);
         plugin.reportOnAudioThread ({ { 0, 0.2f } });
         EXPECT_TRUE (client.receiveAll().empty());
 
-        rack.setNodeOSCEnabled (id, "lead", true);
+        rack.blockNames().setNodeOSCEnabled (id, "lead", true);
         env.options.setValue (OptionKeys::OSCEnabled, false);
         OSCServer::getInstance (env.context())->applySettings();
         plugin.reportOnAudioThread ({ { 0, 0.3f } });

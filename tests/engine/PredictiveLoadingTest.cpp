@@ -53,7 +53,7 @@ namespace
             juce::Array<int> result;
 
             for (int i = 0; i < env.gig->getNumRackspaces(); ++i)
-                if (env.gig->getRackspace (i)->getLoadState() == RackSpace::loaded)
+                if (env.gig->getRackspace (i)->loading().getLoadState() == RackSpaceLoading::loaded)
                     result.add (i);
 
             return result;

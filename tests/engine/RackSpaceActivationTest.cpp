@@ -293,7 +293,7 @@ TEST (RackSpaceActivation, ScriptCallbacksFollowTheLoadingStateAndSetlistMode)
     EXPECT_TRUE (env.journal.getQueued().isEmpty());
 
     // Placeholders waiting to load: deferred loading runs "$activate" later.
-    r.setLoadState (1);
+    r.loading().setLoadState (1);
     r.activate (true);
     EXPECT_TRUE (env.journal.getQueued().isEmpty());
     r.deactivate (true, false);
@@ -304,19 +304,19 @@ TEST (RackSpaceActivation, DeactivationCapturesTheVariationExceptInSetlistMode)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Variations");
     auto* w = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
-    r.getState().getVariations()[0]->captureWidgetValues();
+    r.variations().getList()[0]->captureWidgetValues();
 
     r.activate (true);
     w->setValue (0.3f);
     env.context().setSetlistMode (true);
     r.deactivate (true, false);
     env.context().setSetlistMode (false);
-    EXPECT_EQ (r.getState().getVariations()[0]->entries[0].value, 0.0f);
+    EXPECT_EQ (r.variations().getList()[0]->entries[0].value, 0.0f);
 
     r.activate (true);
     w->setValue (0.6f);
     r.deactivate (true, false);
-    EXPECT_FLOAT_EQ (r.getState().getVariations()[0]->entries[0].value, 0.6f);
+    EXPECT_FLOAT_EQ (r.variations().getList()[0]->entries[0].value, 0.6f);
 }
 
 TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
@@ -329,12 +329,12 @@ TEST (RackSpaceActivation, APanicResetsMidiInBlocksOnlyWhileTheGraphRuns)
     ASSERT_EQ (p.omni()->getNumHeldNotes(), 1);
 
     p.rack.getGraph()->suspendProcessing (true);
-    p.rack.sendPanicToMidiBlocks();   // suspended: the MIDI In block is left alone
+    p.rack.midiBlocks().sendPanicToMidiBlocks();   // suspended: the MIDI In block is left alone
     p.rack.getGraph()->suspendProcessing (false);
     env.process (512);
     EXPECT_EQ (p.omni()->getNumHeldNotes(), 1);
 
-    p.rack.sendPanicToMidiBlocks();
+    p.rack.midiBlocks().sendPanicToMidiBlocks();
     env.process (512);
     EXPECT_EQ (p.omni()->getNumHeldNotes(), 0);
 }

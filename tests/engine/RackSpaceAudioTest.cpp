@@ -68,9 +68,9 @@ TEST (RackSpace, ANewRackspaceHasItsAudioBlocksAnOmniMidiInOnePanelAndTheDefault
     EXPECT_EQ (omni->owningRackSpace, &a);
 
     EXPECT_EQ (kvtest::panelsOf (a).getNumPanels(), 1);
-    ASSERT_EQ (a.getNumVariations(), 1);
-    EXPECT_EQ (a.getVariationName (0), "Default");
-    EXPECT_EQ (a.getState().getActivePreset(), 0);
+    ASSERT_EQ (a.variations().getNumVariations(), 1);
+    EXPECT_EQ (a.variations().getVariationName (0), "Default");
+    EXPECT_EQ (a.variations().getCurrentVariationIndex(), 0);
 
     EXPECT_EQ (a.getUid().length(), 32);
     EXPECT_TRUE (a.getUid().containsOnly ("0123456789abcdef"));

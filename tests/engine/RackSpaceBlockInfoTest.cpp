@@ -67,21 +67,21 @@ TEST (RackSpaceBlockInfo, CategoriesFollowTheDescription)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (r.getPluginCategory (addBlock (r, c.category, c.instrument)), c.code) << c.category;
+        EXPECT_EQ (r.blockNames().getPluginCategory (addBlock (r, c.category, c.instrument)), c.code) << c.category;
 
-    EXPECT_EQ (r.getPluginCategory (r.getState().getAudioInputNodeId()), 5);
-    EXPECT_EQ (r.getPluginCategory (r.getState().getAudioOutputNodeId()), 6);
-    EXPECT_EQ (r.getPluginCategory ((juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"))), 8);
-    EXPECT_EQ (r.getPluginCategory (987654), 0);
+    EXPECT_EQ (r.blockNames().getPluginCategory (r.getState().getAudioInputNodeId()), 5);
+    EXPECT_EQ (r.blockNames().getPluginCategory (r.getState().getAudioOutputNodeId()), 6);
+    EXPECT_EQ (r.blockNames().getPluginCategory ((juce::uint32) r.addPlugin (kvtest::internalDescription ("Comment"))), 8);
+    EXPECT_EQ (r.blockNames().getPluginCategory (987654), 0);
 
     juce::PluginDescription d;
     d.name = "Gone";
     d.category = "Effect";
     auto* missing = r.addProcessorNode (std::make_unique<ChameleonAudioProcessor> (d, false));
     ASSERT_NE (missing, nullptr);
-    EXPECT_TRUE (r.isPluginMissing (missing->nodeID.uid));
-    EXPECT_FALSE (r.isPluginMissing (r.getState().getAudioInputNodeId()));
-    EXPECT_FALSE (r.isPluginMissing (987654));
+    EXPECT_TRUE (r.blockNames().isPluginMissing (missing->nodeID.uid));
+    EXPECT_FALSE (r.blockNames().isPluginMissing (r.getState().getAudioInputNodeId()));
+    EXPECT_FALSE (r.blockNames().isPluginMissing (987654));
 }
 
 TEST (RackSpaceBlockInfo, TheInformationTextGivesTheLatencyInBoldOnlyWhenThereIsSome)
@@ -89,19 +89,19 @@ TEST (RackSpaceBlockInfo, TheInformationTextGivesTheLatencyInBoldOnlyWhenThereIs
     kvtest::EngineTestEnvironment env (48000.0, 256);
     RackSpace r (env.context(), "Info");
 
-    const auto none = r.getPluginInfoText (addBlock (r, "Effect"));
+    const auto none = r.blockNames().getPluginInfoText (addBlock (r, "Effect"));
     EXPECT_EQ (none.getText(), "Name:\t Block Effect\nType:\t Effect\nFormat: Internal\nLatency: 0 samples [0.0ms]\n");
     ASSERT_GT (none.getNumAttributes(), 0);
     EXPECT_FALSE (none.getAttribute (none.getNumAttributes() - 1).font.isBold());
     EXPECT_EQ (none.getWordWrap(), juce::AttributedString::none);
 
-    const auto some = r.getPluginInfoText (addBlock (r, "Effect", false, 480));
+    const auto some = r.blockNames().getPluginInfoText (addBlock (r, "Effect", false, 480));
     EXPECT_TRUE (some.getText().endsWith ("Latency: 480 samples [10.0ms]\n")) << some.getText();
     ASSERT_EQ (some.getNumAttributes(), 2);
     EXPECT_FALSE (some.getAttribute (0).font.isBold());
     EXPECT_TRUE (some.getAttribute (1).font.isBold());
 
-    EXPECT_EQ (r.getPluginInfoText (987654).getText(), "Unknown");
+    EXPECT_EQ (r.blockNames().getPluginInfoText (987654).getText(), "Unknown");
 }
 
 TEST (RackSpaceBlockInfo, MidiClockIsFollowedOnlyWhenTheRackspaceAsksForIt)

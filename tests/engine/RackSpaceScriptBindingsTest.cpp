@@ -33,8 +33,8 @@ namespace
         {
             juce::ignoreUnused (env);
             gainId = (juce::uint32) r.addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
-            r.setNodeHandleName (gainId, "gain");
-            r.setNodeKVScriptEnabled (gainId, true);
+            r.blockNames().setNodeHandleName (gainId, "gain");
+            r.blockNames().setNodeKVScriptEnabled (gainId, true);
 
             for (auto handle : { "k1", "k2", "spare" })
             {
@@ -131,7 +131,7 @@ TEST (RackSpaceScriptBindings, BlocksAreCheckedByHandleFlagAndKind)
     EXPECT_FALSE (r.containsNode (&s));
 
     // A block named by the script must carry the script flag.
-    r.setNodeKVScriptEnabled (s.gainId, false);
+    r.blockNames().setNodeKVScriptEnabled (s.gainId, false);
     compile (r, "var gain : PluginBlock\nInitialization Print(\"started\") End\n");
     drain();
     EXPECT_TRUE (log.getLines().joinIntoString ("|").contains ("is not KVScript enabled")) << log.getLines().joinIntoString ("|");
@@ -139,7 +139,7 @@ TEST (RackSpaceScriptBindings, BlocksAreCheckedByHandleFlagAndKind)
 
     // A widget the rackspace does not have is reported, and the script still runs.
     log.clear();
-    r.setNodeKVScriptEnabled (s.gainId, true);
+    r.blockNames().setNodeKVScriptEnabled (s.gainId, true);
     compile (r, "var missing : Widget\nvar gain : PluginBlock\nInitialization Print(\"started\") End\n");
     drain();
     EXPECT_TRUE (log.getLines().contains ("started")) << log.getLines().joinIntoString ("|");
@@ -157,8 +157,8 @@ TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForS
     RackSpace& r = *env.gig->getRackspace (env.gig->addNewRackspace ("Keys", false));
     auto* kb = dynamic_cast<MIDIMessageReceiver*> (r.getProcessorForNode (r.getState().getOmniMidiInNodeId()));
     ASSERT_NE (kb, nullptr);
-    ASSERT_TRUE (r.setNodeHandleName (r.getState().getOmniMidiInNodeId(), "kb"));
-    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
+    ASSERT_TRUE (r.blockNames().setNodeHandleName (r.getState().getOmniMidiInNodeId(), "kb"));
+    r.blockNames().setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
 
     const auto result = compile (r, "var kb : MidiInBlock\n"
                                     "On NoteOnEvent(n : NoteMessage) From kb\n"
@@ -179,10 +179,10 @@ TEST (RackSpaceScriptBindings, MidiInBlockCallbacksRunWhileTheBlockIsEnabledForS
     log.clear();
     EXPECT_EQ (send (juce::MidiMessage::controllerEvent (1, 7, 90)), "");
 
-    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), false);
+    r.blockNames().setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), false);
     EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)), "") << "scripting turned off for the block";
 
-    r.setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
+    r.blockNames().setNodeKVScriptEnabled (r.getState().getOmniMidiInNodeId(), true);
     EXPECT_EQ (send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)), "kb note 64");
     log.clear();
 

@@ -202,7 +202,7 @@ TEST (RackSpaceScriptCallbacks, TheGigScriptHearsRackspaceAndVariationSwitchesBe
     gig.recreateGlobalRackspace (-1);
     gig.addNewRackspace ("A", true);
     gig.addNewRackspace ("B", true);
-    gig.getRackspace (1)->addVariation ("Two");
+    gig.getRackspace (1)->variations().addVariation ("Two");
 
     GigScript gigScript;
     gigScript.setSource ("On Rackspace(oldR : Integer, newR : Integer) Print(\"gig rackspace \" + IntToString(oldR) + \" \" + IntToString(newR)) End\n"

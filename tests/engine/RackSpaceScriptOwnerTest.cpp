@@ -95,10 +95,10 @@ namespace
     {
         const auto eq = (juce::uint32) r.addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
         ASSERT_GT (eq, 0u);
-        ASSERT_TRUE (r.setNodeHandleName (eq, "eq"));
-        r.setNodeKVScriptEnabled (eq, true);
-        ASSERT_TRUE (r.setNodeHandleName (midiIn, "kb"));
-        r.setNodeKVScriptEnabled (midiIn, true);
+        ASSERT_TRUE (r.blockNames().setNodeHandleName (eq, "eq"));
+        r.blockNames().setNodeKVScriptEnabled (eq, true);
+        ASSERT_TRUE (r.blockNames().setNodeHandleName (midiIn, "kb"));
+        r.blockNames().setNodeKVScriptEnabled (midiIn, true);
 
         auto* knob = kvtest::panelsOf (r).getPanel (0)->addWidget (std::make_unique<VantorWidget> (&r));
         knob->handle = "level";

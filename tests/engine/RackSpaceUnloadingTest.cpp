@@ -28,7 +28,7 @@ namespace
     ConnectionSet connectionsOf (const RackSpace& r, juce::uint32 nodeId)
     {
         juce::OwnedArray<RackSpace::Connection> all;
-        r.getConnectionsOfNode (nodeId, all);
+        r.getGraph()->getConnectionsOfNode (nodeId, all);
         ConnectionSet result;
 
         for (auto* c : all)
@@ -115,29 +115,29 @@ TEST (RackSpaceUnloading, PlaceholdersKeepWiringMappingsValuesAndStateThroughAnU
     stage.widget->setValue (0.3f);
     const auto wiring = connectionsOf (r, stage.eqId);
     const auto omni = r.getState().getOmniMidiInNodeId();
-    const auto eqName = r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId)));
+    const auto eqName = r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId)));
 
-    ASSERT_TRUE (r.unloadPlugins());
-    EXPECT_EQ (r.getLoadState(), RackSpace::unloaded);
-    EXPECT_FALSE (r.unloadPlugins()) << "an unloaded rackspace is not unloaded again";
+    ASSERT_TRUE (r.loading().unloadPlugins());
+    EXPECT_EQ (r.loading().getLoadState(), RackSpaceLoading::unloaded);
+    EXPECT_FALSE (r.loading().unloadPlugins()) << "an unloaded rackspace is not unloaded again";
 
     ASSERT_TRUE (isPlaceholder (r, stage.eqId));
-    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName + " (LOADING...)");
-    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
+    EXPECT_EQ (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName + " (LOADING...)");
+    EXPECT_TRUE (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
     EXPECT_FALSE (isPlaceholder (r, omni)) << "the MIDI In block stays loaded";
     EXPECT_EQ (connectionsOf (r, stage.eqId), wiring);
     EXPECT_EQ (stage.widget->getMappedNodeId(), stage.eqId);
     EXPECT_EQ (stage.widget->getMappedParameter(), 1);
     EXPECT_FLOAT_EQ (stage.widget->getValue(), 0.3f);
 
-    ASSERT_TRUE (r.loadPlugins (false));
-    EXPECT_EQ (r.getLoadState(), RackSpace::loaded);
-    EXPECT_FALSE (r.loadPlugins (false)) << "a loaded rackspace is not loaded again";
+    ASSERT_TRUE (r.loading().loadPlugins (false));
+    EXPECT_EQ (r.loading().getLoadState(), RackSpaceLoading::loaded);
+    EXPECT_FALSE (r.loading().loadPlugins (false)) << "a loaded rackspace is not loaded again";
 
     ASSERT_FALSE (isPlaceholder (r, stage.eqId));
-    EXPECT_EQ (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName);
+    EXPECT_EQ (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.eqId))), eqName);
     EXPECT_NEAR (stage.eqParameter (0), 0.2f, 1.0e-4f) << "the plug-in's own state comes back";
-    EXPECT_TRUE (r.getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
+    EXPECT_TRUE (r.blockNames().getNodeName (r.getGraph()->getNodeForId (RackSpace::NodeID (stage.missingId))).endsWith (" (MISSING)"));
     EXPECT_EQ (connectionsOf (r, stage.eqId), wiring);
     EXPECT_EQ (stage.widget->getMappedNodeId(), stage.eqId);
     EXPECT_EQ (stage.widget->getMappedParameter(), 1);
@@ -150,15 +150,15 @@ TEST (RackSpaceUnloading, OnlyARackspaceTheAudioThreadDoesNotPlayIsUnloaded)
     Stage stage (env);
     auto& first = stage.rack (0);
 
-    EXPECT_FALSE (first.unloadPlugins()) << "the current rackspace plays";
+    EXPECT_FALSE (first.loading().unloadPlugins()) << "the current rackspace plays";
 
     ASSERT_TRUE (env.gig->switchToRackspace (1, -1, true, nullptr));
     EXPECT_TRUE (first.getPlayback().isFading());
-    EXPECT_FALSE (first.unloadPlugins()) << "still fading out";
-    EXPECT_EQ (first.getLoadState(), RackSpace::loaded);
+    EXPECT_FALSE (first.loading().unloadPlugins()) << "still fading out";
+    EXPECT_EQ (first.loading().getLoadState(), RackSpaceLoading::loaded);
 
     ASSERT_TRUE (kvtest::pumpUntil ([&] { env.process (512); return ! first.getPlayback().isFading(); }));
-    EXPECT_TRUE (first.unloadPlugins());
+    EXPECT_TRUE (first.loading().unloadPlugins());
 }
 
 TEST (RackSpaceUnloading, LoadingAnActiveRackspaceTakesItsVariationAgainAndRunsActivateOnce)
@@ -173,21 +173,21 @@ TEST (RackSpaceUnloading, LoadingAnActiveRackspaceTakesItsVariationAgainAndRunsA
 
         // The variation holds 0.8 for the widget's parameter, the plug-in itself 0.2.
         stage.widget->setValue (0.8f);
-        r.getVariation (0)->captureWidgetValues();
+        r.variations().getVariation (0)->captureWidgetValues();
         stage.setEqParameter (1, 0.2f);
 
-        ASSERT_TRUE (r.unloadPlugins());
+        ASSERT_TRUE (r.loading().unloadPlugins());
         env.journal.clear();
 
         if (active)
         {
             ASSERT_TRUE (env.gig->switchToRackspace (1, -1, true, nullptr));
             EXPECT_EQ (stage.activations(), 0) << "left to the end of the load";
-            ASSERT_TRUE (kvtest::pumpUntil ([&] { return r.getLoadState() == RackSpace::loaded; }));
+            ASSERT_TRUE (kvtest::pumpUntil ([&] { return r.loading().getLoadState() == RackSpaceLoading::loaded; }));
         }
         else
         {
-            ASSERT_TRUE (r.loadPlugins (false));
+            ASSERT_TRUE (r.loading().loadPlugins (false));
         }
 
         kvtest::pump (50);
@@ -211,7 +211,7 @@ TEST (RackSpaceUnloading, ASwitchWhileTheRackspaceUnloadsOrLoadsEndsWithItLoaded
 
         if (during == During::load)
         {
-            ASSERT_TRUE (r.unloadPlugins());
+            ASSERT_TRUE (r.loading().unloadPlugins());
         }
 
         env.journal.clear();
@@ -220,13 +220,13 @@ TEST (RackSpaceUnloading, ASwitchWhileTheRackspaceUnloadsOrLoadsEndsWithItLoaded
         juce::MessageManager::callAsync ([&env] { env.gig->switchToRackspace (1, -1, true, nullptr); });
 
         if (during == During::unload)
-            r.unloadPlugins();
+            r.loading().unloadPlugins();
         else
-            r.loadPlugins (false);
+            r.loading().loadPlugins (false);
 
         kvtest::pump (200);
         EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1);
-        EXPECT_EQ (r.getLoadState(), RackSpace::loaded);
+        EXPECT_EQ (r.loading().getLoadState(), RackSpaceLoading::loaded);
         EXPECT_FALSE (isPlaceholder (r, stage.eqId)) << (during == During::unload ? "unload" : "load");
         EXPECT_EQ (stage.activations(), 1) << (during == During::unload ? "unload" : "load");
     }

@@ -99,7 +99,7 @@ TEST (RackspaceFileExport, SavingAllAsksBeforeEachExistingFileUntilOverwriteAllO
     EXPECT_EQ (juce::File (getAppProperties().getRackspaceExportFolder()), folder.get());
 
     // Cancel at the first existing file: neither it nor any later one is written.
-    gig.getRackspace (0)->getState().getVariations().add (new RackSpacePreset (gig.getRackspace (0), "Bridge"));
+    gig.getRackspace (0)->variations().getList().add (new RackSpacePreset (gig.getRackspace (0), "Bridge"));
     const auto keysBefore = bytesOf (keys), padBefore = bytesOf (pad);
 
     {
@@ -185,9 +185,9 @@ TEST (RackspaceFileExport, AnExportedRackspaceImportsBackWithItsBlocksWiringAndV
     keys->addConnection (keys->getState().getAudioInputNodeId(), 0, eq, 0);
     keys->addConnection (eq, 0, keys->getState().getAudioOutputNodeId(), 0);
     keys->addConnection (eq, 1, keys->getState().getAudioOutputNodeId(), 1);
-    keys->setNodeHandleName (eq, "tone");
+    keys->blockNames().setNodeHandleName (eq, "tone");
     keys->getProcessorForNode (eq)->getParameters()[0]->setValueNotifyingHost (0.25f);
-    keys->addVariation ("Verse");
+    keys->variations().addVariation ("Verse");
     const int connections = keys->getGraph()->getConnections().size();
     const int nodes = keys->getGraph()->getNumNodes();
 
@@ -217,8 +217,8 @@ TEST (RackspaceFileExport, AnExportedRackspaceImportsBackWithItsBlocksWiringAndV
     EXPECT_TRUE (copy->getName().startsWith ("Keys"));
     EXPECT_EQ (copy->getGraph()->getNumNodes(), nodes);
     EXPECT_EQ (copy->getGraph()->getConnections().size(), connections);
-    EXPECT_EQ (copy->getState().getVariations().size(), 2);
-    EXPECT_EQ (copy->getState().getVariations()[1]->name, "Verse");
+    EXPECT_EQ (copy->variations().getList().size(), 2);
+    EXPECT_EQ (copy->variations().getList()[1]->name, "Verse");
 
     const auto copiedEq = copy->getNodeIdByHandleName ("tone");
     ASSERT_GT (copiedEq, 0u);

@@ -75,7 +75,7 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     }
 
     gig.getGlobalRackspace()->rackspaceCallback = 3;
-    stage.rack (1).addVariation ("Second");
+    stage.rack (1).variations().addVariation ("Second");
 
     ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
     env.deliverMessages();
@@ -86,8 +86,8 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     EXPECT_FALSE (stage.rack (0).isActive());
     EXPECT_TRUE (stage.rack (0).getPlayback().isPlayerRegistered());          // still fading out
     EXPECT_TRUE (stage.rack (1).isActive());
-    EXPECT_EQ (stage.rack (1).getState().getActivePreset(), 1);
-    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+    EXPECT_EQ (stage.rack (1).variations().getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig.getCurrentVariationIndex (), 1);
 
     // The old rackspace's "$deactivate", then the new one's "$activate", then the
     // global rackspace's "$rackspace" with the old and new index.
@@ -107,7 +107,7 @@ TEST (Switching, DeactivatesAppliesActivatesQueuesAndNotifiesInOrder)
     // message all the same. Beyond the list: false, the current one stays.
     env.messages.clear();
     EXPECT_TRUE (gig.switchToRackspace (1, -1, true, nullptr));
-    EXPECT_EQ (stage.rack (1).getState().getActivePreset(), 1);
+    EXPECT_EQ (stage.rack (1).variations().getCurrentVariationIndex(), 1);
     EXPECT_FALSE (gig.switchToRackspace (2, -1, true, nullptr));
     EXPECT_FALSE (gig.switchToRackspace (-3, -1, true, nullptr));
     EXPECT_TRUE (stage.rack (1).isActive());
@@ -128,7 +128,7 @@ TEST (Switching, SwitchesAskedForWhileAnotherRunsReturnAtOnceAndTheLastOneAskedF
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 4);
     auto& gig = *env.gig;
-    stage.rack (3).addVariation ("Second");
+    stage.rack (3).variations().addVariation ("Second");
     ASSERT_TRUE (gig.switchToRackspace (0, -1, true, nullptr));
 
     auto* gate = &armGate (stage.rack (1));
@@ -159,7 +159,7 @@ TEST (Switching, SwitchesAskedForWhileAnotherRunsReturnAtOnceAndTheLastOneAskedF
     holder.join();
     EXPECT_TRUE (holderResult.load());
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 3);
-    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig.getCurrentVariationIndex (), 1);
     EXPECT_FALSE (gig.isSwitching());
 
     for (int i = 0; i < 4; ++i)
@@ -292,12 +292,12 @@ TEST (Switching, NextAndPreviousCrossRackspacesUnlessRestricted)
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 2);
     auto& gig = *env.gig;
-    stage.rack (0).addVariation ("A2");
-    stage.rack (1).addVariation ("B2");
-    stage.rack (1).addVariation ("B3");
+    stage.rack (0).variations().addVariation ("A2");
+    stage.rack (1).variations().addVariation ("B2");
+    stage.rack (1).variations().addVariation ("B3");
     ASSERT_TRUE (gig.switchToRackspace (0, 0, true, nullptr));
 
-    auto where = [&gig] { return juce::String (gig.getCurrentRackspaceIndex()) + "." + juce::String (gig.getCurrentVariationIndex()); };
+    auto where = [&gig] { return juce::String (gig.getCurrentRackspaceIndex()) + "." + juce::String (gig.getCurrentVariationIndex ()); };
 
     for (bool restricted : { false, true })
     {
@@ -338,7 +338,7 @@ TEST (Switching, ProgramChangesFromAMidiThreadByPositionAndByNumberWithBank)
     kvtest::EngineTestEnvironment env;
     Stage stage (env, 3);
     auto& gig = *env.gig;
-    stage.rack (0).addVariation ("Lead");
+    stage.rack (0).variations().addVariation ("Lead");
 
     auto onMidiThread = [&] (std::function<void()> work)
     {
@@ -396,7 +396,7 @@ TEST (Switching, ProgramChangesFromAMidiThreadByPositionAndByNumberWithBank)
     onMidiThread ([&] { gig.setBankSelectMSB (0); gig.setBankSelectLSB (2); result = gig.handleProgramChange (3); });
     EXPECT_TRUE (result);
     EXPECT_EQ (gig.getCurrentRackspaceIndex(), 0);
-    EXPECT_EQ (gig.getCurrentVariationIndex(), 1);
+    EXPECT_EQ (gig.getCurrentVariationIndex (), 1);
 
     // Rackspace 0 owns a number, so it no longer answers to program 0.
     gig.setBankSelectLSB (0);

@@ -212,7 +212,7 @@ TEST (Variations, ThePresetElementCarriesTheProgramChangeOfTheVariation)
     auto* r = env.gig->getRackspace (index);
     env.gig->assignProgramChange (index, 0, 5, 0, 1, true);
 
-    auto xml = r->getState().getVariations()[0]->createXml();
+    auto xml = r->variations().getList()[0]->createXml();
     EXPECT_EQ (xml->getIntAttribute ("pcNumber", -1), 5 + 256 * 1);
 }
 
@@ -221,29 +221,29 @@ TEST (VariationList, NamesAreMadeUnique)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Names");
-    r.addVariation ("Verse");
-    r.addVariation ("Chorus");
+    r.variations().addVariation ("Verse");
+    r.variations().addVariation ("Chorus");
 
     struct Case { const char* wanted; const char* expected; };
     const Case cases[] = { { "Verse", "Verse 1" }, { "  ", "Variation 1" }, { "Variation", "Variation 1" },
                            { "Bridge", "Bridge" }, { " Chorus ", "Chorus 1" } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (r.makeUniqueVariationName (c.wanted), c.expected) << c.wanted;
+        EXPECT_EQ (r.variations().makeUniqueVariationName (c.wanted), c.expected) << c.wanted;
 
-    r.addVariation ("Variation");
-    EXPECT_EQ (r.makeUniqueVariationName ("Variation"), "Variation 2");
-    EXPECT_EQ (r.getVariationIndexByName ("Chorus"), 2);
-    EXPECT_EQ (r.getVariationIndexByName ("chorus"), -1);
-    EXPECT_EQ (r.getVariationName (17), "");
+    r.variations().addVariation ("Variation");
+    EXPECT_EQ (r.variations().makeUniqueVariationName ("Variation"), "Variation 2");
+    EXPECT_EQ (r.variations().getVariationIndexByName ("Chorus"), 2);
+    EXPECT_EQ (r.variations().getVariationIndexByName ("chorus"), -1);
+    EXPECT_EQ (r.variations().getVariationName (17), "");
 
-    r.renameVariation (1, "Chorus");
-    EXPECT_EQ (r.getVariationName (1), "Chorus 1");
+    r.variations().renameVariation (1, "Chorus");
+    EXPECT_EQ (r.variations().getVariationName (1), "Chorus 1");
 
     env.deliverMessages();
     env.messages.clear();
-    r.renameVariation (1, "Chorus 1");   // the same name: nothing
-    r.renameVariation (9, "X");          // out of range: nothing
+    r.variations().renameVariation (1, "Chorus 1");   // the same name: nothing
+    r.variations().renameVariation (9, "X");          // out of range: nothing
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_PRESET_CHANGED"), 0);
 }
@@ -254,25 +254,25 @@ TEST (VariationList, DeletingTheCurrentVariationMovesProgramChangesAndKeepsOne)
     const int index = env.gig->addNewRackspace ("Delete", true);
     auto* r = env.gig->getRackspace (index);
 
-    EXPECT_FALSE (r->deleteCurrentVariation());   // the last variation is never deleted
+    EXPECT_FALSE (r->variations().deleteCurrentVariation());   // the last variation is never deleted
 
-    r->addVariation ("Two");
-    r->addVariation ("Three");
+    r->variations().addVariation ("Two");
+    r->variations().addVariation ("Three");
     env.gig->assignProgramChange (index, 1, 4, 0, 0, true);
     env.gig->assignProgramChange (index, 2, 5, 0, 0, true);
 
-    r->getState().setActivePreset (1);
-    ASSERT_TRUE (r->deleteCurrentVariation());
-    EXPECT_EQ (r->getNumVariations(), 2);
-    EXPECT_EQ (r->getVariationName (1), "Three");
-    EXPECT_EQ (r->getState().getActivePreset(), 1);
+    r->variations().setCurrentVariationIndex (1);
+    ASSERT_TRUE (r->variations().deleteCurrentVariation());
+    EXPECT_EQ (r->variations().getNumVariations(), 2);
+    EXPECT_EQ (r->variations().getVariationName (1), "Three");
+    EXPECT_EQ (r->variations().getCurrentVariationIndex(), 1);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 1), 5);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (index, 2), -1);
 
     // Deleting the last one makes the one before it current.
-    ASSERT_TRUE (r->deleteCurrentVariation());
-    EXPECT_EQ (r->getState().getActivePreset(), 0);
-    EXPECT_EQ (r->getVariationName (0), "Default");
+    ASSERT_TRUE (r->variations().deleteCurrentVariation());
+    EXPECT_EQ (r->variations().getCurrentVariationIndex(), 0);
+    EXPECT_EQ (r->variations().getVariationName (0), "Default");
 }
 
 TEST (VariationList, DeletingAGivenVariationKeepsTheCurrentOneUnlessItCannot)
@@ -280,22 +280,22 @@ TEST (VariationList, DeletingAGivenVariationKeepsTheCurrentOneUnlessItCannot)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Delete");
     RackSpace other (env.context(), "Other");
-    r.addVariation ("Two");
-    r.addVariation ("Three");
-    r.getState().setActivePreset (2);
+    r.variations().addVariation ("Two");
+    r.variations().addVariation ("Three");
+    r.variations().setCurrentVariationIndex (2);
 
     // A variation of another rackspace, and the only one left, are refused as they are.
-    EXPECT_EQ (r.indexOfVariation (other.getVariation (0)), -1);
-    EXPECT_FALSE (r.deleteVariation (other.getVariation (0)));
-    EXPECT_FALSE (other.deleteVariation (other.getVariation (0)));
-    EXPECT_EQ (r.getNumVariations(), 3);
-    EXPECT_EQ (r.getCurrentVariationIndex(), 2);
+    EXPECT_EQ (r.variations().indexOfVariation (other.variations().getVariation (0)), -1);
+    EXPECT_FALSE (r.variations().deleteVariation (other.variations().getVariation (0)));
+    EXPECT_FALSE (other.variations().deleteVariation (other.variations().getVariation (0)));
+    EXPECT_EQ (r.variations().getNumVariations(), 3);
+    EXPECT_EQ (r.variations().getCurrentVariationIndex(), 2);
 
     // Deleting one makes it current first, as deleting the current variation asks.
-    ASSERT_TRUE (r.deleteVariation (r.getVariation (0)));
-    EXPECT_EQ (r.getNumVariations(), 2);
-    EXPECT_EQ (r.getVariationName (0), "Two");
-    EXPECT_EQ (r.getCurrentVariationIndex(), 0);
+    ASSERT_TRUE (r.variations().deleteVariation (r.variations().getVariation (0)));
+    EXPECT_EQ (r.variations().getNumVariations(), 2);
+    EXPECT_EQ (r.variations().getVariationName (0), "Two");
+    EXPECT_EQ (r.variations().getCurrentVariationIndex(), 0);
 }
 
 TEST (VariationList, MovingAVariationKeepsTheCurrentOneCurrent)
@@ -307,27 +307,27 @@ TEST (VariationList, MovingAVariationKeepsTheCurrentOneCurrent)
     {
         kvtest::EngineTestEnvironment env;
         RackSpace r (env.context(), "Move");
-        r.renameVariation (0, "A");
+        r.variations().renameVariation (0, "A");
         for (auto* name : { "B", "C", "D" })
-            r.addVariation (name);
+            r.variations().addVariation (name);
 
-        r.getState().setActivePreset (c.current);
-        auto* current = r.getVariation (c.current);
+        r.variations().setCurrentVariationIndex (c.current);
+        auto* current = r.variations().getVariation (c.current);
 
-        ASSERT_TRUE (r.moveVariation (c.from, c.to));
+        ASSERT_TRUE (r.variations().moveVariation (c.from, c.to));
 
         juce::String order;
-        for (int i = 0; i < r.getNumVariations(); ++i)
-            order << r.getVariationName (i);
+        for (int i = 0; i < r.variations().getNumVariations(); ++i)
+            order << r.variations().getVariationName (i);
 
         EXPECT_EQ (order, c.order) << c.from << " -> " << c.to;
-        EXPECT_EQ (r.getVariation (r.getCurrentVariationIndex()), current) << c.from << " -> " << c.to;
+        EXPECT_EQ (r.variations().getVariation (r.variations().getCurrentVariationIndex()), current) << c.from << " -> " << c.to;
     }
 
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Outside");
-    EXPECT_FALSE (r.moveVariation (0, 1));
-    EXPECT_FALSE (r.moveVariation (-1, 0));
+    EXPECT_FALSE (r.variations().moveVariation (0, 1));
+    EXPECT_FALSE (r.variations().moveVariation (-1, 0));
 }
 
 TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
@@ -335,9 +335,9 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Switch");
     auto* w = addWidget (r);
-    r.getState().getVariations()[0]->captureWidgetValues();
-    r.addVariation ("Loud");
-    r.getState().getVariations()[1]->entries.getReference (0).value = 0.8f;
+    r.variations().getList()[0]->captureWidgetValues();
+    r.variations().addVariation ("Loud");
+    r.variations().getList()[1]->entries.getReference (0).value = 0.8f;
     r.getScriptOwner().getVariationChangedCallback() = 3;
 
     // A widget callback queued while the variation is applied.
@@ -345,9 +345,9 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
 
     env.deliverMessages();
     env.messages.clear();
-    r.switchToVariation (1, true, false, nullptr);
+    r.variations().switchToVariation (1, true, false, nullptr);
 
-    EXPECT_EQ (r.getState().getActivePreset(), 1);
+    EXPECT_EQ (r.variations().getCurrentVariationIndex(), 1);
     EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
     EXPECT_EQ (env.journal.getQueued(),
                (juce::StringArray { "Switch: $variation 0 1", "Switch: widget" }));
@@ -360,26 +360,26 @@ TEST (VariationList, SwitchingAppliesNotifiesAndHoldsScriptCallbacks)
     w->valueCallback = nullptr;
     w->setValue (0.1f);
     env.messages.clear();
-    r.switchToVariation (5, false, true, nullptr);
+    r.variations().switchToVariation (5, false, true, nullptr);
     EXPECT_FLOAT_EQ (w->getValue(), 0.8f);
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 0);
 
     // Storing the current variation before switching away.
     w->setValue (0.4f);
-    r.switchToVariation (0, true, false, nullptr);
-    EXPECT_FLOAT_EQ (r.getState().getVariations()[1]->entries[0].value, 0.4f);
+    r.variations().switchToVariation (0, true, false, nullptr);
+    EXPECT_FLOAT_EQ (r.variations().getList()[1]->entries[0].value, 0.4f);
 }
 
 TEST (VariationList, SwitchingWithoutAnAudioDeviceDoesNothing)
 {
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "NoDevice");
-    r.addVariation ("Two");
+    r.variations().addVariation ("Two");
     env.audio.deviceManager.closeAudioDevice();
 
-    r.switchToVariation (1, true, false, nullptr);
-    EXPECT_EQ (r.getState().getActivePreset(), 0);
+    r.variations().switchToVariation (1, true, false, nullptr);
+    EXPECT_EQ (r.variations().getCurrentVariationIndex(), 0);
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_VARIATION_SWITCHED"), 0);
 }
@@ -389,17 +389,17 @@ TEST (VariationList, ADestroyedWidgetLeavesEveryVariationAndLinkGroupsTakeWidget
     kvtest::EngineTestEnvironment env;
     RackSpace r (env.context(), "Widgets");
     auto* w = addWidget (r);
-    r.getState().getVariations()[0]->captureWidgetValues();
-    r.addVariation ("Two");
-    ASSERT_EQ (r.getState().getVariations()[1]->entries.size(), 1);
+    r.variations().getList()[0]->captureWidgetValues();
+    r.variations().addVariation ("Two");
+    ASSERT_EQ (r.variations().getList()[1]->entries.size(), 1);
 
-    r.addWidgetToLinkGroup ("A", w);
-    r.addWidgetToLinkGroup ("A", w);
-    r.addWidgetToLinkGroup ("", w);
-    EXPECT_EQ (r.getState().getWidgetGroups().groupSize ("A"), 1);
-    EXPECT_FALSE (r.getState().getWidgetGroups().hasGroup (""));
+    r.widgets().addWidgetToLinkGroup ("A", w);
+    r.widgets().addWidgetToLinkGroup ("A", w);
+    r.widgets().addWidgetToLinkGroup ("", w);
+    EXPECT_EQ (r.widgets().getWidgetGroups().groupSize ("A"), 1);
+    EXPECT_FALSE (r.widgets().getWidgetGroups().hasGroup (""));
 
     kvtest::panelsOf (r).getPanel (0)->deleteWidget (w);
-    EXPECT_EQ (r.getState().getVariations()[0]->entries.size(), 0);
-    EXPECT_EQ (r.getState().getVariations()[1]->entries.size(), 0);
+    EXPECT_EQ (r.variations().getList()[0]->entries.size(), 0);
+    EXPECT_EQ (r.variations().getList()[1]->entries.size(), 0);
 }

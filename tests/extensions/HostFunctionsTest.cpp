@@ -81,7 +81,7 @@ struct HostFunctions : ::testing::Test
         getAppProperties().getPropertiesFile()->clear();
         env.attachGigParts (&collection, nullptr);
 
-        eq.rack.setNodeHandleName (eq.eqId, "eq");
+        eq.rack.blockNames().setNodeHandleName (eq.eqId, "eq");
         knob = kvtest::panelsOf (eq.rack).getPanel (0)->addWidget (std::make_unique<VantorKnob> (&eq.rack, 0));
         knob->setMappedNode (eq.eqId);
         knob->setMappedParameter (0);
@@ -92,8 +92,8 @@ struct HostFunctions : ::testing::Test
         widgetsIndex = env.gig->getRackspaceIndex (&eq.rack);
         secondIndex = env.gig->addNewRackspace ("Second", true);
         auto* second = env.gig->getRackspace (secondIndex);
-        second->addVariation ("Verse");
-        second->addVariation ("Chorus");
+        second->variations().addVariation ("Verse");
+        second->variations().addVariation ("Chorus");
 
         auto* song = collection.getAllSongsList()->addNewSong ("Opener");
         song->artist = "The Band";
@@ -135,7 +135,7 @@ struct HostFunctions : ::testing::Test
     }
 
     int current() const   { return env.gig->getCurrentRackspaceIndex(); }
-    int variation() const { return env.gig->getCurrentRackspace (false)->getState().getActivePreset(); }
+    int variation() const { return env.gig->getCurrentRackspace (false)->variations().getCurrentVariationIndex(); }
 };
 } // namespace
 

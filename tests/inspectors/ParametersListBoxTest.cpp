@@ -204,7 +204,7 @@ TEST_F (ParametersListFixture, TheBlockChoicesAreSortedCaseSensitively)
     for (auto* name : { "zeta", "Alpha", "beta" })
     {
         auto* node = rack.addProcessorNode (std::make_unique<NamedParametersBlock> (std::initializer_list<std::pair<const char*, const char*>> {}));
-        rack.setNodeName (node, name);
+        rack.blockNames().setNodeName (node, name);
     }
 
     const auto choices = BlockChoices::make (&rack);

@@ -250,7 +250,7 @@ TEST_F (RackspaceListFixture, QuickJumpSwitchesAndInSetlistModeSetsThePartUnless
         RackspaceListCommands::quickJump (context, nullptr);
     }
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
-    EXPECT_EQ (rack (1)->getState().getActivePreset(), 1);
+    EXPECT_EQ (rack (1)->variations().getCurrentVariationIndex(), 1);
 
     // Setlist mode: the current part takes the choice; a locked song asks nothing.
     SetlistCollection setlists { env.context(), "Song", "Setlist" };

@@ -53,9 +53,9 @@ struct RackspaceListFixture : public ::testing::Test
             for (auto* v : list)
             {
                 if (first)
-                    r->renameVariation (0, v);
+                    r->variations().renameVariation (0, v);
                 else
-                    r->addVariation (v);
+                    r->variations().addVariation (v);
 
                 first = false;
             }

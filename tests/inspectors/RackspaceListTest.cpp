@@ -167,21 +167,21 @@ TEST_F (RackspaceListFixture, ClickingRowsSwitches)
     tree.refreshTree ({});
 
     // A rackspace row switches to that rackspace, which keeps its variation.
-    rack (1)->getState().setActivePreset (1);
+    rack (1)->variations().setCurrentVariationIndex (1);
     tree.getRootItem()->getSubItem (1)->setSelected (true, true, juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
-    EXPECT_EQ (rack (1)->getState().getActivePreset(), 1);
+    EXPECT_EQ (rack (1)->variations().getCurrentVariationIndex(), 1);
 
     // A variation row of another rackspace changes that rackspace's variation only.
     ASSERT_TRUE (pumpUntil ([&] { return rowTexts (tree)[1] == "1 open [0] [1*]"; }));
     tree.getRootItem()->getSubItem (0)->getSubItem (1)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (0)->getState().getActivePreset() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (0)->variations().getCurrentVariationIndex() == 1; }));
     EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1);
 
     // A variation row of the current rackspace switches its variation.
     ASSERT_TRUE (pumpUntil ([&] { return tree.getRootItem()->getNumSubItems() == 2 && tree.getRootItem()->getSubItem (1)->isOpen(); }));
     tree.getRootItem()->getSubItem (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->getState().getActivePreset() == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->variations().getCurrentVariationIndex() == 0; }));
 }
 
 TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongIsLocked)
@@ -207,7 +207,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
 
     // Unlocked: the rackspace row switches and the current part takes it with the
     // rackspace's variation; a variation row then changes both again.
-    rack (1)->getState().setActivePreset (1);
+    rack (1)->variations().setCurrentVariationIndex (1);
     row (1)->setSelected (true, true, juce::sendNotification);
     ASSERT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 1; }));
     ASSERT_TRUE (pumpUntil ([&] { return part->rackspaceIndex == 1; }));
@@ -215,7 +215,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
 
     ASSERT_TRUE (pumpUntil ([&] { return rowTexts (tree)[1] == "1 open [0] [1*]"; }));
     row (1)->getSubItem (0)->setSelected (true, true, juce::sendNotification);
-    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->getState().getActivePreset() == 0 && part->variationIndex == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack (1)->variations().getCurrentVariationIndex() == 0 && part->variationIndex == 0; }));
     EXPECT_EQ (part->rackspaceIndex, 1);
 
     // Locked: neither the gig nor the part changes, the row is deselected, the views
@@ -244,7 +244,7 @@ TEST_F (RackspaceListFixture, InSetlistModeAClickGoesToTheSongPartUnlessTheSongI
         EXPECT_TRUE (pumpUntil ([&] { return switchedAnnounced; })) << r;
         pump (50);
         EXPECT_EQ (env.gig->getCurrentRackspaceIndex(), 1) << r;
-        EXPECT_EQ (rack (1)->getState().getActivePreset(), 0) << r;
+        EXPECT_EQ (rack (1)->variations().getCurrentVariationIndex(), 0) << r;
         EXPECT_EQ (part->rackspaceIndex, 1) << r;
         EXPECT_EQ (part->variationIndex, 0) << r;
     }
@@ -278,9 +278,9 @@ TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
     root = tree.getRootItem();
     auto* c = root->getSubItem (0);
     EXPECT_TRUE (tree.dropOnto (c->getSubItem (0), c->getSubItem (2)));
-    EXPECT_EQ (rack (0)->getVariationName (0), "X2");
-    EXPECT_EQ (rack (0)->getVariationName (2), "X1");
-    EXPECT_EQ (rack (0)->getState().getActivePreset(), 0);
+    EXPECT_EQ (rack (0)->variations().getVariationName (0), "X2");
+    EXPECT_EQ (rack (0)->variations().getVariationName (2), "X1");
+    EXPECT_EQ (rack (0)->variations().getCurrentVariationIndex(), 0);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 2), 20);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 1), 22);
 
@@ -288,7 +288,7 @@ TEST_F (RackspaceListFixture, DropsMoveRackspacesAndVariationsWithTheirNumbers)
     root = tree.getRootItem();
     EXPECT_FALSE (tree.dropOnto (root->getSubItem (0)->getSubItem (0), root->getSubItem (1)->getSubItem (0)));
     EXPECT_FALSE (tree.dropOnto (root->getSubItem (0)->getSubItem (0), root->getSubItem (1)));
-    EXPECT_EQ (rack (1)->getNumVariations(), 1);
+    EXPECT_EQ (rack (1)->variations().getNumVariations(), 1);
 }
 
 //==============================================================================
@@ -318,14 +318,14 @@ TEST_F (RackspaceListFixture, RemovalActsOnWhatTheQuestionNamed)
     {
         DialogService::ScopedHandler answers ([this] (DialogService::Request&)
         {
-            rack (0)->switchToVariation (0, false, false, nullptr);
+            rack (0)->variations().switchToVariation (0, false, false, nullptr);
             return 0;
         });
         RackspaceListCommands::removeVariationWithConfirmation (context);
         EXPECT_EQ (answers.getRequests()[0].message, "Are you sure you want to remove 'V2' ?");
     }
-    ASSERT_EQ (rack (0)->getNumVariations(), 1);
-    EXPECT_EQ (rack (0)->getVariationName (0), "V1");
+    ASSERT_EQ (rack (0)->variations().getNumVariations(), 1);
+    EXPECT_EQ (rack (0)->variations().getVariationName (0), "V1");
 
     // The only variation: refused after "Yes".
     {
@@ -386,8 +386,8 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
         RackspaceListCommands::addNewVariationInteractive (context, nullptr);
         EXPECT_EQ (field (const_cast<DialogService::Request&> (answers.getRequests()[0]), "Name")->text, "Variation 2");
     }
-    EXPECT_EQ (rack (0)->getNumVariations(), 2);
-    EXPECT_EQ (rack (0)->getState().getActivePreset(), 1);
+    EXPECT_EQ (rack (0)->variations().getNumVariations(), 2);
+    EXPECT_EQ (rack (0)->variations().getCurrentVariationIndex(), 1);
 
     // Confirmed with a new name and number.
     {
@@ -403,8 +403,8 @@ TEST_F (RackspaceListFixture, AddedThingsGoAgainWhenTheirDialogIsCancelled)
         });
         RackspaceListCommands::addNewVariationInteractive (context, nullptr);
     }
-    ASSERT_EQ (rack (0)->getNumVariations(), 3);
-    EXPECT_EQ (rack (0)->getVariationName (2), "Solo");
+    ASSERT_EQ (rack (0)->variations().getNumVariations(), 3);
+    EXPECT_EQ (rack (0)->variations().getVariationName (2), "Solo");
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 2), 11);
 }
 
@@ -536,7 +536,7 @@ TEST_F (RackspaceListFixture, VariationPropertiesNumberDecisions)
                    "Program Change 41 is assigned to\n\"B : W1\"\n\nPlease select a different Program Change");
     }
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), -1);
-    EXPECT_EQ (rack (0)->getVariationName (0), "Lead");
+    EXPECT_EQ (rack (0)->variations().getVariationName (0), "Lead");
 
     // Program 2 (shown 3) reaches rackspace D (index 2... here C) through the automatic mapping: asked first.
     for (int answer : { 1, 0 })

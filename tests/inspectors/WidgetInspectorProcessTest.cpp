@@ -52,8 +52,8 @@ struct WidgetInspectorProcess : public kvtest::KorvaneShowOnJack
         auto* rack = builder.addRackspace ("Panels");
         const int id = rack->addPlugin (kvtest::vstDescription ("/usr/lib/vst/3BandEQ-vst.so"));
         ASSERT_GT (id, 0);
-        ASSERT_TRUE (rack->setNodeHandleName ((juce::uint32) id, "eq"));
-        rack->setNodeOSCEnabled ((juce::uint32) id, "eq", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName ((juce::uint32) id, "eq"));
+        rack->blockNames().setNodeOSCEnabled ((juce::uint32) id, "eq", true);
 
         addOnlyPanelWithOneKnob (rack);
 
@@ -579,8 +579,8 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
         auto* rack = builder.addRackspace ("Panels");
         const auto id = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("Audio File Player"));
         ASSERT_GT (id, 0u);
-        ASSERT_TRUE (rack->setNodeHandleName (id, "player"));
-        rack->setNodeOSCEnabled (id, "player", true);
+        ASSERT_TRUE (rack->blockNames().setNodeHandleName (id, "player"));
+        rack->blockNames().setNodeOSCEnabled (id, "player", true);
         auto* player = dynamic_cast<AudioFilePlayerAudioProcessor*> (rack->getProcessorForNode (id));
         ASSERT_NE (player, nullptr);
         ASSERT_TRUE (player->loadLaneFile (0, loop.getFullPathName(), loop));

@@ -119,7 +119,7 @@ TEST_F (ValuePageFixture, DefaultValuesTypedAsPercentOrMidi)
 TEST_F (ValuePageFixture, TheLoadValueChoices)
 {
     knob->setValue (0.4f);
-    rack->getVariation (0)->captureWidgetValues();
+    rack->variations().getVariation (0)->captureWidgetValues();
     select ({ knob });
     EXPECT_TRUE (button ("cbInitialValueLastSaved").getToggleState());
     EXPECT_FALSE (enabled ("btnSetSavedValue"));
@@ -152,7 +152,7 @@ TEST_F (ValuePageFixture, TheLoadValueChoices)
     knob->setValue (0.7f);
     click ("btnSetSavedValue");
     EXPECT_EQ (text ("labelLoadValue"), "70.0");
-    EXPECT_NEAR (rack->getVariation (0)->getLoadValueForWidget (knob), 0.7f, 1e-6f);
+    EXPECT_NEAR (rack->variations().getVariation (0)->getLoadValueForWidget (knob), 0.7f, 1e-6f);
 
     // Switching the current choice off turns it back on; "Last Saved" leaves the explicit value.
     click ("cbInitialValueExplicit");

@@ -105,7 +105,7 @@ struct FileDrops : public ::testing::Test
     {
         auto& gig = *host.env.gig;
         for (auto* name : { "Keys", "Organ", "Bass" })
-            gig.getRackspace (gig.addNewRackspace (name, true))->addVariation ("Loud");
+            gig.getRackspace (gig.addNewRackspace (name, true))->variations().addVariation ("Loud");
         gig.switchToRackspace (0, 0, false, nullptr);
         host.useSetlists (&collection, false);
 
@@ -138,8 +138,8 @@ struct FileDrops : public ::testing::Test
     {
         const int index = gig().addNewRackspace (name, true);
         auto* r = gig().getRackspace (index);
-        r->addVariation ("Soft");
-        r->addVariation ("Hard");
+        r->variations().addVariation ("Soft");
+        r->variations().addVariation ("Hard");
         gig().assignProgramChange (index, 0, 9, 0, true);
         const auto file = folder / (name + ".rackspace");
         EXPECT_TRUE (r->saveDocument (file).wasOk());
@@ -290,7 +290,7 @@ TEST_F (FileDrops, RackspaceFilesBecomeNewRackspacesUnderAProgressWindow)
 
     EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass", "Strings", "Pads" }));
     EXPECT_EQ (gig().getCurrentRackspaceIndex(), 4) << "the last one imported is current";
-    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 3);
+    EXPECT_EQ (gig().getRackspace (3)->variations().getNumVariations(), 3);
     EXPECT_EQ (gig().getProgramChangeForVariation (3, 0), -1) << "the file's own numbers are not taken over";
     EXPECT_FALSE (panel().isSetlistModeOn());
     EXPECT_EQ (panel().getRightPaneTabIndex(), 0);
@@ -496,7 +496,7 @@ TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
     importCommand();
     EXPECT_EQ (rackspaceNames(), juce::StringArray ({ "Keys", "Organ", "Bass", "Pads" }));
     EXPECT_EQ (gig().getCurrentRackspaceIndex(), 3);
-    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 3);
+    EXPECT_EQ (gig().getRackspace (3)->variations().getNumVariations(), 3);
     ASSERT_EQ (chooser.getRequests().size(), 1u);
     EXPECT_EQ (chooser.getRequests()[0].title, "Select rackspace file to import");
     EXPECT_EQ (chooser.getRequests()[0].patterns, "*.rackspace");
@@ -516,12 +516,12 @@ TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
     // With the global rackspace selected the file replaces the global rackspace under
     // its own name, and nothing is added to the list.
     gig().recreateGlobalRackspace (-1);
-    gig().getGlobalRackspace()->addVariation ("Verse");
+    gig().getGlobalRackspace()->variations().addVariation ("Verse");
     const auto globalFile = folder / "Stage.rackspace";
     ASSERT_TRUE (gig().getGlobalRackspace()->saveDocument (globalFile).wasOk());
     ASSERT_TRUE (globalFile.replaceWithText (globalFile.loadFileAsString().replace ("name=\"GLOBAL RACKSPACE\"", "name=\"Stage FX\"")));
     gig().recreateGlobalRackspace (-1);
-    ASSERT_EQ (gig().getGlobalRackspace()->getNumVariations(), 1);
+    ASSERT_EQ (gig().getGlobalRackspace()->variations().getNumVariations(), 1);
 
     // Selected as the performer selects it (the imports' own announcements first).
     pump (50);
@@ -533,7 +533,7 @@ TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
     importCommand();
     auto* imported = gig().getGlobalRackspace();
     ASSERT_NE (imported, nullptr);
-    EXPECT_EQ (imported->getNumVariations(), 2);
+    EXPECT_EQ (imported->variations().getNumVariations(), 2);
     EXPECT_EQ (imported->getName(), "GLOBAL RACKSPACE");
     EXPECT_EQ (gig().getNumRackspaces(), 5);
     EXPECT_EQ (chooser.getRequests().back().title, "Please select a rackspace file to import.");
@@ -546,8 +546,8 @@ TEST_F (FileDrops, TheImportCommandChoosesTheFileThenTakesTheSameRoad)
     answer = damaged;
     importCommand();
     ASSERT_NE (gig().getGlobalRackspace(), nullptr);
-    EXPECT_EQ (gig().getGlobalRackspace()->getNumVariations(), 2);
-    EXPECT_EQ (gig().getGlobalRackspace()->getVariation (1)->name, "Verse");
+    EXPECT_EQ (gig().getGlobalRackspace()->variations().getNumVariations(), 2);
+    EXPECT_EQ (gig().getGlobalRackspace()->variations().getVariation (1)->name, "Verse");
     EXPECT_EQ (boxes.getRequests().size(), 2u);
     EXPECT_EQ (gig().getNumRackspaces(), 5);
 }
@@ -599,7 +599,7 @@ TEST_F (FileDrops, TheExportCommandsWriteEveryRackspaceOrTheSelectedOneAndTheImp
     command (MainWindowCommands::importRackspace);
     ASSERT_EQ (gig().getNumRackspaces(), 4);
     EXPECT_TRUE (gig().getRackspace (3)->getName().startsWith ("Organ"));
-    EXPECT_EQ (gig().getRackspace (3)->getNumVariations(), 2);
+    EXPECT_EQ (gig().getRackspace (3)->variations().getNumVariations(), 2);
 }
 
 TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
@@ -647,7 +647,7 @@ TEST_F (FileDrops, FavouritesAndPresetsLandWhereTheyWereDroppedInTheWiringView)
     EXPECT_EQ (panel().getRightPaneTabIndex(), 1) << "the drop shows the wiring view";
     ASSERT_EQ (keys.getGraph()->getNumNodes(), before + 2) << "the preset's block and the favourite's block";
 
-    const auto bright = keys.getNodeIdByName ("Bright");
+    const auto bright = keys.blockNames().getNodeIdByName ("Bright");
     ASSERT_NE (bright, 0u);
     double x = 0, y = 0;
     canvas.getNodePosition (bright, x, y);

@@ -62,7 +62,7 @@ struct FileDropProcess : public ::testing::Test
         builder.getSetlists().getAllSongsList()->removeSongAt (0);
 
         auto* strings = builder.addRackspace ("Strings and Pads");
-        strings->addVariation ("Swell");
+        strings->variations().addVariation ("Swell");
         EXPECT_TRUE (strings->saveDocument (rackspaceFile).wasOk());
         builder.gig().deleteRackspace (3);
 

@@ -739,7 +739,7 @@ TEST_F (MidiIn, UnusedProgramChangesPassOnlyWhenTheGigWouldNotSwitchOnThem)
     for (auto* name : { "A", "B", "C", "D" })
         gig.addNewRackspace (name, true);
     ASSERT_EQ (gig.getNumRackspaces(), 4);
-    gig.getRackspace (2)->addVariation ("C2");
+    gig.getRackspace (2)->variations().addVariation ("C2");
     gig.assignProgramChange (1, 0, 20, 0, true);
     gig.assignProgramChange (2, 1, 5, 0, 3, true);
     block->setOwningRackSpace (gig.getRackspace (0));   // the block reaches the gig through its rackspace

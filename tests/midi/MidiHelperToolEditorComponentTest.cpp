@@ -214,8 +214,8 @@ TEST_F (MidiHelperTool, TheTargetChooserOfAFreeRowListsEveryTarget)
     gig.switchToRackspace (0, -1, true, nullptr);
     const auto out = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("MIDI Out"));
     const auto in = (juce::uint32) rack->addPlugin (kvtest::internalDescription ("MIDI In"));
-    ASSERT_TRUE (rack->setNodeHandleName (out, "SynthOut"));
-    ASSERT_TRUE (rack->setNodeHandleName (in, "KeysIn"));
+    ASSERT_TRUE (rack->blockNames().setNodeHandleName (out, "SynthOut"));
+    ASSERT_TRUE (rack->blockNames().setNodeHandleName (in, "KeysIn"));
 
     MidiHelperToolEditorComponent free ({}, &env.context());
     auto& row = free.getListPanel().addEmptyItem();

@@ -116,7 +116,7 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
         }
         else
         {
-            EXPECT_TRUE (r.setNodeHandleName (id, handle));
+            EXPECT_TRUE (r.blockNames().setNodeHandleName (id, handle));
         }
     };
     add (*rack, "MIDI Out", "Synth2");
@@ -127,7 +127,7 @@ TEST (MidiHelperUtils, TheTargetChooserListsOutputsTheLocalPortAndBlocksUnderThe
     add (*gig.getGlobalRackspace(), "MIDI In", "Pedals");
 
     juce::HashMap<juce::String, juce::AudioProcessor*> table;
-    EXPECT_EQ (rack->getBlocksByHandle (table), 3) << "the blank handle is left out";
+    EXPECT_EQ (rack->blockNames().getBlocksByHandle (table), 3) << "the blank handle is left out";
     EXPECT_FALSE (table.contains ("   "));
     juce::StringArray tableOrder;
     for (juce::HashMap<juce::String, juce::AudioProcessor*>::Iterator i (table); i.next();)

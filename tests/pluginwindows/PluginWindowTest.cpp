@@ -288,17 +288,17 @@ TEST_F (Editors, RenamingTheBlockRetitlesTheWindowAndTheStrip)
     auto* window = open();
     ASSERT_NE (window, nullptr);
 
-    rackspace->setNodeName (node(), "Hall");
+    rackspace->blockNames().setNodeName (node(), "Hall");
     env.deliverMessages();
     EXPECT_EQ (window->getWindowComponent()->getNameText(), "Hall");
     EXPECT_EQ (window->getName(), "Editors : Hall (MVerb)");
 
-    rackspace->setNodeName (node(), "MVerb");
+    rackspace->blockNames().setNodeName (node(), "MVerb");
     env.deliverMessages();
     EXPECT_EQ (window->getName(), "Editors : MVerb");
 
     // Opened anew under a caption: the title names both; the strip shows the caption.
-    rackspace->setNodeName (node(), "Hall");
+    rackspace->blockNames().setNodeName (node(), "Hall");
     env.deliverMessages();
     PluginWindow::closeCurrentlyOpenWindowsFor (rackspace, nodeId);
     window = open();

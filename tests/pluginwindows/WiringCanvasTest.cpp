@@ -550,7 +550,7 @@ TEST (WiringConnections, ShiftDragInsertsIntoAPathOrLiftsOut)
     EXPECT_TRUE (w.connected (in, 0, out, 0));
     EXPECT_TRUE (w.connected (in, 1, out, 1));
     int ofBlock = 0;
-    w.r().forEachConnectionOfNode (eq, [&] (const RackSpace::Connection&) { ++ofBlock; return false; }, true, true);
+    w.r().getGraph()->forEachConnectionOfNode (eq, [&] (const RackSpace::Connection&) { ++ofBlock; return false; }, true, true);
     EXPECT_EQ (ofBlock, 0);
 }
 
@@ -938,7 +938,7 @@ TEST (WiringCanvas, AChannelConstrainerIsADiscCaptionedWithItsChannels)
     EXPECT_EQ (pixel (6, 23).getARGB(), midiColour.getARGB());
 
     // A handle widens it to the handle's width and the height of any block.
-    ASSERT_TRUE (w.r().setNodeHandleName (c, "keys"));
+    ASSERT_TRUE (w.r().blockNames().setNodeHandleName (c, "keys"));
     w.canvas().updateComponents();
     EXPECT_EQ (block->getHeight(), 60);
     EXPECT_GT (block->getWidth(), 62);
@@ -1084,7 +1084,7 @@ TEST (WiringFiles, PresetsAndFavouritesBecomeBlocksAtThePoint)
     struct Expected { const char* name; int x, y; };
     for (const auto& e : { Expected { "Bright", 100, 200 }, Expected { "Dark", 175, 270 } })
     {
-        const auto id = w.r().getNodeIdByName (e.name);
+        const auto id = w.r().blockNames().getNodeIdByName (e.name);
         ASSERT_NE (id, 0u) << e.name;
         double x = 0, y = 0;
         w.canvas().getNodePosition (id, x, y);

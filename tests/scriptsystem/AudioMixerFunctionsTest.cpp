@@ -22,8 +22,8 @@ namespace
             : rack (*env.gig->getRackspace (env.gig->addNewRackspace ("Mixing", false)))
         {
             id = (juce::uint32) rack.addPlugin (internalDescription (blockName));
-            rack.setNodeHandleName (id, "mixer");
-            rack.setNodeKVScriptEnabled (id, true);
+            rack.blockNames().setNodeHandleName (id, "mixer");
+            rack.blockNames().setNodeKVScriptEnabled (id, true);
         }
 
         AudioMixerProcessor* mixer() { return dynamic_cast<AudioMixerProcessor*> (rack.getProcessorForNode (id)); }

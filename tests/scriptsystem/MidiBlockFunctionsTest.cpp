@@ -95,8 +95,8 @@ namespace
         {
             const auto id = (juce::uint32) r.addPlugin (d);
             EXPECT_GT (id, 0u) << d.name;
-            r.setNodeHandleName (id, handle);
-            r.setNodeKVScriptEnabled (id, true);
+            r.blockNames().setNodeHandleName (id, handle);
+            r.blockNames().setNodeKVScriptEnabled (id, true);
             return id;
         }
     };

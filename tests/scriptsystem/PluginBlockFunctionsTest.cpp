@@ -31,8 +31,8 @@ struct PluginBlockFunctions : ::testing::Test
     PluginBlockFunctions()
     {
         reverbId = (juce::uint32) rack.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-        rack.setNodeHandleName (reverbId, "verb");
-        rack.setNodeKVScriptEnabled (reverbId, true);
+        rack.blockNames().setNodeHandleName (reverbId, "verb");
+        rack.blockNames().setNodeKVScriptEnabled (reverbId, true);
         setStatusLine ([this] (const juce::String& text, bool) { statusLines.add (text); });
     }
 
@@ -81,7 +81,7 @@ TEST_F (PluginBlockFunctions, BypassCaptionAndInformation)
                     "Print(GetPluginInfo(verb, 0) + \"|\" + GetPluginInfo(verb, 2))"),
                "true|MVerb|Unknown infocode");
     EXPECT_TRUE (reverb().isSuspended());
-    EXPECT_EQ (rack.getNodeName (rack.getNodeForId (reverbId)), "Hall");
+    EXPECT_EQ (rack.blockNames().getNodeName (rack.getNodeForId (reverbId)), "Hall");
     EXPECT_EQ (run ("SetPluginBypassed(verb, false) Print(BoolToString(IsPluginBypassed(verb)) + GetPluginCaption(verb))"), "falseHall");
 }
 
@@ -92,23 +92,23 @@ TEST_F (PluginBlockFunctions, AGlobalRackspaceScriptRenamesItsOwnBlockNotTheEdit
     env.gig->recreateGlobalRackspace (2);
     auto& global = *env.gig->getGlobalRackspace();
     const auto globalId = (juce::uint32) global.addPlugin (vstDescription ("/usr/lib/vst/MVerb-vst.so"));
-    global.setNodeHandleName (globalId, "verb");
-    global.setNodeKVScriptEnabled (globalId, true);
+    global.blockNames().setNodeHandleName (globalId, "verb");
+    global.blockNames().setNodeKVScriptEnabled (globalId, true);
 
     auto sameNumber = reverbId;
     while (sameNumber != 0 && sameNumber < globalId)
         sameNumber = (juce::uint32) rack.addPlugin (internalDescription ("Gain Control (mono)"));
     ASSERT_EQ (sameNumber, globalId) << "block numbers count in each rackspace";
     ASSERT_EQ (env.gig->getEditedRackspace(), &rack);
-    const auto before = rack.getNodeName (rack.getNodeForId (sameNumber));
+    const auto before = rack.blockNames().getNodeName (rack.getNodeForId (sameNumber));
 
     const auto result = compileRackspaceScript (global, "var verb : PluginBlock\nInitialization\nSetPluginCaption(verb, \"Global Hall\")\nEnd\n");
     ASSERT_EQ (result.status, CompileStatus::succeeded) << result.message;
     waitForScriptThread();
     pump (100);
 
-    EXPECT_EQ (global.getNodeName (global.getNodeForId (globalId)), "Global Hall");
-    EXPECT_EQ (rack.getNodeName (rack.getNodeForId (sameNumber)), before);
+    EXPECT_EQ (global.blockNames().getNodeName (global.getNodeForId (globalId)), "Global Hall");
+    EXPECT_EQ (rack.blockNames().getNodeName (rack.getNodeForId (sameNumber)), before);
     env.gig->deleteGlobalRackspace();
 }
 

@@ -26,7 +26,7 @@ struct RackspaceFunctions : ::testing::Test
             env.gig->addNewRackspace (name, true);
 
         for (auto* v : { "Verse", "Chorus" })
-            rack (0).addVariation (v);
+            rack (0).variations().addVariation (v);
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
         gigScript.useEngineContext (env.context());
@@ -48,7 +48,7 @@ struct RackspaceFunctions : ::testing::Test
         return log.getLines().joinIntoString ("|");
     }
 
-    std::pair<int, int> where()   { return { env.gig->getCurrentRackspaceIndex(), env.gig->getCurrentRackspace()->getState().getActivePreset() }; }
+    std::pair<int, int> where()   { return { env.gig->getCurrentRackspaceIndex(), env.gig->getCurrentRackspace()->variations().getCurrentVariationIndex() }; }
 };
 } // namespace
 

@@ -34,8 +34,8 @@ namespace
         PlayerRack() : rack (*env.gig->getRackspace (env.gig->addNewRackspace ("Streaming", false)))
         {
             id = (juce::uint32) rack.addPlugin (internalDescription ("Streaming Audio File Player"));
-            rack.setNodeHandleName (id, "player");
-            rack.setNodeKVScriptEnabled (id, true);
+            rack.blockNames().setNodeHandleName (id, "player");
+            rack.blockNames().setNodeKVScriptEnabled (id, true);
             player()->getTrackList().cacheFolderSource = [this] { return folder.get(); };
             player()->prepareToPlay (48000.0, 512);
         }

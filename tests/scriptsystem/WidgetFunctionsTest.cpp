@@ -49,8 +49,8 @@ struct WidgetFunctions : ::testing::Test
 
     WidgetFunctions()
     {
-        eq.rack.setNodeHandleName (eq.eqId, "eq");
-        eq.rack.setNodeKVScriptEnabled (eq.eqId, true);
+        eq.rack.blockNames().setNodeHandleName (eq.eqId, "eq");
+        eq.rack.blockNames().setNodeKVScriptEnabled (eq.eqId, true);
         knob = &eq.addWidget (0);
         knob->handle = "dial";
         label = static_cast<VantorLabel*> (panelsOf (eq.rack).getPanel (0)->addWidget (std::make_unique<VantorLabel> (&eq.rack, 0)));

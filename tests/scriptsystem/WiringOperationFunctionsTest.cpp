@@ -68,7 +68,7 @@ struct WiringOperationsOnABlock : ::testing::Test
         return nullptr;
     }
 
-    juce::String nameOf (juce::uint32 id)   { return rack.getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (id))); }
+    juce::String nameOf (juce::uint32 id)   { return rack.blockNames().getNodeName (rack.getGraph()->getNodeForId (RackSpace::NodeID (id))); }
     int blockCount()                        { return rack.getGraph()->getNumNodes(); }
 };
 } // namespace

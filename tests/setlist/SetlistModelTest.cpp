@@ -27,7 +27,7 @@ struct SetlistFixture : public ::testing::Test
         for (int i = 0; i < 3; ++i)
         {
             const int r = env.gig->addNewRackspace ("R" + juce::String (i), true);
-            env.gig->getRackspace (r)->addVariation ("Second");
+            env.gig->getRackspace (r)->variations().addVariation ("Second");
         }
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
@@ -424,8 +424,8 @@ TEST_F (SetlistFixture, SongPartsFollowRackspaceAndVariationEdits)
 
     auto* r2 = env.gig->getRackspace (0);
     env.gig->switchToRackspace (0, 1, false, nullptr);
-    r2->deleteCurrentVariation();
-    EXPECT_EQ (song->getPart (1)->variationIndex, r2->getState().getActivePreset());
+    r2->variations().deleteCurrentVariation();
+    EXPECT_EQ (song->getPart (1)->variationIndex, r2->variations().getCurrentVariationIndex());
 
     env.gig->switchToRackspace (2, 0, false, nullptr);
     ASSERT_TRUE (env.gig->deleteRackspace (1));   // R2 R1
@@ -465,7 +465,7 @@ TEST_F (SetlistFixture, APartsMidiGoesToTheOutputOfItsNameBeforeABlockWithThatHa
         description.descriptiveName = "Elsewhere";
         const auto id = (juce::uint32) rack.addPlugin (description);
         EXPECT_GT (id, 0u);
-        EXPECT_TRUE (rack.setNodeHandleName (id, handle));
+        EXPECT_TRUE (rack.blockNames().setNodeHandleName (id, handle));
         return dynamic_cast<MIDIMessageSender*> (rack.getProcessorForNode (id));
     };
     auto* named = block ("Synth");
@@ -538,7 +538,7 @@ TEST_F (SetlistFixture, APartRefusedWhileAnotherSwitchRunsGoesOutWhenItEndsAndTh
     gate->release.signal();
     other.join();
     EXPECT_TRUE (kvtest::pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 2; }));
-    EXPECT_EQ (env.gig->getCurrentVariationIndex(), 1);
+    EXPECT_EQ (env.gig->getCurrentVariationIndex (), 1);
     EXPECT_NEAR (env.gig->getCurrentTempo(), 150.0, 0.01);
     EXPECT_FALSE (collection.hasPendingActivation());
 

@@ -20,7 +20,7 @@ TEST (SetlistRace, ProgramChangesWhileSongsAreEdited)
     for (int r = 0; r < 4; ++r)
     {
         auto* rack = env.gig->getRackspace (env.gig->addNewRackspace ("R" + juce::String (r), true));
-        rack->addVariation ("V");
+        rack->variations().addVariation ("V");
     }
 
     env.gig->switchToRackspace (0, 0, false, nullptr);

@@ -18,7 +18,7 @@ struct SongFileFixture : public ::testing::Test
         for (int i = 0; i < 3; ++i)
         {
             const int r = env.gig->addNewRackspace ("R" + juce::String (i), true);
-            env.gig->getRackspace (r)->addVariation ("V2");
+            env.gig->getRackspace (r)->variations().addVariation ("V2");
         }
 
         env.gig->switchToRackspace (0, 0, false, nullptr);
@@ -251,7 +251,7 @@ TEST_F (SongFileFixture, AGigWithSongsSnapshotsAndBankedAssignmentsSavesOpensAnd
 TEST_F (SongFileFixture, SetlistFromRackspacesHasASongPerRackspaceAndAPartPerVariation)
 {
     env.context().setSetlistMode (true);   // parts are bound while the setlist view shows
-    env.gig->getRackspace (1)->addVariation ("Third");
+    env.gig->getRackspace (1)->variations().addVariation ("Third");
     auto* setlist = SongFile::createSetlistFromRackspaces (collection);
 
     ASSERT_EQ (setlist->getNumSongs(), 3);
@@ -262,6 +262,6 @@ TEST_F (SongFileFixture, SetlistFromRackspacesHasASongPerRackspaceAndAPartPerVar
     {
         EXPECT_EQ (song->getPart (j)->rackspaceIndex, 1);
         EXPECT_EQ (song->getPart (j)->variationIndex, j);
-        EXPECT_EQ (song->getPart (j)->getName(), env.gig->getRackspace (1)->getVariationName (j));
+        EXPECT_EQ (song->getPart (j)->getName(), env.gig->getRackspace (1)->variations().getVariationName (j));
     }
 }

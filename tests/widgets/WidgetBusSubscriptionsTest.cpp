@@ -81,8 +81,8 @@ TEST_F (WidgetBusSubscriptions, PseudoParameterWidgetsFollowTheBlockChangedElsew
 
 TEST_F (WidgetBusSubscriptions, AVariationLabelFollowsSwitchesAndRenames)
 {
-    r.rack.renameVariation (0, "Verse");
-    const int chorus = r.rack.addVariation ("Chorus");
+    r.rack.variations().renameVariation (0, "Verse");
+    const int chorus = r.rack.variations().addVariation ("Chorus");
     ASSERT_GE (chorus, 1);
 
     auto* label = dynamic_cast<VantorLabel*> (panel().addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::label, 0, true)));
@@ -94,7 +94,7 @@ TEST_F (WidgetBusSubscriptions, AVariationLabelFollowsSwitchesAndRenames)
     deliver();
     EXPECT_EQ (label->getLabelText(), "Widgets: Chorus");
 
-    r.rack.renameVariation (chorus, "Bridge");
+    r.rack.variations().renameVariation (chorus, "Bridge");
     deliver();
     EXPECT_EQ (label->getLabelText(), "Widgets: Bridge");
 

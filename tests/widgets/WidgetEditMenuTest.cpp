@@ -105,7 +105,7 @@ TEST_F (WidgetEditMenuTest, EntriesInTheirOrderWithTheBlocksAndTheSelectionsNoun
     select ({ &a, &b });
     const auto two = WidgetEditMenu::build (a, view());
     EXPECT_EQ (texts (*subMenu (*subMenu (two, "Operations"), "Locking")), (juce::StringArray { "Lock widgets", "Unlock widgets" }));
-    const auto eqName = r.rack.getNodeName (r.rack.getNodeForId (r.eqId));
+    const auto eqName = r.rack.blockNames().getNodeName (r.rack.getNodeForId (r.eqId));
     ASSERT_TRUE (choose (two, { "Map to plugin", eqName }));
     EXPECT_EQ (a.getMappedNodeId(), r.eqId);
     EXPECT_EQ (b.getMappedNodeId(), r.eqId);

@@ -313,7 +313,7 @@ TEST_F (WidgetElement, RadioGroupMemberArraysFollowTheButtons)
     {
         return dynamic_cast<VantorButton*> (panel().addWidget (VantorWidget::createWidget (&r.rack, VantorWidget::button, 0, false)));
     };
-    auto members = [this] (int g) { return r.rack.getState().getRadioGroups().groupSize (g); };
+    auto members = [this] (int g) { return r.rack.widgets().getRadioGroupSize (g); };
 
     auto* a = addButton();
     auto* b = addButton();

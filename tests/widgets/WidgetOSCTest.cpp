@@ -299,7 +299,7 @@ TEST_F (WidgetOSC, CaptionTokensAndTheTemporaryValue)
     auto& bypass = r.addWidget();
     bypass.setMappedNode (r.eqId);
     bypass.setMappedParameter (VantorWidget::bypassParameter);
-    r.rack.renameVariation (0, "Verse");
+    r.rack.variations().renameVariation (0, "Verse");
 
     struct Case { VantorWidget* widget; const char* caption; bool includesAttribute; juce::String shown; };
     const std::vector<Case> cases {
@@ -344,8 +344,8 @@ TEST_F (WidgetOSC, ASwitchSendsThePanelStateInOrderAndAVariationSwitchOnlyItsNam
     r.addWidget().setValue (0.75f);   // no handle: nothing
     a.setCaption ("First");
     a.setValue (0.25f);
-    r.rack.renameVariation (0, "Verse");
-    const int chorus = r.rack.addVariation ("Chorus");
+    r.rack.variations().renameVariation (0, "Verse");
+    const int chorus = r.rack.variations().addVariation ("Chorus");
     const int other = env.gig->addNewRackspace ("Other", true);
     const int widgets = env.gig->getRackspaceIndex (&r.rack);
     ASSERT_TRUE (env.gig->switchToRackspace (other, 0, true, nullptr));

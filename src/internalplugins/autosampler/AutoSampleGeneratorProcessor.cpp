@@ -242,7 +242,7 @@ juce::StringArray AutoSampleGeneratorProcessor::runSampling (const Run& run, std
     }
 
     bool connected = false;
-    owningRackSpace->forEachConnectionOfNode (guard.recorderNode->nodeID.uid, [&connected] (const auto&)
+    owningRackSpace->getGraph()->forEachConnectionOfNode (guard.recorderNode->nodeID.uid, [&connected] (const auto&)
     {
         connected = true;
         return true;

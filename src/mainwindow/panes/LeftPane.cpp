@@ -40,7 +40,7 @@ void registerRackspaceListCommands (EngineContext& context, RacksAndVariations& 
     MainWindowCommandTargets::set (C::variationProperties, [pane, gig, &context]
     {
         if (auto* g = gig())
-            R::showVariationPropertiesDialog (context, pane, g->getCurrentRackspaceIndex(), g->getCurrentVariationIndex());
+            R::showVariationPropertiesDialog (context, pane, g->getCurrentRackspaceIndex(), g->getCurrentVariationIndex ());
     });
     MainWindowCommandTargets::set (C::duplicateRackspace, [gig]
     {

@@ -256,7 +256,7 @@ void RightPane::comparePressed (bool down)
     {
         if (auto* g = context.findGig())
             if (auto* r = g->getCurrentRackspace (false))
-                r->switchToVariation (r->getCurrentVariationIndex(), false, false, nullptr);
+                r->variations().switchToVariation (r->variations().getCurrentVariationIndex(), false, false, nullptr);
     }
     else
     {
@@ -275,8 +275,8 @@ juce::String RightPane::describeRackspace (const RackSpace* rackspace, bool isGl
         return name;
 
     juce::String text = name + " : ";
-    if (juce::isPositiveAndBelow (rackspace->getCurrentVariationIndex(), rackspace->getNumVariations()))
-        if (auto* variation = rackspace->getVariation (rackspace->getCurrentVariationIndex()))
+    if (juce::isPositiveAndBelow (rackspace->variations().getCurrentVariationIndex(), rackspace->variations().getNumVariations()))
+        if (auto* variation = rackspace->variations().getVariation (rackspace->variations().getCurrentVariationIndex()))
             text << variation->name;
 
     return text;

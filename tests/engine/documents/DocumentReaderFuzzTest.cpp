@@ -25,8 +25,8 @@ namespace
         r.addConnection (r.getState().getAudioInputNodeId(), 0, gain, 0);
         r.addConnection (gain, 0, mixer, 0);
         r.addConnection (mixer, 0, r.getState().getAudioOutputNodeId(), 0);
-        r.setNodeHandleName (mixer, "mix");
-        r.addVariation ("Two");
+        r.blockNames().setNodeHandleName (mixer, "mix");
+        r.variations().addVariation ("Two");
         r.getScriptOwner().setSource ("var a : integer\n");
         auto xml = r.createXml (plainState);
         xml->setAttribute ("version", 4.2);

@@ -79,9 +79,9 @@ namespace
         r->addConnection (kars, 0, mixer, 0);
         r->addConnection (mixer, 0, r->getState().getAudioOutputNodeId(), 0);
         r->addConnection (mixer, 1, r->getState().getAudioOutputNodeId(), 1);
-        r->setNodeHandleName (kars, "bass");
-        r->addVariation ("Verse");
-        r->addVariation ("Chorus");
+        r->blockNames().setNodeHandleName (kars, "bass");
+        r->variations().addVariation ("Verse");
+        r->variations().addVariation ("Chorus");
         gig.assignProgramChange (a, 1, 5, 0, 1, true);
         r->getScriptOwner().setSource ("var x : integer\n");
         r->getSettings().bpm = 96.0f;
@@ -170,7 +170,7 @@ TEST (GigFile, AShowSavesReloadsAndSavesAgainToTheSameBytes)
     EXPECT_EQ (e.gig().getCurrentRackspaceIndex(), 1);
     EXPECT_FALSE (e.gig().hasChangedSinceSaved());
     EXPECT_EQ (e.script.getSource(), "On Rackspace (oldIndex : integer, newIndex : integer)\nEnd\n");
-    EXPECT_EQ (e.gig().getRackspace (0)->getNumVariations(), 3);
+    EXPECT_EQ (e.gig().getRackspace (0)->variations().getNumVariations(), 3);
     EXPECT_EQ (e.gig().getProgramChangeForVariation (0, 1), 5 + 256);
     EXPECT_EQ (e.gig().getRackspace (0)->getScriptOwner().getSource(), "var x : integer\n");
 
@@ -451,9 +451,9 @@ TEST (GigFile, LegacyHandleAttributesLoadAndSaveInTheCurrentForm)
     auto* r = e.gig().getRackspace (a);
     const auto synth = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
     const auto lead = (juce::uint32) r->addPlugin (kvtest::internalDescription ("Gain Control (mono)"));
-    r->setNodeHandleName (synth, "synth");
-    r->setNodeOSCEnabled (synth, "synth", true);
-    r->setNodeHandleName (lead, "lead");
+    r->blockNames().setNodeHandleName (synth, "synth");
+    r->blockNames().setNodeOSCEnabled (synth, "synth", true);
+    r->blockNames().setNodeHandleName (lead, "lead");
     e.gig().switchToRackspace (a, -1, true, nullptr);
 
     const auto current = folder / "current.gig";
@@ -482,8 +482,8 @@ TEST (GigFile, LegacyHandleAttributesLoadAndSaveInTheCurrentForm)
     juce::StringArray handles;
     loaded->forEachPlugin ([&] (juce::AudioProcessor*, juce::uint32 id)
     {
-        if (loaded->getNodeHandleName (id).isNotEmpty())
-            handles.add (loaded->getNodeHandleName (id) + (loaded->isNodeOSCEnabled (id) ? " osc" : ""));
+        if (loaded->blockNames().getNodeHandleName (id).isNotEmpty())
+            handles.add (loaded->blockNames().getNodeHandleName (id) + (loaded->blockNames().isNodeOSCEnabled (id) ? " osc" : ""));
     });
     handles.sort (false);
     EXPECT_EQ (handles.joinIntoString (","), "lead,synth osc");
@@ -641,27 +641,27 @@ TEST (GigFile, OneRackspaceIsRevertedFromOrWrittenIntoThisGigsOwnFile)
     auto* one = gig.getRackspace (0);
     const auto oneUid = one->getUid();
     one->setName ("Renamed");
-    one->getState().getVariations().add (new RackSpacePreset (one, "Extra"));
+    one->variations().getList().add (new RackSpacePreset (one, "Extra"));
     const auto savedBytes = bytesOf (f);
     ASSERT_TRUE (gig.loadRackspaceFromGigFile ("Renamed", oneUid).wasOk());
     EXPECT_EQ (bytesOf (f), savedBytes);
     one = gig.getRackspaceByUid (oneUid);
     ASSERT_NE (one, nullptr);
     EXPECT_EQ (one->getName(), "One");
-    EXPECT_EQ (one->getState().getVariations().size(), 1);
+    EXPECT_EQ (one->variations().getList().size(), 1);
     EXPECT_EQ (gig.getNumRackspaces(), 2);
 
     // A rackspace added after the save is in no element: nothing changes, no error.
     gig.addNewRackspace ("Three", false);
     auto* three = gig.getRackspace (2);
-    three->getState().getVariations().add (new RackSpacePreset (three, "Extra"));
+    three->variations().getList().add (new RackSpacePreset (three, "Extra"));
     EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Three", three->getUid()).wasOk());
-    EXPECT_EQ (gig.getRackspace (2)->getState().getVariations().size(), 2);
+    EXPECT_EQ (gig.getRackspace (2)->variations().getList().size(), 2);
 
     // Updating writes the one rackspace in its element's place; the other elements
     // and the changed flag stay as they were.
     auto* two = gig.getRackspace (1);
-    two->getState().getVariations().add (new RackSpacePreset (two, "Second"));
+    two->variations().getList().add (new RackSpacePreset (two, "Second"));
     gig.setChangedFlag (true);
     const auto before = savedRackspaceElements (f);
     const auto othersBefore = savedOtherElements (f);
@@ -699,10 +699,10 @@ TEST (GigFile, ANewGigNeverRevertsFromOrUpdatesTheGigOpenedBefore)
     gig.setFile ({});
     gig.addNewRackspace ("Keys", false);
     auto* keys = gig.getRackspace (0);
-    keys->getState().getVariations().add (new RackSpacePreset (keys, "Mine"));
+    keys->variations().getList().add (new RackSpacePreset (keys, "Mine"));
 
     EXPECT_TRUE (gig.loadRackspaceFromGigFile ("Keys", keys->getUid()).failed());
-    EXPECT_EQ (gig.getRackspace (0)->getState().getVariations().size(), 2);
+    EXPECT_EQ (gig.getRackspace (0)->variations().getList().size(), 2);
 
     EXPECT_TRUE (gig.saveRackspaceToGigFile ("Keys", keys->getUid()).wasOk());
     ASSERT_EQ (boxes.getRequests().size(), 1u);
@@ -756,7 +756,7 @@ TEST (GigFile, AMissingPlugInKeepsItsDescriptionLayoutAndStateThroughOpenAndSave
     EXPECT_EQ (kept, state);
 
     juce::OwnedArray<RackSpace::Connection> connections;
-    reopened->getConnectionsOfNode (id, connections);
+    reopened->getGraph()->getConnectionsOfNode (id, connections);
     EXPECT_EQ (connections.size(), 2);
 
     const auto second = folder / "again.gig";

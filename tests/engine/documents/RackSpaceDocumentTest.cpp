@@ -74,24 +74,24 @@ TEST (RackspaceElement, VariationsUidAndNameFollowTheirRules)
     kvtest::EngineTestEnvironment env;
     RackSpace& r = addRackspace (env, "Keys");
     RackSpace& other = addRackspace (env, "Pad");
-    r.addVariation ("Verse");
-    ASSERT_EQ (r.getNumVariations(), 2);
+    r.variations().addVariation ("Verse");
+    ASSERT_EQ (r.variations().getNumVariations(), 2);
 
     // Without "activePreset" the variations stay as they were.
     restore (r, "<RACKSPACE name=\"Keys\"><PRESET name=\"Ignored\"/></RACKSPACE>");
-    EXPECT_EQ (r.getNumVariations(), 2);
-    EXPECT_EQ (r.getVariationName (1), "Verse");
+    EXPECT_EQ (r.variations().getNumVariations(), 2);
+    EXPECT_EQ (r.variations().getVariationName (1), "Verse");
 
     // With it they are replaced; the current one is kept within the list.
     restore (r, "<RACKSPACE name=\"Keys\" activePreset=\"9\"><PRESET name=\"A\" pcNumber=\"261\"/><PRESET name=\"B\"/></RACKSPACE>");
-    ASSERT_EQ (r.getNumVariations(), 2);
-    EXPECT_EQ (r.getVariationName (0), "A");
-    EXPECT_EQ (r.getState().getActivePreset(), 1);
+    ASSERT_EQ (r.variations().getNumVariations(), 2);
+    EXPECT_EQ (r.variations().getVariationName (0), "A");
+    EXPECT_EQ (r.variations().getCurrentVariationIndex(), 1);
     EXPECT_EQ (env.gig->getProgramChangeForVariation (0, 0), 261);   // program 5, bank 1
 
     // No PRESET at all still leaves one variation.
     restore (r, "<RACKSPACE name=\"Keys\" activePreset=\"0\"/>");
-    EXPECT_EQ (r.getNumVariations(), 1);
+    EXPECT_EQ (r.variations().getNumVariations(), 1);
 
     // A uid that another rackspace holds is not taken; a copy never takes one.
     const auto ownUid = r.getUid();
@@ -289,7 +289,7 @@ TEST (ProcessorElement, PastingKeepsHandlesUniqueAndAVstRoundTrips)
     const auto kars = vstDescription ("/usr/lib/vst/Kars-vst.so");
     ASSERT_TRUE (kars.name.isNotEmpty());
     const auto id = (juce::uint32) r.addPlugin (kars);
-    ASSERT_TRUE (r.setNodeHandleName (id, "synth"));
+    ASSERT_TRUE (r.blockNames().setNodeHandleName (id, "synth"));
 
     auto xml = r.createProcessorXml (*r.getGraph()->getNodeForId (RackSpace::NodeID (id)), false);
     ASSERT_NE (xml->getChildByName ("PLUGIN"), nullptr);
@@ -300,8 +300,8 @@ TEST (ProcessorElement, PastingKeepsHandlesUniqueAndAVstRoundTrips)
     auto* pasted = r.getLastRestoredNode();
     ASSERT_NE (pasted, nullptr);
     EXPECT_NE (pasted->nodeID.uid, id);
-    EXPECT_NE (r.getNodeHandleName (pasted->nodeID.uid), "synth");
-    EXPECT_TRUE (r.getNodeHandleName (pasted->nodeID.uid).isNotEmpty());
+    EXPECT_NE (r.blockNames().getNodeHandleName (pasted->nodeID.uid), "synth");
+    EXPECT_TRUE (r.blockNames().getNodeHandleName (pasted->nodeID.uid).isNotEmpty());
     EXPECT_EQ (dynamic_cast<ChameleonAudioProcessor*> (pasted->getProcessor()), nullptr);
 
     // The same element read again writes the same element.
@@ -318,7 +318,7 @@ TEST (RackspaceFile, SavesCompressedStatesAndReadsBackToTheSameBytes)
     r.addPlugin (kvtest::internalDescription ("Audio Mixer (4ch)"));
     r.addPlugin (vstDescription ("/usr/lib/vst/Kars-vst.so"));
     r.addConnection (r.getState().getAudioInputNodeId(), 0, r.getState().getAudioOutputNodeId(), 1);
-    r.addVariation ("Chorus");
+    r.variations().addVariation ("Chorus");
     r.getScriptOwner().setSource ("var x : int\n");
     r.getSettings().bpm = 133.0f;
 
@@ -342,7 +342,7 @@ TEST (RackspaceFile, SavesCompressedStatesAndReadsBackToTheSameBytes)
     ASSERT_TRUE (copy.loadDocument (first).wasOk());
     EXPECT_TRUE (boxes.getRequests().empty());
     EXPECT_EQ (copy.getName(), "File_1");
-    EXPECT_EQ (copy.getNumVariations(), 2);
+    EXPECT_EQ (copy.variations().getNumVariations(), 2);
 
     copy.setName ("File");
     copy.setUid (r.getUid());
@@ -356,7 +356,7 @@ TEST (RackspaceFile, ErrorsAndTheNewerVersionNotice)
     kvtest::EngineTestEnvironment env;
     kvtest::TempFolder folder;
     RackSpace& r = addRackspace (env, "Errors");
-    r.addVariation ("Keep");
+    r.variations().addVariation ("Keep");
 
     struct Case { const char* what; juce::String content; bool ok; int boxes; };
     const Case cases[] = {
@@ -379,7 +379,7 @@ TEST (RackspaceFile, ErrorsAndTheNewerVersionNotice)
         if (! c.ok)
         {
             EXPECT_TRUE (result.getErrorMessage().startsWith ("Not a valid Rack Space file")) << c.what;
-            EXPECT_EQ (r.getNumVariations(), 2) << c.what;   // nothing was touched
+            EXPECT_EQ (r.variations().getNumVariations(), 2) << c.what;   // nothing was touched
         }
         ASSERT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.what;
         if (c.boxes == 1)

@@ -542,7 +542,7 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
         }
 
         rack.addConnection (rack.getState().getOmniMidiInNodeId(), RackSpace::midiChannelIndex, synth, RackSpace::midiChannelIndex);
-        rack.addVariation ("Second");
+        rack.variations().addVariation ("Second");
 
         auto* omni = dynamic_cast<MIDIMessageReceiver*> (rack.getProcessorForNode (rack.getState().getOmniMidiInNodeId()));
         ASSERT_NE (omni, nullptr);
@@ -668,16 +668,16 @@ TEST (AudioThread, PredictiveStepsAndALoadOfTheCurrentRackspaceTakeNoLockOfOursO
         playBetweenSteps();
     }
 
-    ASSERT_EQ (gig.getRackspace (3)->getLoadState(), RackSpace::unloaded);
+    ASSERT_EQ (gig.getRackspace (3)->loading().getLoadState(), RackSpaceLoading::unloaded);
     ASSERT_TRUE (gig.switchToRackspace (3, -1, false, nullptr));
 
-    for (int round = 0; round < 200 && gig.getRackspace (3)->getLoadState() != RackSpace::loaded; ++round)
+    for (int round = 0; round < 200 && gig.getRackspace (3)->loading().getLoadState() != RackSpaceLoading::loaded; ++round)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         playBetweenSteps();
     }
 
-    ASSERT_EQ (gig.getRackspace (3)->getLoadState(), RackSpace::loaded);
+    ASSERT_EQ (gig.getRackspace (3)->loading().getLoadState(), RackSpaceLoading::loaded);
     playBetweenSteps();
 
     env.device().callbackObserver = nullptr;
@@ -817,8 +817,8 @@ TEST (AudioThread, ParameterReportsToARackspaceScriptAllocateNothingAndRunTheCal
     const auto id = node->nodeID.uid;
     for (int c = 0; c < 2; ++c)
         rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
-    ASSERT_TRUE (rack.setNodeHandleName (id, "auto"));
-    rack.setNodeKVScriptEnabled (id, true);
+    ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "auto"));
+    rack.blockNames().setNodeKVScriptEnabled (id, true);
 
     const auto result = kvtest::compileRackspaceScript (rack, "var auto : PluginBlock\n"
                                                               "On ParameterValueChanged(n : Integer, v : Double) From auto\n"
@@ -897,8 +897,8 @@ TEST (AudioThread, OSCFeedbackAndAnOSCMidiOutBlockNeitherSendNorAllocateOnTheAud
         const auto id = node->nodeID.uid;
         for (int c = 0; c < 2; ++c)
             rack.addConnection (id, c, rack.getState().getAudioOutputNodeId(), c);
-        ASSERT_TRUE (rack.setNodeHandleName (id, "synth"));
-        rack.setNodeOSCEnabled (id, "synth", true);
+        ASSERT_TRUE (rack.blockNames().setNodeHandleName (id, "synth"));
+        rack.blockNames().setNodeOSCEnabled (id, "synth", true);
 
         // MIDI from the omni input through a MIDI Out block that sends OSC to the client.
         auto* outNode = rack.addProcessorNode (std::make_unique<MIDIMessageSender> ("OSC"));

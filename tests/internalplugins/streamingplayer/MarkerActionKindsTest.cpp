@@ -26,8 +26,8 @@ namespace
             gig().addNewRackspace ("Intro", true);
             gig().addNewRackspace ("Verse", true);
             gig().addNewRackspace ("Outro", true);
-            gig().getRackspace (1)->addVariation ("Soft");
-            gig().getRackspace (1)->addVariation ("Loud");
+            gig().getRackspace (1)->variations().addVariation ("Soft");
+            gig().getRackspace (1)->variations().addVariation ("Loud");
             gig().switchToRackspace (0, -1, true, nullptr);
         }
 
@@ -79,13 +79,13 @@ TEST (MarkerActionKinds, RackspaceActionsSwitchByNameAndStepWithinTheList)
 
     g.run ("Switch to Rackspace", { { "r", text ("Verse") }, { "v", text ("Loud") } });
     EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 1);
-    EXPECT_EQ (g.gig().getCurrentVariationIndex(), g.gig().getRackspace (1)->getVariationIndexByName ("Loud"));
+    EXPECT_EQ (g.gig().getCurrentVariationIndex (), g.gig().getRackspace (1)->variations().getVariationIndexByName ("Loud"));
 
     g.run ("Switch to Rackspace", { { "r", text ("Nowhere") }, { "v", text ("Loud") } });
     EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 1);
 
     g.run ("Previous or Next", { { "option", text ("3") } });   // previous variation
-    EXPECT_EQ (g.gig().getCurrentVariationIndex(), g.gig().getRackspace (1)->getVariationIndexByName ("Soft"));
+    EXPECT_EQ (g.gig().getCurrentVariationIndex (), g.gig().getRackspace (1)->variations().getVariationIndexByName ("Soft"));
     g.run ("Previous or Next", { { "option", text ("0") } });   // next rackspace
     EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 2);
     g.run ("Previous or Next", { { "option", text ("0") } });   // already the last

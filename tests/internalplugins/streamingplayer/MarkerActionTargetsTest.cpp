@@ -242,7 +242,7 @@ TEST (MarkerActionTargets, SendMidiMessageReachesADeviceOrTheMidiBlockOfAHandle)
     description.descriptiveName = "Synth";
     const auto out = (juce::uint32) rack.addPlugin (description);
     ASSERT_GT (out, 0u);
-    ASSERT_TRUE (rack.setNodeHandleName (out, "keys"));
+    ASSERT_TRUE (rack.blockNames().setNodeHandleName (out, "keys"));
     auto* sender = dynamic_cast<MIDIMessageSender*> (rack.getProcessorForNode (out));
     ASSERT_NE (sender, nullptr);
     g.run ("Send MIDI Message", { { "output", text ("keys") }, { "isSysex", text ("0") }, { "short", juce::String (0x7f07b4) } });

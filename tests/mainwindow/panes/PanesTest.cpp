@@ -272,12 +272,12 @@ TEST_F (PanesFixture, RackspaceNameAndLayout)
 
     EXPECT_EQ (RightPane::describeRackspace (nullptr, false), "");
     EXPECT_EQ (RightPane::describeRackspace (r, true), "Grand Piano");
-    ASSERT_GT (r->getNumVariations(), 0);
-    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : " + r->getVariation (r->getState().getActivePreset())->name);
-    const int kept = r->getState().getActivePreset();
-    r->getState().setActivePreset (r->getNumVariations() + 3);
+    ASSERT_GT (r->variations().getNumVariations(), 0);
+    EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : " + r->variations().getVariation (r->variations().getCurrentVariationIndex())->name);
+    const int kept = r->variations().getCurrentVariationIndex();
+    r->variations().setCurrentVariationIndex (r->variations().getNumVariations() + 3);
     EXPECT_EQ (RightPane::describeRackspace (r, false), "Grand Piano : ");
-    r->getState().setActivePreset (kept);
+    r->variations().setCurrentVariationIndex (kept);
 
     RightPane pane (context);
     pane.updateRackspaceName (false);

@@ -320,10 +320,10 @@ void switchToRackspace (EngineContext* context, Values& values)
 
     if (auto* rackspace = gig.getCurrentRackspace (false))
     {
-        const int variation = rackspace->getVariationIndexByName (variationName);
+        const int variation = rackspace->variations().getVariationIndexByName (variationName);
 
         if (variation >= 0)
-            rackspace->switchToVariation (variation, true, false, nullptr);
+            rackspace->variations().switchToVariation (variation, true, false, nullptr);
         else if (isChosen (variationName))
             reportMissing ("Switch to Rackspace", "no variation \"" + variationName + "\" in the rackspace \"" + name + "\"");
     }
@@ -382,7 +382,7 @@ void previousOrNext (EngineContext* context, Values& values)
             return;
 
         const int current = gig.getCurrentRackspaceIndex();
-        const int variation = gig.getCurrentVariationIndex();
+        const int variation = gig.getCurrentVariationIndex ();
 
         if (option == 0 || option == 1)
         {
@@ -395,8 +395,8 @@ void previousOrNext (EngineContext* context, Values& values)
         {
             const int target = variation + (option == 2 ? 1 : -1);
 
-            if (target >= 0 && target < rackspace->getNumVariations())
-                rackspace->switchToVariation (target, true, false, nullptr);
+            if (target >= 0 && target < rackspace->variations().getNumVariations())
+                rackspace->variations().switchToVariation (target, true, false, nullptr);
         }
 
         return;

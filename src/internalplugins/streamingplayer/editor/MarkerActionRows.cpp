@@ -471,8 +471,8 @@ void fillVariations (Row& row)
     if (rackspace == nullptr)
         return;
 
-    for (int i = 0; i < rackspace->getNumVariations(); ++i)
-        if (const auto name = rackspace->getVariationName (i); name.isNotEmpty())
+    for (int i = 0; i < rackspace->variations().getNumVariations(); ++i)
+        if (const auto name = rackspace->variations().getVariationName (i); name.isNotEmpty())
             variations->addItem (name, i + 1);
 }
 
@@ -492,7 +492,7 @@ void showRackspaceState (Row& row)
 
     if (rackspace == nullptr)
         setError (row, "Missing: rackspace \"" + r + "\"");
-    else if (isChosen (v) && rackspace->getVariationIndexByName (v) < 0)
+    else if (isChosen (v) && rackspace->variations().getVariationIndexByName (v) < 0)
         setError (row, "Missing: variation \"" + v + "\" of \"" + r + "\"");
     else
         setError (row, {});
@@ -779,7 +779,7 @@ void fillWidgetHandles (Row& row)
     juce::StringArray handles;
 
     if (auto* rackspace = widgetRackspace (row, isGlobalWidget (row)))
-        rackspace->forEachWidget ([&handles] (PanelWidget* widget)
+        rackspace->widgets().forEachWidget ([&handles] (PanelWidget* widget)
         {
             if (widget != nullptr && widget->handle.isNotEmpty())
                 handles.addIfNotAlreadyThere (widget->handle);

@@ -126,15 +126,15 @@ namespace
             gig().addNewRackspace ("Verse", true);
             gig().switchToRackspace (0, -1, true, nullptr);
             auto* verse = gig().getRackspace (1);
-            verse->renameVariation (0, "Soft");
-            verse->addVariation ("Loud");
+            verse->variations().renameVariation (0, "Soft");
+            verse->variations().addVariation ("Loud");
 
             knob (*gig().getRackspace (0), "lead");
             knob (*gig().getGlobalRackspace(), "master");
 
             auto description = kvtest::internalDescription ("MIDI Out");
             keys = (juce::uint32) gig().getRackspace (0)->addPlugin (description);
-            gig().getRackspace (0)->setNodeHandleName (keys, "keys");
+            gig().getRackspace (0)->blockNames().setNodeHandleName (keys, "keys");
 
             auto* friday = setlists.addSetlist ("Friday");
             friday->addNewSong ("Opener");
