@@ -118,7 +118,7 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
       name (rackspaceName),
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
-      state (std::make_unique<RackSpaceState> (*this)),
+      state (std::make_unique<RackSpaceState> (engineContext, [this]() -> juce::AudioProcessorGraph* { return getGraph(); })),
       playback (std::make_unique<RackSpacePlayback> (*state, engineContext.getCallbackHub())),
       notifications (std::make_unique<KorvaneNotificationSystem> ("Rackspace:" + rackspaceName))
 {
@@ -433,6 +433,18 @@ void RackSpace::setLoadState (int newState)
     }
 
     context.broadcast (NotificationNames::rackspaceLoadStateChanged);
+}
+
+void RackSpace::suspendBlockUnderGraphLock (juce::AudioProcessor& block)
+{
+    if (auto* graph = getGraph())
+    {
+        const RackSpaceGraph::LockScope locked (*graph);
+        block.suspendProcessing (true);
+        return;
+    }
+
+    block.suspendProcessing (true);
 }
 
 void RackSpace::handleAsyncUpdate()
@@ -2573,6 +2585,35 @@ void RackSpace::addWidgetToLinkGroup (const juce::String& group, PanelWidget* wi
 
     auto& items = state->getWidgetGroups().getGroup (group);
     items.addIfNotAlreadyThere (widget);
+}
+
+void RackSpace::forEachLinkGroupMember (const juce::String& group, const PanelWidget* except, const std::function<void (PanelWidget*)>& function)
+{
+    if (except == nullptr)
+        state->getWidgetGroups().forEachInGroup (group, function);
+    else
+        state->getWidgetGroups().forEachInGroupExcept (group, const_cast<PanelWidget*> (except), function);
+}
+
+bool RackSpace::anyLinkGroupMember (const juce::String& group, const std::function<bool (PanelWidget*)>& predicate)
+{
+    bool found = false;
+    state->getWidgetGroups().forEachInGroupUntil (group, [&] (PanelWidget* item) { return found = predicate (item); });
+    return found;
+}
+
+PanelWidget* RackSpace::getFirstLinkGroupMember (const juce::String& group)
+{
+    auto& groups = state->getWidgetGroups();
+    return groups.groupSize (group) > 0 ? groups.getGroup (group).getFirst() : nullptr;
+}
+
+void RackSpace::removeWidgetFromLinkGroup (const juce::String& group, PanelWidget* widget)
+{
+    auto& groups = state->getWidgetGroups();
+
+    if (groups.hasGroup (group))
+        groups.getGroup (group).removeFirstMatchingValue (widget);
 }
 
 void RackSpace::refreshMidiInBlockNames()

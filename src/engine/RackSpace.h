@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InternalBlockOwner.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
 #include "script/vm/KVScriptRackspace.h"
@@ -53,7 +54,8 @@ class RackSpaceProcessorPlayer;
 */
 class RackSpace : public juce::FileBasedDocument,
                   private juce::AsyncUpdater,
-                  public KVScriptRackspace
+                  public KVScriptRackspace,
+                  public InternalBlockOwner
 {
 public:
     //==============================================================================
@@ -75,7 +77,7 @@ public:
     ~RackSpace() override;
 
     /** What the engine reaches of the application (handed over by whoever builds it). */
-    EngineContext& getContext() const noexcept   { return context; }
+    EngineContext& getContext() const noexcept override   { return context; }
 
     //==============================================================================
     // Kinds of rackspace
@@ -380,6 +382,19 @@ public:
     /** Appends a widget to a link group (created when missing) unless it is in it. */
     void addWidgetToLinkGroup (const juce::String& group, PanelWidget* widget);
 
+    /** The members of a link group (none while it is missing): each but except is
+        visited (every one for null). */
+    void forEachLinkGroupMember (const juce::String& group, const PanelWidget* except, const std::function<void (PanelWidget*)>& function);
+
+    /** True when a member of the link group answers true (the visit stops there). */
+    bool anyLinkGroupMember (const juce::String& group, const std::function<bool (PanelWidget*)>& predicate);
+
+    /** The first member of a link group, null when it has none. */
+    PanelWidget* getFirstLinkGroupMember (const juce::String& group);
+
+    /** Takes a widget out of a link group; a missing group is not created. */
+    void removeWidgetFromLinkGroup (const juce::String& group, PanelWidget* widget);
+
     /** The callbacks of its own that a kind of rackspace looks up in the compiled
         script (or forgets), after the script owner has done so for "$variation" and
         "$tempochanged"; none for an ordinary rackspace. */
@@ -493,6 +508,10 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
+
+    // What its internal blocks ask of the rackspace (InternalBlockOwner).
+    RackSpace& getOwningRackSpace() noexcept override   { return *this; }
+    void suspendBlockUnderGraphLock (juce::AudioProcessor& block) override;
 
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);

@@ -3,8 +3,8 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpacePreset.h"
 
-RackSpaceState::RackSpaceState (RackSpace& owner)
-    : cachedObjects (owner)
+RackSpaceState::RackSpaceState (EngineContext& context, std::function<juce::AudioProcessorGraph*()> findGraph)
+    : cachedObjects (context, std::move (findGraph))
 {
 }
 

@@ -14,7 +14,6 @@
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -398,7 +397,7 @@ void VantorWidget::setValue (float newValue, const juce::String& sourceGroup)
         const auto group = valuePart.getLinkGroup();
         const auto suppress = suppressTemporaryValue;
 
-        owningRackSpace->getState().getWidgetGroups().forEachInGroup (group, [&] (PanelWidget* item)
+        owningRackSpace->forEachLinkGroupMember (group, nullptr, [&] (PanelWidget* item)
         {
             if (auto* member = dynamic_cast<VantorWidget*> (item))
             {
@@ -546,7 +545,7 @@ void VantorWidget::propagateToLinkGroup (float v)
         {
             // A member with a group value still waiting owes one echo already: the new
             // value replaces the waiting one without adding another.
-            owningRackSpace->getState().getWidgetGroups().forEachInGroupExcept (groupName, this, [v] (PanelWidget* item)
+            owningRackSpace->forEachLinkGroupMember (groupName, this, [v] (PanelWidget* item)
             {
                 if (auto* member = dynamic_cast<VantorWidget*> (item))
                 {
@@ -847,7 +846,7 @@ bool VantorWidget::isInGlobalRackspace() const
 
 ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
 {
-    return owningRackSpace != nullptr ? &owningRackSpace->getState().getConsumedMidiEvents() : nullptr;
+    return RackSpace::getMidiTables (owningRackSpace).consumed;
 }
 
 //==============================================================================

@@ -2,7 +2,6 @@
 
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
-#include "engine/RackSpaceState.h"
 #include "widgets/VantorWidget.h"
 
 namespace
@@ -82,15 +81,10 @@ bool WidgetValue::hasLinkedWidgetOnParameter (const juce::String& name, juce::ui
     if (rackspace == nullptr || name.isEmpty() || parameter < 0)
         return false;
 
-    bool found = false;
-
-    rackspace->getState().getWidgetGroups().forEachInGroupUntil (name, [&] (PanelWidget* item)
+    return rackspace->anyLinkGroupMember (name, [&] (PanelWidget* item)
     {
-        found = item != &widget && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
-        return found;
+        return item != &widget && item->getMappedNodeId() == node && item->getMappedParameter() == parameter;
     });
-
-    return found;
 }
 
 int WidgetValue::setLinkGroup (const juce::String& name)
@@ -105,11 +99,8 @@ int WidgetValue::setLinkGroup (const juce::String& name)
 
     leaveLinkGroup();
 
-    auto& groups = rackspace->getState().getWidgetGroups();
-
-    if (groups.groupSize (name) > 0)
-        if (auto* first = dynamic_cast<VantorWidget*> (groups.getGroup (name).getFirst()))
-            widget.setWidgetValue (first->currentValue(), false);
+    if (auto* first = dynamic_cast<VantorWidget*> (rackspace->getFirstLinkGroupMember (name)))
+        widget.setWidgetValue (first->currentValue(), false);
 
     rackspace->addWidgetToLinkGroup (name, &widget);
     groupName = name;
@@ -125,10 +116,7 @@ void WidgetValue::leaveLinkGroup()
     if (rackspace == nullptr || groupName.isEmpty())
         return;
 
-    auto& groups = rackspace->getState().getWidgetGroups();
-
-    if (groups.hasGroup (groupName))
-        groups.getGroup (groupName).removeFirstMatchingValue (&widget);
+    rackspace->removeWidgetFromLinkGroup (groupName, &widget);
 
     groupName.clear();
     model.handOff().inLinkGroup = false;
