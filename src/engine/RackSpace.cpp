@@ -447,6 +447,18 @@ void RackSpace::suspendBlockUnderGraphLock (juce::AudioProcessor& block)
     block.suspendProcessing (true);
 }
 
+void RackSpace::keepRemovedPlugin (Node::Ptr node)
+{
+    if (auto* g = context.findGig())
+        g->cachePluginInstance (node);
+}
+
+KV_AUDIO_THREAD_CODE void RackSpace::advanceGigPlayHead (int numSamples) noexcept
+{
+    if (auto* g = context.findGig())
+        g->playHead.advance (numSamples);
+}
+
 void RackSpace::handleAsyncUpdate()
 {
     loadPlugins (false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/InternalBlockOwner.h"
+#include "engine/RackSpaceGraphOwner.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
 #include "script/vm/KVScriptRackspace.h"
@@ -55,7 +56,8 @@ class RackSpaceProcessorPlayer;
 class RackSpace : public juce::FileBasedDocument,
                   private juce::AsyncUpdater,
                   public KVScriptRackspace,
-                  public InternalBlockOwner
+                  public InternalBlockOwner,
+                  public RackSpaceGraphOwner
 {
 public:
     //==============================================================================
@@ -136,15 +138,15 @@ public:
 
     /** True when playing the graph in this block would only make silence, so that the
         player leaves it out (its outputs silent). Audio thread. */
-    virtual bool wouldPlayOnlySilence() const noexcept   { return false; }
+    bool wouldPlayOnlySilence() const noexcept override   { return false; }
 
     /** What a block left out still does besides silence. Audio thread. */
-    virtual void playSilentBlock (int /*numSamples*/) noexcept {}
+    void playSilentBlock (int /*numSamples*/) noexcept override {}
 
     /** Told after every change of the graph's blocks or wires (message thread), so that
         wouldPlayOnlySilence and isRestingAfterFade can stay loads of flags. An ordinary
         rackspace notes here whether every block of its graph may rest when faded. */
-    virtual void graphTopologyChanged();
+    void graphTopologyChanged() override;
 
     /** True while the rackspace deactivates, its output block's fade-out has reached
         silence (a whole block at gain 0 has run, no fade request waits) and every block
@@ -157,7 +159,7 @@ public:
     /** Tells the player that what decides isRestingAfterFade has changed (a fade
         request, the graph's blocks), so that a player resting on the callback hub looks
         again in the next block. Any thread, after the change. */
-    void wakeFromRest() noexcept;
+    void wakeFromRest() noexcept override;
 
     //==============================================================================
     // Visits (message thread), in graph order
@@ -408,7 +410,7 @@ public:
     const RackSpaceSettings& getSettings() const noexcept   { return settings; }
 
     /** Its fixed blocks, variations, panels and MIDI tables. */
-    RackSpaceState& getState() noexcept               { return *state; }
+    RackSpaceState& getState() noexcept override      { return *state; }
     const RackSpaceState& getState() const noexcept   { return *state; }
 
     /** Its graph, player, activity and fade-out. */
@@ -512,6 +514,10 @@ private:
     // What its internal blocks ask of the rackspace (InternalBlockOwner).
     RackSpace& getOwningRackSpace() noexcept override   { return *this; }
     void suspendBlockUnderGraphLock (juce::AudioProcessor& block) override;
+
+    // What its graph asks of the rackspace beyond its public calls (RackSpaceGraphOwner).
+    void keepRemovedPlugin (Node::Ptr node) override;
+    void advanceGigPlayHead (int numSamples) noexcept override;
 
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
