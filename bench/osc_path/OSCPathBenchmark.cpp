@@ -12,6 +12,11 @@
 // Prints p50, p99 and max in microseconds for each. Goals: p99 under 1 ms for 1 and 2,
 // under 1 us for 3.
 //
+// A change or reply that does not come within a second is counted as lost (a datagram
+// the loopback dropped, or a message the program did not handle) and printed; after
+// 50 losses in a row the phase stops, the program having stopped answering, and the
+// benchmark exits with 1 instead of waiting a second for each of the rest.
+//
 // Options: --count <n> (default 10000).
 
 #include "EngineTestEnvironment.h"
@@ -69,6 +74,29 @@ struct TimedBlock : kvtest::QuietProcessor<juce::AudioProcessor>, private juce::
     std::atomic<int> changes { 0 };
 };
 
+constexpr int lossesInARowThatEndAPhase = 50;
+
+/** What a phase lost: every loss, and whether so many came in a row that it stopped. */
+struct Losses
+{
+    int lost = 0, inARow = 0;
+    bool gaveUp = false;
+
+    /** Counts one exchange; false when the phase must stop. */
+    bool note (bool answered)
+    {
+        inARow = answered ? 0 : inARow + 1;
+        lost += answered ? 0 : 1;
+        gaveUp = inARow >= lossesInARowThatEndAPhase;
+        return ! gaveUp;
+    }
+
+    void print (const char* what) const
+    {
+        std::printf ("%-34s lost %d%s\n", what, lost, gaveUp ? " (stopped: the program no longer answered)" : "");
+    }
+};
+
 int argument (int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -82,6 +110,11 @@ int main (int argc, char** argv)
 {
     const int count = std::max (1, argument (argc, argv, "--count", 10000));
 
+    // The message loop first: the blocks the environment makes start timers, and the
+    // timer thread is started by a message posted when the first timer starts; posted
+    // before a message manager exists, that message is lost, no timer ever fires, and
+    // the OSC server's drain of a backlog (a timer) never runs.
+    juce::ScopedJuceInitialiser_GUI juce;
     kvtest::EngineTestEnvironment env;
     kvtest::OSCTestPeer client;   // the remote client
     kvtest::OSCTestPeer sender;   // the control surface
@@ -109,6 +142,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<double> setTimes, queryTimes, pushTimes;
+    Losses setLosses, queryLosses;
     setTimes.reserve ((size_t) count);
     queryTimes.reserve ((size_t) count);
     pushTimes.reserve (100000);
@@ -133,8 +167,11 @@ int main (int argc, char** argv)
             while (block.changes.load (std::memory_order_acquire) == before && Clock::now() < deadline)
                 std::this_thread::yield();
 
-            if (block.changes.load (std::memory_order_acquire) != before)
+            const bool changed = block.changes.load (std::memory_order_acquire) != before;
+            if (changed)
                 setTimes.push_back (microseconds (Clock::now() - start));
+            if (! setLosses.note (changed))
+                break;
         }
 
         client.receiveAll (300);   // the echoes of the changes
@@ -146,10 +183,22 @@ int main (int argc, char** argv)
             lo_message_add_int32 (m, 0);
             const auto start = Clock::now();
             sender.send (listeningPort, "/synth/GetParam", m);
-            auto replies = client.receive (1000);
 
-            if (! replies.empty())
+            // The reply, passing over anything else that reaches the client (a late echo
+            // of phase 1), within a second of the question.
+            const auto deadline = start + std::chrono::seconds (1);
+            bool answered = false;
+            for (auto now = Clock::now(); ! answered && now < deadline; now = Clock::now())
+            {
+                const auto left = (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - now).count();
+                for (auto& reply : client.receive (std::max (1, left)))
+                    answered = answered || reply.getAddressPattern().toString() == "/synth/GetParam";
+            }
+
+            if (answered)
                 queryTimes.push_back (microseconds (Clock::now() - start));
+            if (! queryLosses.note (answered))
+                break;
         }
 
         // 3. Push.
@@ -176,11 +225,15 @@ int main (int argc, char** argv)
     printFigures ("/SetParam to the parameter change", setTimes, (size_t) count);
     printFigures ("/GetParam to its reply", queryTimes, (size_t) count);
     printFigures ("audio-thread feedback push", pushTimes, 100000);
+    setLosses.print ("/SetParam changes not seen:");
+    queryLosses.print ("/GetParam replies not received:");
 
     const auto counters = OSCServer::getInstance (env.context())->getCounters();
     std::printf ("feedback records dropped (queue full): %lld\n", (long long) counters.droppedRealtime);
     std::printf ("pushes that woke the sleeping sender: %lld\n", (long long) counters.realtimeWakeUps);
 
+    std::printf ("incoming messages the server dropped (queue full): %lld\n", (long long) counters.droppedInbound);
+
     OSCServer::deleteInstance();
-    return 0;
+    return setLosses.gaveUp || queryLosses.gaveUp ? 1 : 0;
 }

@@ -331,9 +331,14 @@ inline juce::String logOfProcess (const juce::File& log, const KorvaneProcess& a
     return log.loadFileAsString().fromFirstOccurrenceOf ("(process " + juce::String (app.getPid()) + ")", false, false);
 }
 
-/** Waits (up to the one limit) until the process has logged "Start-up complete" and
-    shows a window titled by the pattern. Empty when it did; otherwise what went wrong,
-    with the process's standard error and log. */
+/** Waits (up to the one limit) until the process has logged "Start-up complete",
+    shows a window titled by the pattern and its splash screen has closed. Empty when
+    it did; otherwise what went wrong, with the process's standard error and log.
+
+    The splash screen (titled "Korvane") stays on top of every window, over the middle
+    of the screen, until 3 s after it was made when start-up is quicker than that; a
+    click there meanwhile reaches the splash screen and nothing else, so a test that
+    starts clicking before it closed loses the clicks that land on it. */
 inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, const juce::String& title)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) failureLimitMs;
@@ -341,7 +346,16 @@ inline juce::String waitForStartup (KorvaneProcess& app, const juce::File& log, 
     while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
     {
         if (logOfProcess (log, app).contains ("Start-up complete"))
-            return waitForWindow (app, title) ? juce::String() : "no window titled " + title;
+        {
+            if (! waitForWindow (app, title))
+                return "no window titled " + title;
+
+            const bool splashClosed = waitUntil ([&]
+            {
+                return windowTool ({ "count", "Korvane", juce::String (app.getPid()) }).output.trim() == "0";
+            });
+            return splashClosed ? juce::String() : "the splash screen stayed open";
+        }
         juce::Thread::sleep (25);
     }
 

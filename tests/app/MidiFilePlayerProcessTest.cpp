@@ -23,6 +23,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <utility>
 #include <iostream>
 
 namespace
@@ -219,33 +220,66 @@ TEST_F (MidiFilePlayerProcess, AFileDroppedOnTheEditorIsChosenAndPlayed)
         ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
         return kvtest::windowTool ({ "wait", editorTitle, "2000", pid }).exitCode == 0;
     })) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (500);
     constexpr int top = 48;
-
-    // The file dropped on the song list goes to the first free slot.
-    const auto dropped = kvtest::runTool ("kvxwin", { "xdnd-drop", editorTitle, "150", juce::String (top + 260), pid, song.getFullPathName() });
-    ASSERT_EQ (dropped.exitCode, 0) << dropped.output;
-
-    // Its row (the list's first, at the list's top left) chosen, then the play button
-    // (the transport panel's first, at the editor's top right).
-    juce::ChildProcess dump;
-    ASSERT_TRUE (startDump (dump));
     const auto rowAt = juce::Point<int> (16 + 120, top + 184 + 8);
     const auto playAt = juce::Point<int> (800 - 136 + 4 + 21, top + 8 + 2 + 21);
-    juce::Thread::sleep (500);   // the drop's load and the editor's refresh show no sign to wait for
-    kvtest::windowTool ({ "click", editorTitle, juce::String (rowAt.x), juce::String (rowAt.y), pid });
-    juce::Thread::sleep (300);
-    kvtest::rootScreenshot ("midifileplayer-process-dropped");
-    kvtest::windowTool ({ "click", editorTitle, juce::String (playAt.x), juce::String (playAt.y), pid });
-    EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }))
-        << "the play button did not start the player";
 
-    juce::String output;
-    kvtest::pumpUntil ([&]
+    // The file dropped on the song list goes to the first free slot, and its row then
+    // shows the song.
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "shown", editorTitle, pid }).output.trim() != "0"; }));
+    const auto editor = kvtest::windowGeometry (editorTitle, *app);
+    ASSERT_FALSE (editor.isEmpty());
+    const auto row = juce::Rectangle<int> (editor.getX() + 16, editor.getY() + top + 184, 240, 16);
+    const auto emptyRow = kvtest::displayFingerprint (row);
+    const auto dropped = kvtest::runTool ("kvxwin", { "xdnd-drop", editorTitle, "150", juce::String (top + 260), pid, song.getFullPathName() });
+    ASSERT_EQ (dropped.exitCode, 0) << dropped.output;
+    EXPECT_TRUE (kvtest::waitForDisplayChange (row, emptyRow)) << "the dropped song's row never showed";
+
+    // Its row (the list's first, at the list's top left) chosen, then the play button
+    // (the transport panel's first, at the editor's top right). The library hands a drop
+    // to the editor on a later turn of the message loop than the one that took it, and a
+    // play pressed before the song is there has nothing to play: the row and the button
+    // are pressed again while the player does not play.
+    juce::ChildProcess dump;
+    ASSERT_TRUE (startDump (dump));
+    kvtest::JackLateCycles late;
+    ASSERT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
+    auto lateBefore = late.get();
+    bool screenshotTaken = false;
+    EXPECT_TRUE (kvtest::retryUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) >= 0.5f; }, [&]
     {
-        output = dumped.loadFileAsString();
-        return noteOnsOf (output).size() >= 4;
-    }, 15000);
+        kvtest::windowTool ({ "click", editorTitle, juce::String (rowAt.x), juce::String (rowAt.y), pid });
+        if (! std::exchange (screenshotTaken, true))
+            kvtest::rootScreenshot ("midifileplayer-process-dropped");
+        kvtest::windowTool ({ "click", editorTitle, juce::String (playAt.x), juce::String (playAt.y), pid });
+    }, 3000)) << "the play button did not start the player\nlog:\n" << log().getLastCharacters (3000);
+
+    // The bar's four notes reach the dump, unless the server drops what the program
+    // wrote into a cycle that ran late (a loaded machine meets such cycles): a play the
+    // server reported a late cycle in is played again from the start once the player
+    // has stopped at the bar's end, until the one limit; the first play whose notes all
+    // came is held to them.
+    juce::String output;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
+
+    for (;;)
+    {
+        const auto from = dumped.loadFileAsString().length();
+        kvtest::pumpUntil ([&]
+        {
+            output = dumped.loadFileAsString().substring (from);
+            return noteOnsOf (output).size() >= 4;
+        }, 15000);
+        if (noteOnsOf (output).size() >= 4 || late.get() == lateBefore || juce::Time::getMillisecondCounter() > giveUpAt)
+            break;
+
+        ASSERT_TRUE (kvtest::waitUntil ([&] { return parameter ("songs", MidiFilePlayerAudioProcessor::playParameter) < 0.5f; }))
+            << "the player did not stop at the end of its bar";
+        lateBefore = late.get();
+        const auto sent = ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/songs/SetParam", "if",
+                                                  juce::String (MidiFilePlayerAudioProcessor::playParameter), "1" }, 10000);
+        ASSERT_EQ (sent.exitCode, 0) << sent.output;
+    }
     kvtest::rootScreenshot ("midifileplayer-process-playing");
     dump.kill();
 

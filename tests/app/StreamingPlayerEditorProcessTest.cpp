@@ -34,7 +34,6 @@ TEST_F (StreamingPlayerEditorProcess, DroppedTracksAndAMarkerAreKeptInTheGig)
     // The editor lies below its window's 48-pixel strip: the waveform on top (260
     // high), the track list's rows (30 high) under the tab bar (30) from y 265.
     ASSERT_TRUE (openEditor (*app)) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (500);
     const auto dropped = kvtest::runTool ("kvxwin", { "xdnd-drop", editorTitle, "300", juce::String (top + 400), pid,
                                                       first.getFullPathName(), second.getFullPathName() });
     ASSERT_EQ (dropped.exitCode, 0) << dropped.output;
@@ -43,15 +42,9 @@ TEST_F (StreamingPlayerEditorProcess, DroppedTracksAndAMarkerAreKeptInTheGig)
     // there, and "M" adds a trigger marker at it.
     const auto editor = kvtest::windowGeometry (editorTitle, *app);
     ASSERT_FALSE (editor.isEmpty());
-    const auto row = editor.getPosition() + juce::Point<int> (150, top + 265 + 30 + 15);
-    kvtest::xdotool ({ "mousemove", juce::String (row.x), juce::String (row.y) });
-    juce::Thread::sleep (150);
-    kvtest::xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-    juce::Thread::sleep (800);
-    kvtest::clickAt (editor.getPosition() + juce::Point<int> (500, top + 150));
-    juce::Thread::sleep (300);
-    kvtest::windowTool ({ "key", editorTitle, "m", pid });
-    juce::Thread::sleep (500);
+    loadFirstTrack (editor);
+    ASSERT_TRUE (placeCursor (editor, 500)) << kvtest::logOfProcess (logFile(), *app);
+    ASSERT_TRUE (addMarkerWithKey (*app, "m", 1));
     kvtest::rootScreenshot ("streaming-player-process-marker");
 
     const juce::StringArray expected { first.getFullPathName() + ":1", second.getFullPathName() + ":0" };
@@ -75,7 +68,6 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     ASSERT_NE (app, nullptr);
     const auto pid = juce::String (app->getPid());
     ASSERT_TRUE (openEditor (*app)) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (500);
     const auto editor = dropAndLoad (*app);
     ASSERT_FALSE (HasFailure());
 
@@ -83,18 +75,17 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     // a click at x puts the cursor at x / 250 seconds. "M" adds a trigger there, "L" at
     // two more places a loop; the cursor then moves off the flags.
     const auto at = [&] (int x, int y) { return editor.getPosition() + juce::Point<int> (x, top + y); };
+    int markers = 0;
     const auto addAt = [&] (int x, const char* key)
     {
-        kvtest::clickAt (at (x, 150));
-        juce::Thread::sleep (300);
-        kvtest::windowTool ({ "key", editorTitle, key, pid });
-        juce::Thread::sleep (400);
+        ASSERT_TRUE (placeCursor (editor, x)) << kvtest::logOfProcess (logFile(), *app);
+        ASSERT_TRUE (addMarkerWithKey (*app, key, ++markers)) << "after the key " << key << " at " << x;
     };
     addAt (200, "m");
     addAt (500, "l");
     addAt (750, "l");
-    kvtest::clickAt (at (900, 150));
-    juce::Thread::sleep (300);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (placeCursor (editor, 900));
     kvtest::rootScreenshot ("streaming-player-process-markers-and-loop");
 
     // A double click on the trigger's flag opens its action tool; two kinds are
@@ -106,10 +97,11 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     insertKind (tool, 7);     // the kinds in name order: "Send OSC Message" is the seventh
     // Row 1's fields: the port (its keypad takes the typed number), the message.
     ASSERT_TRUE (typeIntoField (*app, tool, inRow (332, 76, 70, 24), juce::String (client.getPort())));
+    // The message's field takes the keyboard with the click; typed once the tool's
+    // window holds it again (the keypad had it).
     kvtest::clickAt (tool.getPosition() + inRow (148, 38, 460, 24));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "focused", toolTitle, pid }).exitCode == 0; }));
     kvtest::typeText ("/marker/ran");
-    juce::Thread::sleep (300);
     insertKind (tool, 1);     // "Display Message", the first
     kvtest::rootScreenshot ("streaming-player-process-action-tool");
     ASSERT_TRUE (saveTool (*app, tool));
@@ -143,11 +135,12 @@ TEST_F (StreamingPlayerEditorProcess, MarkersTheirActionsAndTheTransportAreUsedA
     // The transport's Play button starts the track and stops it again.
     using P = StreamingAudioFilePlayerProcessor;
     const auto play = at (1000 - 330 + 135, 265 + 70);
-    kvtest::clickAt (at (10, 150));      // from the start: the track plays for 4 seconds
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (placeCursor (editor, 10));      // from the start: the track plays for 4 seconds
     kvtest::clickAt (play);
     EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) >= 0.5f; }));
-    juce::Thread::sleep (600);
+    // Pictured once the waveform shows the cursor moving on from where it started.
+    const juce::Rectangle<int> waveform (at (0, 50).x, at (0, 50).y, 1000, 180);
+    EXPECT_TRUE (kvtest::waitForDisplayChange (waveform, kvtest::displayFingerprint (waveform)));
     kvtest::rootScreenshot ("streaming-player-process-playing");
     kvtest::clickAt (play);
     EXPECT_TRUE (kvtest::waitUntil ([&] { return parameter ("player", P::playParameter) == 0.0f; }));
@@ -172,7 +165,6 @@ TEST_F (StreamingPlayerEditorProcess, ANameTypedInTheAddFilesChooserAddsThatFile
     ASSERT_NE (app, nullptr);
     const auto pid = juce::String (app->getPid());
     ASSERT_TRUE (openEditor (*app)) << kvtest::logOfProcess (logFile(), *app);
-    juce::Thread::sleep (500);
     const auto editor = kvtest::windowGeometry (editorTitle, *app);
     ASSERT_FALSE (editor.isEmpty());
 
@@ -195,12 +187,13 @@ TEST_F (StreamingPlayerEditorProcess, ANameTypedInTheAddFilesChooserAddsThatFile
     ASSERT_TRUE (focused) << "the chooser never took the keyboard";
 
     // The performer types the file's name where the chooser opened and presses Return:
-    // the path opens its folder and names the file, a second Return adds it.
+    // the path opens its folder and names the file, a second Return adds it. The keys
+    // need no pause between them: the X server hands them over in the order they were
+    // typed, and the chooser has carried out the first Return (the folder and the name
+    // in its field) before it reads the second.
     kvtest::typeText (first.getFullPathName());
-    juce::Thread::sleep (300);
     kvtest::rootScreenshot ("streaming-player-process-chooser-typed");
     kvtest::typeKey ("Return");
-    juce::Thread::sleep (500);
     kvtest::typeKey ("Return");
     const bool closed = kvtest::waitUntil ([&] { return kvtest::windowTool ({ "count", "Select audio file", pid }).output.trim().getIntValue() == 0; });
     kvtest::rootScreenshot ("streaming-player-process-chooser-done");

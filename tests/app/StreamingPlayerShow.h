@@ -112,13 +112,56 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
         return state != nullptr ? state->toString() : juce::String();
     }
 
+    /** Asks the rackspace's script to open the editor and waits until its window is on
+        the screen (a window that only exists takes no drop, click or key yet). */
     bool openEditor (const KorvaneProcess& app)
     {
+        // "/open" is sent again while no editor window exists: the script may not yet be
+        // listening when the first one comes right after start-up.
         return waitUntil ([&]
         {
             ProcessLauncher::run ({ "oscsend", "127.0.0.1", juce::String (port), "/open" }, 10000);
             return windowTool ({ "wait", editorTitle, "2000", juce::String (app.getPid()) }).exitCode == 0;
-        });
+        }) && waitUntil ([&] { return shownWindows (app, editorTitle) > 0; });
+    }
+
+    /** How many windows of the process the name pattern matches on the screen (mapped). */
+    static int shownWindows (const KorvaneProcess& app, const juce::String& name)
+    {
+        return windowTool ({ "shown", name, juce::String (app.getPid()) }).output.trim().getIntValue();
+    }
+
+    /** A count the player reports as a parameter (the current track's markers), read
+        over OSC; -1 when no answer came. */
+    int playerCount (int parameterIndex)
+    {
+        const auto value = parameter ("player", parameterIndex);
+        return value < 0.0f ? -1 : juce::roundToInt (value * 1000.0f);
+    }
+
+    /** Whether the player's cursor stands at that share of the loaded track (0 its
+        start, 1 its end), give or take five pixels of the 1000-pixel waveform. */
+    bool cursorAt (double share)
+    {
+        return std::abs (parameter ("player", StreamingAudioFilePlayerProcessor::positionParameter) - share) <= 0.005;
+    }
+
+    /** Clicks the waveform at x (of 1000) until the cursor stands there, which also
+        shows that a track is loaded (without one a click places no cursor): a click that
+        comes while the freshly opened editor's window does not yet take the pointer is
+        lost (seen with the track list's buttons under load), and one more click at the
+        same place puts the cursor at the same place. */
+    bool placeCursor (juce::Rectangle<int> editor, int x)
+    {
+        return retryUntil ([&] { return cursorAt (x / 1000.0); }, [&] { clickAt (inEditor (editor, x, 150)); }, 3000);
+    }
+
+    /** Types a key into the editor that adds a marker at the cursor ("m" a trigger, "l" a
+        loop's end) and waits until the current track holds that many markers. */
+    bool addMarkerWithKey (const KorvaneProcess& app, const char* key, int markersAfter)
+    {
+        windowTool ({ "key", editorTitle, key, juce::String (app.getPid()) });
+        return waitUntil ([&] { return playerCount (StreamingAudioFilePlayerProcessor::numberOfMarkersParameter) == markersAfter; });
     }
 
     /** Drops the two files on the track list and double-clicks the first row to load
@@ -131,12 +174,18 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
         EXPECT_EQ (dropped.exitCode, 0) << dropped.output;
         const auto editor = windowGeometry (editorTitle, app);
         EXPECT_FALSE (editor.isEmpty());
-        const auto row = editor.getPosition() + juce::Point<int> (150, top + 265 + 30 + 15);
-        xdotool ({ "mousemove", juce::String (row.x), juce::String (row.y) });
-        juce::Thread::sleep (150);
-        xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        juce::Thread::sleep (800);
+        loadFirstTrack (editor);
         return editor;
+    }
+
+    /** Double-clicks the first row of the track list to load it. Nothing to wait for
+        before: the drop's files reach the list on the program's message loop before the
+        click does (the drop tool returns once the program took the drop, the click comes
+        after). What the click does is awaited by the step that needs it: the cursor
+        placed on the track's waveform (see placeCursor) shows a track is loaded. */
+    static void loadFirstTrack (juce::Rectangle<int> editor)
+    {
+        doubleClickAt (editor.getPosition() + juce::Point<int> (150, top + 265 + 30 + 15));
     }
 
     /** Double-clicks at a point of the screen (with Shift held when asked). */
@@ -167,9 +216,10 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     {
         doubleClickAt (flag);
         kindShown = 0;
-        if (! holdsWithin ([&] { return countWindows (app, toolTitle) > 0; }, 10000))
+        toolOf = &app;
+        // On the screen, not only made: the clicks that follow go to it.
+        if (! waitUntil ([&] { return shownWindows (app, toolTitle) > 0; }))
             return {};
-        juce::Thread::sleep (500);
         return windowGeometry (toolTitle, app);
     }
 
@@ -180,26 +230,36 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     void insertKind (juce::Rectangle<int> tool, int kind)
     {
         clickAt (tool.getPosition() + juce::Point<int> (90, 68));
-        juce::Thread::sleep (500);
+        juce::StringArray keys;
         for (int i = kindShown; i < kind; ++i)
-            typeKey ("Down");
+            keys.add ("Down");
         for (int i = kind; i < kindShown; ++i)
-            typeKey ("Up");
-        typeKey ("Return");
+            keys.add ("Up");
+        keys.add ("Return");
         kindShown = kind;
-        juce::Thread::sleep (500);
+        chooseInTool (keys);
+    }
+
+    /** The keys into the list the last click opened in the open tool, once its menu is on
+        the screen, and a wait until the menu has closed (see chooseInMenu). */
+    void chooseInTool (const juce::StringArray& keys)
+    {
+        if (toolOf == nullptr)
+            ADD_FAILURE() << "no action tool was opened";
+        else
+            chooseInMenu (*toolOf, keys);
     }
 
     /** Picks an item of a list in the tool: a click opens it, the arrow keys move
         (Down from nothing chosen reaches the first item) and Return takes it. */
-    static void pickFromList (juce::Point<int> list, int presses, const char* key = "Down")
+    void pickFromList (juce::Point<int> list, int presses, const char* key = "Down")
     {
         clickAt (list);
-        juce::Thread::sleep (500);
+        juce::StringArray keys;
         for (int i = 0; i < presses; ++i)
-            typeKey (key);
-        typeKey ("Return");
-        juce::Thread::sleep (400);
+            keys.add (key);
+        keys.add ("Return");
+        chooseInTool (keys);
     }
 
     /** Types a number into a dial-pad field of the tool: a click opens its keypad, the
@@ -207,16 +267,17 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     static bool typeIntoField (const KorvaneProcess& app, juce::Rectangle<int> tool, juce::Point<int> field, const juce::String& number)
     {
         clickAt (tool.getPosition() + field);
-        if (! holdsWithin ([&] { return countWindows (app, "Keypad") > 0; }, 5000))
+        // Typed once the keypad holds the keyboard: before, the digits would reach the tool.
+        if (! waitUntil ([&] { return windowTool ({ "focused", "Keypad", juce::String (app.getPid()) }).exitCode == 0; }))
         {
             rootGrab ("streaming-player-keypad-did-not-open");
             ADD_FAILURE() << "no keypad opened on the field at " << field.toString();
             return false;
         }
-        juce::Thread::sleep (300);
         typeText (number);
         typeKey ("Return");
-        juce::Thread::sleep (300);
+        // The click after the keys needs no pause: the X server hands the program the
+        // keys and the click in the order they were made.
         clickAt (tool.getPosition() + juce::Point<int> (600, 110));    // beside the keypad: it closes
         const bool closed = waitUntil ([&] { return countWindows (app, "Keypad") == 0; });
         if (! closed)
@@ -224,7 +285,6 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
             rootGrab ("streaming-player-keypad-did-not-close");
             ADD_FAILURE() << "the keypad of the field at " << field.toString() << " stayed open";
         }
-        juce::Thread::sleep (300);
         return closed;
     }
 
@@ -233,7 +293,8 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     {
         clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 45, 68));
         const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; });
-        juce::Thread::sleep (300);
+        if (closed)
+            toolOf = nullptr;
         return closed;
     }
 
@@ -242,7 +303,8 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     {
         clickAt (tool.getPosition() + juce::Point<int> (tool.getWidth() - 124, 68));
         const bool closed = waitUntil ([&] { return countWindows (app, toolTitle) == 0; });
-        juce::Thread::sleep (300);
+        if (closed)
+            toolOf = nullptr;
         return closed;
     }
 
@@ -256,7 +318,9 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
             const auto now = windowGeometry (editorTitle, app);
             const auto at = now.isEmpty() ? editor : now;
             clickAt (inEditor (at, 4, 150));      // the cursor to the start
-            juce::Thread::sleep (300);
+            // Play only from there: a bounded look, the retry clicks again when it is lost.
+            if (! holdsWithin ([&] { return cursorAt (0.004); }, 3000))
+                return;
             clickAt (inEditor (at, 1000 - 330 + 135, 265 + 70));
         }, 3000)) << logOfProcess (logFile(), app);
     }
@@ -272,6 +336,7 @@ struct StreamingPlayerShow : public KorvaneShowOnJack
     }
 
     int kindShown = 0;    ///< the kind the open tool's list shows
+    const KorvaneProcess* toolOf = nullptr;    ///< the process whose action tool is open
     juce::File first = folder.get().getChildFile ("Opening.wav");
     juce::File second = folder.get().getChildFile ("Encore.wav");
     const juce::String editorTitle { "Tracks : Streaming*" };
