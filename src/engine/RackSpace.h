@@ -2,6 +2,7 @@
 
 #include "engine/InternalBlockOwner.h"
 #include "engine/RackSpaceGraphOwner.h"
+#include "engine/RackSpaceScriptHost.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
 #include "script/vm/KVScriptRackspace.h"
@@ -57,7 +58,8 @@ class RackSpace : public juce::FileBasedDocument,
                   private juce::AsyncUpdater,
                   public KVScriptRackspace,
                   public InternalBlockOwner,
-                  public RackSpaceGraphOwner
+                  public RackSpaceGraphOwner,
+                  public RackSpaceScriptHost
 {
 public:
     //==============================================================================
@@ -518,6 +520,10 @@ private:
     // What its graph asks of the rackspace beyond its public calls (RackSpaceGraphOwner).
     void keepRemovedPlugin (Node::Ptr node) override;
     void advanceGigPlayHead (int numSamples) noexcept override;
+
+    // What its script owner asks of the rackspace beyond its public calls (RackSpaceScriptHost).
+    KVScriptRackspace& asScriptRackspace() noexcept override   { return *this; }
+    void markChanged() override                                { changed(); }
 
     void createAudioBlocks();
     void applyVariationToSongParts (int rackspaceIndex, int deletedIndex, int newCurrent);
