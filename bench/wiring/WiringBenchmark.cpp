@@ -10,6 +10,7 @@
 #include "EngineTestEnvironment.h"
 
 #include "base/WindowSystemPreparation.h"
+#include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "pluginwindows/WiringView.h"
 #include "ui/DefaultLookAndFeel.h"

@@ -1,10 +1,9 @@
 #include "engine/CachedObjectManager.h"
 
 #include "engine/EngineContext.h"
-#include "engine/RackSpace.h"
 
-CachedObjectManager::CachedObjectManager (RackSpace& o)
-    : owner (o)
+CachedObjectManager::CachedObjectManager (EngineContext& c, std::function<juce::AudioProcessorGraph*()> graphFinder)
+    : context (c), findGraph (std::move (graphFinder))
 {
 }
 
@@ -24,10 +23,12 @@ void CachedObjectManager::rebuild()
 {
     clear();
 
-    if (owner.getContext().isLoadingGig() || owner.getGraph() == nullptr)
+    auto* graph = findGraph();
+
+    if (context.isLoadingGig() || graph == nullptr)
         return;
 
-    for (auto* node : owner.getGraph()->getNodes())
+    for (auto* node : graph->getNodes())
     {
         const auto handle = node->properties["nodeHandleName"].toString();
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class RackSpace;
+class EngineContext;
 
 /**
     Finds the blocks of one rackspace by their handle ("nodeHandleName"), from any
@@ -22,7 +22,9 @@ class CachedObjectManager
 public:
     using Node = juce::AudioProcessorGraph::Node;
 
-    explicit CachedObjectManager (RackSpace& owner);
+    /** The table of one rackspace: its engine context (no rebuild while a gig loads)
+        and how to find its graph (null while it has none). */
+    CachedObjectManager (EngineContext& context, std::function<juce::AudioProcessorGraph*()> findGraph);
     virtual ~CachedObjectManager();
 
     /** Empties both tables. */
@@ -45,7 +47,8 @@ public:
     int size() const;
 
 private:
-    RackSpace& owner;
+    EngineContext& context;
+    std::function<juce::AudioProcessorGraph*()> findGraph;
     juce::HashMap<juce::String, Node*> handleToNode { 101 };
     juce::HashMap<Node*, juce::String> nodeToHandle { 101 };
     mutable juce::ReadWriteLock lock;

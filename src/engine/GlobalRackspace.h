@@ -99,7 +99,7 @@ public:
         bool mayRestWhenFaded() const noexcept override   { return true; }
 
         /** A rackspace-side block joins its owner's list in the registry. */
-        void setOwningRackSpace (RackSpace* rackspace) override;
+        void setOwningRackSpace (InternalBlockOwner* owner) override;
 
         /** The next activation ramps up from silence. */
         void rackspaceDeactivated() override;

@@ -1,7 +1,7 @@
 #include "engine/HostedStateCheck.h"
 
 #include "base/XmlFileReader.h"
-#include "engine/InternalPlugin.h"
+#include "engine/InternalBlockMark.h"
 #include "engine/Vst2StateCheck.h"
 
 bool isAcceptableHostedState (juce::AudioProcessor& processor, const void* data, size_t numBytes, juce::String& problem)
@@ -11,7 +11,7 @@ bool isAcceptableHostedState (juce::AudioProcessor& processor, const void* data,
 
     auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
 
-    if (instance == nullptr || dynamic_cast<const InternalPlugin*> (&processor) != nullptr
+    if (instance == nullptr || InternalBlockMark::isInternalBlock (processor)
          || instance->getPluginDescription().pluginFormatName != "VST3")
         return true;
 

@@ -2,10 +2,8 @@
 #include "base/AudioThreadCode.h"
 
 #include "base/UserFolders.h"
+#include "engine/InternalBlockOwner.h"
 #include "engine/PluginPresetFiles.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceGraph.h"
-#include "engine/PresetMenus.h"
 
 
 void InternalPlugin::describe (juce::PluginDescription& d, const juce::String& name,
@@ -50,11 +48,15 @@ InternalPlugin::PrimingScope::PrimingScope() noexcept    { primingGraph = true; 
 InternalPlugin::PrimingScope::~PrimingScope() noexcept   { primingGraph = false; }
 
 //==============================================================================
-void InternalPlugin::setOwningRackSpace (RackSpace* rackspace)   { owningRackSpace = rackspace; }
+void InternalPlugin::setOwningRackSpace (InternalBlockOwner* newOwner)
+{
+    owner = newOwner;
+    owningRackSpace = newOwner != nullptr ? &newOwner->getOwningRackSpace() : nullptr;
+}
 
 EngineContext* InternalPlugin::findContext() const noexcept
 {
-    return owningRackSpace != nullptr ? &owningRackSpace->getContext() : nullptr;
+    return owner != nullptr ? &owner->getContext() : nullptr;
 }
 bool InternalPlugin::registerOSCHandlers (const juce::String&)   { return false; }
 bool InternalPlugin::wantsUnthrottledParameterUpdates (int)      { return false; }
@@ -71,14 +73,10 @@ bool InternalPlugin::deferBypass()                               { return false;
 
 void InternalPlugin::finishDeferredBypass()
 {
-    if (auto* graph = owningRackSpace != nullptr ? owningRackSpace->getGraph() : nullptr)
-    {
-        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
+    if (owner != nullptr)
+        owner->suspendBlockUnderGraphLock (*this);
+    else
         suspendProcessing (true);
-        return;
-    }
-
-    suspendProcessing (true);
 }
 
 //==============================================================================

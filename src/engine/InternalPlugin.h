@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/InternalBlockMark.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class EngineContext;
+class InternalBlockOwner;
 class RackSpace;
 
 /**
@@ -23,12 +26,10 @@ class RackSpace;
     block must process correctly before it has an owner. Nothing here takes a lock but
     finishDeferredBypass (its graph's, as every bypass does).
 */
-class InternalPlugin : public juce::AudioPluginInstance
+class InternalPlugin : public juce::AudioPluginInstance,
+                       public InternalBlockMark
 {
 public:
-    /** The format name of every internal block. */
-    static constexpr const char* formatName = "Internal";
-
     /** The manufacturer written into every internal block's description. */
     static constexpr const char* manufacturerName = "Korvane";
 
@@ -56,15 +57,13 @@ public:
     /** Predictive loading may unload this block like an external plug-in. */
     bool unloadable = false;
 
-    /** The wiring view offers the channel and bus layout dialog for this block. */
-    bool busLayoutEditable = false;
-
     /** The block may be bypassed. */
     bool bypassable = true;
 
     //==============================================================================
-    /** Stores the owning rackspace; called whenever the block enters a rackspace graph. */
-    virtual void setOwningRackSpace (RackSpace* rackspace);
+    /** Stores the owning rackspace (null: none); called whenever the block enters a
+        rackspace graph. */
+    virtual void setOwningRackSpace (InternalBlockOwner* owner);
 
     /** The engine context of the owning rackspace, null while the block has none. */
     EngineContext* findContext() const noexcept;
@@ -184,5 +183,7 @@ public:
     bool loadUserPreset (const juce::String& presetName);
 
 private:
+    InternalBlockOwner* owner = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InternalPlugin)
 };

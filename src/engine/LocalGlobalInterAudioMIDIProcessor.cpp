@@ -270,9 +270,10 @@ juce::AudioProcessorEditor* GlobalRackspace::LocalGlobalInterAudioMIDIProcessor:
     return new LocalGlobalInterAudioMIDIProcessorEditor (*this);
 }
 
-void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setOwningRackSpace (RackSpace* rackspace)
+void GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::setOwningRackSpace (InternalBlockOwner* owner)
 {
-    InternalPlugin::setOwningRackSpace (rackspace);
+    InternalPlugin::setOwningRackSpace (owner);
+    auto* rackspace = owningRackSpace;
 
     // A block prepared before it entered its rackspace (the graph prepares a node as it
     // is added) grows the buffers now that it reaches the device through the context.

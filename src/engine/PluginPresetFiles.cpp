@@ -8,7 +8,7 @@
 #include "engine/StateCompression.h"
 #include "engine/HostedStateCheck.h"
 #include "engine/Vst2StateCheck.h"
-#include "engine/InternalPlugin.h"
+#include "engine/InternalBlockMark.h"
 #include "engine/ProcessorLayoutXml.h"
 #include "plugins/KVPluginDescription.h"
 #include "plugins/KnownPluginSettings.h"
@@ -35,7 +35,7 @@ bool describesAnotherPlugin (const juce::XmlElement& pluginElement, const juce::
     if (! stored.pluginFormatName.equalsIgnoreCase (target.pluginFormatName) || stored.uniqueId != target.uniqueId)
         return true;
 
-    return target.pluginFormatName == InternalPlugin::formatName && stored.name != target.name;
+    return target.pluginFormatName == InternalBlockMark::formatName && stored.name != target.name;
 }
 } // namespace
 
@@ -344,4 +344,24 @@ bool saveBlocksAsFavorite (const juce::String& blocksXmlText)
         showWarningBox ("Favorite not saved", saved.getErrorMessage(), false);
 
     return saved.wasOk();
+}
+
+juce::String getPresetBaseName (const juce::String& path)
+{
+    const auto name = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    const int dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (0, dot) : name;
+}
+
+juce::StringArray getPluginUserPresetNames (const juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    const juce::File folder (getPluginPresetFolder (plugin));
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (f.getFileName().matchesWildcard ("*.kvp_*", true))
+            names.add (getPresetBaseName (f.getFullPathName()));
+
+    names.sort (true);
+    return names;
 }

@@ -74,6 +74,13 @@ juce::Result importFxpData (juce::AudioPluginInstance& plugin, const juce::Memor
     is the preset folder or lies below it (compared without regard to case). */
 bool isStandardPresetLocation (const juce::String& savedFolder, const juce::String& presetFolder);
 
+/** The base names of the user presets (of every format) directly in the plug-in's
+    preset folder, sorted without regard to case; empty when the folder is missing. */
+juce::StringArray getPluginUserPresetNames (const juce::AudioPluginInstance& plugin);
+
+/** A file name up to its last "." (the whole name when it has none). */
+juce::String getPresetBaseName (const juce::String& path);
+
 //==============================================================================
 // The block menu's commands, each with its file chooser. A chooser closed without a
 // choice changes nothing; a failure is shown in a warning box naming its reason. Given

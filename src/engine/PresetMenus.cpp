@@ -1,7 +1,7 @@
 #include "engine/PresetMenus.h"
 
 #include "base/UserFolders.h"
-#include "engine/InternalPlugin.h"
+#include "engine/InternalBlockMark.h"
 #include "engine/PluginPresetFiles.h"
 
 namespace
@@ -37,13 +37,6 @@ bool isExcluded (const juce::String& folderName, const juce::String& excludedFol
     return excludedFolders.toLowerCase().contains (" " + folderName.toLowerCase() + " ");
 }
 } // namespace
-
-juce::String getPresetBaseName (const juce::String& path)
-{
-    const auto name = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
-    const int dot = name.lastIndexOfChar ('.');
-    return dot >= 0 ? name.substring (0, dot) : name;
-}
 
 int addFolderTreeToMenu (juce::PopupMenu& menu, const juce::String& folderPath, const juce::String& excludedFolders,
                          const juce::StringArray& patterns, std::function<void (const juce::String&)> choose,
@@ -123,7 +116,7 @@ void addPresetSubMenus (juce::AudioPluginInstance* processor, juce::PopupMenu& m
                          [processor] (const juce::String& path) { loadPluginPreset (processor, path); }, {});
     menu.addSubMenu ("KV User Presets", userPresets, true);
 
-    if (dynamic_cast<InternalPlugin*> (processor) != nullptr)
+    if (InternalBlockMark::isInternalBlock (*processor))
         return;
 
     juce::PopupMenu programs;
@@ -131,19 +124,6 @@ void addPresetSubMenus (juce::AudioPluginInstance* processor, juce::PopupMenu& m
 
     if (hasItemOtherThanSeparator (programs))
         menu.addSubMenu ("Plugin Presets", programs, true);
-}
-
-juce::StringArray getPluginUserPresetNames (const juce::AudioPluginInstance& plugin)
-{
-    juce::StringArray names;
-    const juce::File folder (getPluginPresetFolder (plugin));
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (f.getFileName().matchesWildcard ("*.kvp_*", true))
-            names.add (getPresetBaseName (f.getFullPathName()));
-
-    names.sort (true);
-    return names;
 }
 
 void findFilesRecursively (const juce::File& folder, const juce::String& pattern, juce::StringArray& results)

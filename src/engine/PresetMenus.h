@@ -38,13 +38,7 @@ void addPresetSubMenus (juce::AudioPluginInstance* processor, juce::PopupMenu& m
     ".vstpreset" file shows that file's base name. */
 void addProgramItems (juce::PopupMenu& menu, juce::AudioProcessor* processor);
 
-/** The base names of the user presets (of every format) directly in the plug-in's
-    preset folder, sorted without regard to case; empty when the folder is missing. */
-juce::StringArray getPluginUserPresetNames (const juce::AudioPluginInstance& plugin);
-
 /** Appends the full paths of the files in the folder and all its sub-folders whose
     names match the pattern (without regard to case). */
 void findFilesRecursively (const juce::File& folder, const juce::String& pattern, juce::StringArray& results);
 
-/** A file name up to its last "." (the whole name when it has none). */
-juce::String getPresetBaseName (const juce::String& path);

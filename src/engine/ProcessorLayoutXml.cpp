@@ -1,7 +1,7 @@
 #include "engine/ProcessorLayoutXml.h"
 #include "base/DocumentNames.h"
 #include "base/RegularExpressionManager.h"
-#include "engine/InternalPlugin.h"
+#include "engine/InternalBlockMark.h"
 
 #include <vector>
 
@@ -48,7 +48,7 @@ void readBusLayoutXml (const juce::XmlElement* e, juce::Array<juce::AudioChannel
 
 bool isBusLayoutStored (const juce::AudioProcessor& processor)
 {
-    auto* internal = dynamic_cast<const InternalPlugin*> (&processor);
+    auto* internal = InternalBlockMark::of (processor);
     return internal == nullptr || internal->busLayoutEditable;
 }
 

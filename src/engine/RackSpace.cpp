@@ -124,7 +124,7 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
       uid (juce::Uuid().toString()),
       oscPrefix (prefix),
       variationList (std::make_unique<RackSpaceVariations> (*this)),
-      state (std::make_unique<RackSpaceState> (*this)),
+      state (std::make_unique<RackSpaceState> (engineContext, [this]() -> juce::AudioProcessorGraph* { return getGraph(); })),
       midiBlockPart (std::make_unique<RackSpaceMidiBlocks> (*this)),
       loadingPart (std::make_unique<RackSpaceLoading> (*this)),
       blockNamePart (std::make_unique<RackSpaceBlockNames> (*this)),
@@ -416,6 +416,30 @@ juce::String RackSpace::getDocumentTitle()   { return name; }
 
 juce::File RackSpace::getLastDocumentOpened()                  { return juce::File (lastDocumentPath); }
 void RackSpace::setLastDocumentOpened (const juce::File& file) { lastDocumentPath = file.getFullPathName(); }
+
+void RackSpace::suspendBlockUnderGraphLock (juce::AudioProcessor& block)
+{
+    if (auto* graph = getGraph())
+    {
+        const RackSpaceGraph::LockScope locked (*graph);
+        block.suspendProcessing (true);
+        return;
+    }
+
+    block.suspendProcessing (true);
+}
+
+void RackSpace::keepRemovedPlugin (Node::Ptr node)
+{
+    if (auto* g = context.findGig())
+        g->cachePluginInstance (node);
+}
+
+KV_AUDIO_THREAD_CODE void RackSpace::advanceGigPlayHead (int numSamples) noexcept
+{
+    if (auto* g = context.findGig())
+        g->playHead.advance (numSamples);
+}
 
 //==============================================================================
 // Activation

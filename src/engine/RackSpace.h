@@ -3,6 +3,9 @@
 #include "engine/RackSpaceBlockNames.h"
 #include "engine/RackSpaceLoading.h"
 #include "engine/RackSpaceMidiBlocks.h"
+#include "engine/InternalBlockOwner.h"
+#include "engine/RackSpaceGraphOwner.h"
+#include "engine/RackSpaceScriptHost.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
 #include "engine/RackSpaceVariations.h"
@@ -56,7 +59,10 @@ class RackSpaceProcessorPlayer;
     The audio thread only reaches the rackspace through its graph and player.
 */
 class RackSpace : public juce::FileBasedDocument,
-                  public KVScriptRackspace
+                  public KVScriptRackspace,
+                  public InternalBlockOwner,
+                  public RackSpaceGraphOwner,
+                  public RackSpaceScriptHost
 {
 public:
     //==============================================================================
@@ -78,7 +84,7 @@ public:
     ~RackSpace() override;
 
     /** What the engine reaches of the application (handed over by whoever builds it). */
-    EngineContext& getContext() const noexcept   { return context; }
+    EngineContext& getContext() const noexcept override   { return context; }
 
     //==============================================================================
     // Kinds of rackspace
@@ -141,15 +147,15 @@ public:
 
     /** True when playing the graph in this block would only make silence, so that the
         player leaves it out (its outputs silent). Audio thread. */
-    virtual bool wouldPlayOnlySilence() const noexcept   { return false; }
+    bool wouldPlayOnlySilence() const noexcept override   { return false; }
 
     /** What a block left out still does besides silence. Audio thread. */
-    virtual void playSilentBlock (int /*numSamples*/) noexcept {}
+    void playSilentBlock (int /*numSamples*/) noexcept override {}
 
     /** Told after every change of the graph's blocks or wires (message thread), so that
         wouldPlayOnlySilence and isRestingAfterFade can stay loads of flags. An ordinary
         rackspace notes here whether every block of its graph may rest when faded. */
-    virtual void graphTopologyChanged();
+    void graphTopologyChanged() override;
 
     /** True while the rackspace deactivates, its output block's fade-out has reached
         silence (a whole block at gain 0 has run, no fade request waits) and every block
@@ -162,7 +168,7 @@ public:
     /** Tells the player that what decides isRestingAfterFade has changed (a fade
         request, the graph's blocks), so that a player resting on the callback hub looks
         again in the next block. Any thread, after the change. */
-    void wakeFromRest() noexcept;
+    void wakeFromRest() noexcept override;
 
     //==============================================================================
     // Visits (message thread), in graph order
@@ -313,7 +319,7 @@ public:
     RackSpaceMidiBlocks& midiBlocks() noexcept   { return *midiBlockPart; }
 
     /** Its fixed blocks, panel view, MIDI tables and handle cache (inside src/engine). */
-    RackSpaceState& getState() noexcept               { return *state; }
+    RackSpaceState& getState() noexcept override      { return *state; }
     const RackSpaceState& getState() const noexcept   { return *state; }
 
     /** Its graph, player, activity and fade-out. */
@@ -372,6 +378,19 @@ protected:
     juce::uint32 addMidiInBlock (const juce::String& deviceName);
 
 private:
+    // What its internal blocks ask of the rackspace (InternalBlockOwner).
+    RackSpace& getOwningRackSpace() noexcept override   { return *this; }
+    void suspendBlockUnderGraphLock (juce::AudioProcessor& block) override;
+
+    // What its graph asks of the rackspace beyond its public calls (RackSpaceGraphOwner).
+    void keepRemovedPlugin (Node::Ptr node) override;
+    void advanceGigPlayHead (int numSamples) noexcept override;
+
+    // What its script owner asks of the rackspace beyond its public calls (RackSpaceScriptHost).
+    KVScriptRackspace& asScriptRackspace() noexcept override   { return *this; }
+    void markChanged() override                                { changed(); }
+    juce::String getNodeHandleName (juce::uint32 nodeId) const override   { return blockNames().getNodeHandleName (nodeId); }
+
     void createAudioBlocks();
 
 

@@ -4,7 +4,6 @@
 #include "engine/RackSpaceState.h"
 
 #include "engine/EngineContext.h"
-#include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/InternalPlugin.h"
 #include "engine/NoDenormalsUnlessOff.h"
@@ -13,7 +12,7 @@
 #include <algorithm>
 #include <thread>
 
-RackSpaceGraph::RackSpaceGraph (RackSpace& o)
+RackSpaceGraph::RackSpaceGraph (RackSpaceGraphOwner& o)
     : owner (o)
 {
     // Edits made through the base class come back here as its change message.
@@ -80,8 +79,7 @@ bool RackSpaceGraph::removeNode (NodeID nodeId)
         // the audio thread has stopped playing it here.
         waitUntilPlansReleased();
 
-        if (auto* g = owner.getContext().findGig())
-            g->cachePluginInstance (removed);
+        owner.keepRemovedPlugin (removed);
     }
 
     owner.graphTopologyChanged();
@@ -170,8 +168,7 @@ void RackSpaceGraph::releaseResources()
 
 KV_AUDIO_THREAD_CODE void RackSpaceGraph::advancePlayHead (int numSamples) noexcept
 {
-    if (auto* g = owner.getContext().findGig())
-        g->playHead.advance (numSamples);
+    owner.advanceGigPlayHead (numSamples);
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraphOwner.h"
 #include "engine/RackSpaceRenderPlan.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -39,7 +39,7 @@ class RackSpaceGraph : public juce::AudioProcessorGraph,
                                   private juce::Timer
 {
 public:
-    explicit RackSpaceGraph (RackSpace& owner);
+    explicit RackSpaceGraph (RackSpaceGraphOwner& owner);
     ~RackSpaceGraph() override;
 
     /** Adds a node, as the base class does, and plays it from the next block. */
@@ -147,7 +147,7 @@ public:
         Null outside processBlock. Audio thread. */
     juce::AudioBuffer<float>* getCurrentOutput() noexcept   { return views.output; }
 
-    RackSpace& owner;
+    RackSpaceGraphOwner& owner;
 
 private:
     struct Retired;

@@ -11,7 +11,7 @@ KV_AUDIO_THREAD_CODE bool RackSpacePlayerDuties::isRestingAfterFade() const noex
     return outputBlock != nullptr && outputBlock->hasFadedToSilence() && graphMayRest.load (std::memory_order_relaxed);
 }
 
-RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpace& o)
+RackSpaceProcessorPlayer::RackSpaceProcessorPlayer (RackSpaceGraphOwner& o)
     : RackSpacePlayerDuties (o)
 {
 }

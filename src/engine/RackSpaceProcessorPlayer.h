@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioCallbackHub.h"
-#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraphOwner.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -12,12 +12,13 @@
     the player (after the hub's view of it) so that a block reaches the player's own
     state in a cache line or two. */
 class IOAudioProcessor;
+class RackSpaceGraph;
 
 struct RackSpacePlayerDuties
 {
-    explicit RackSpacePlayerDuties (RackSpace& o) noexcept : owner (o) {}
+    explicit RackSpacePlayerDuties (RackSpaceGraphOwner& o) noexcept : owner (o) {}
 
-    RackSpace& owner;
+    RackSpaceGraphOwner& owner;
 
     /** The rackspace's graph, handed over with the player (RackSpacePlayback::attach):
         the player's processor for the rackspace's whole life, released after it. */
@@ -64,7 +65,7 @@ class RackSpaceProcessorPlayer : public AudioCallbackHub::SilenceAwareCallback,
                                             public juce::AudioProcessorPlayer
 {
 public:
-    explicit RackSpaceProcessorPlayer (RackSpace& owner);
+    explicit RackSpaceProcessorPlayer (RackSpaceGraphOwner& owner);
 
     /** Prepares the base player for the device (called once by the rackspace). */
     void prepareForDevice (juce::AudioIODevice* device);

@@ -4,12 +4,11 @@
 #include "engine/MidiDeviceBlock.h"
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
-#include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
+#include "engine/RackSpaceScriptHost.h"
 #include "script/vm/RuntimeEngine.h"
 #include "script/vm/SymbolType.h"
 
-RackSpaceScriptOwner::RackSpaceScriptOwner (RackSpace& owner, const juce::String& displayName)
+RackSpaceScriptOwner::RackSpaceScriptOwner (RackSpaceScriptHost& owner, const juce::String& displayName)
     : KVScriptManager (owner.getOSCTable(), displayName, "Rackspace"),
       rackspace (owner)
 {
@@ -22,22 +21,22 @@ RackSpaceScriptOwner::~RackSpaceScriptOwner()
 }
 
 juce::String RackSpaceScriptOwner::getScriptOwnerName() const   { return rackspace.getName(); }
-KVScriptRackspace* RackSpaceScriptOwner::getOwningRackSpace()   { return &rackspace; }
-void RackSpaceScriptOwner::markOwnerChanged()                   { rackspace.changed(); }
+KVScriptRackspace* RackSpaceScriptOwner::getOwningRackSpace()   { return &rackspace.asScriptRackspace(); }
+void RackSpaceScriptOwner::markOwnerChanged()                   { rackspace.markChanged(); }
 
 std::vector<std::pair<juce::String, int>> RackSpaceScriptOwner::getHandleDeclarations()
 {
     std::vector<std::pair<juce::String, int>> declarations;
 
-    for (auto* node : rackspace.getGraph()->getNodes())
+    rackspace.forEachGraphNode ([this, &declarations] (juce::AudioProcessorGraph::Node* node)
     {
         const auto id = node->nodeID.uid;
-        const auto handle = rackspace.blockNames().getNodeHandleName (id);
+        const auto handle = rackspace.getNodeHandleName (id);
         if (handle.isNotEmpty() && rackspace.isNodeKVScriptEnabled (id))
             declarations.emplace_back (handle, rackspace.getBlockKind (id));
-    }
+    });
 
-    if (auto* panels = rackspace.getState().getPanelView())
+    if (auto* panels = rackspace.getPanelView())
         panels->visitWidgets ([&declarations] (PanelWidget* w)
         {
             if (w->handle.isNotEmpty())
@@ -156,10 +155,7 @@ void RackSpaceScriptOwner::bindBlockScriptCallbacks (bool removeOnly)
 {
     removeAllScriptParameterListeners();
 
-    if (rackspace.getGraph() == nullptr)
-        return;
-
-    for (auto* node : rackspace.getGraph()->getNodes())
+    rackspace.forEachGraphNode ([this, removeOnly] (juce::AudioProcessorGraph::Node* node)
     {
         const auto handle = node->properties["nodeHandleName"].toString();
 
@@ -167,12 +163,12 @@ void RackSpaceScriptOwner::bindBlockScriptCallbacks (bool removeOnly)
             bindScriptCallbacksForBlock (handle, node->getProcessor());
         else
             releaseScriptMidiCallbacks (node->getProcessor());
-    }
+    });
 }
 
 void RackSpaceScriptOwner::bindWidgetScriptCallbacks (bool removeOnly)
 {
-    auto* panels = rackspace.getState().getPanelView();
+    auto* panels = rackspace.getPanelView();
 
     if (panels == nullptr)
         return;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class PanelWidget;
-class RackSpace;
+class RackSpaceScriptHost;
 
 /**
     The owner of a rackspace's script: the script manager of one rackspace (every kind,
@@ -25,11 +25,8 @@ class RackSpaceScriptOwner : public KVScriptManager
 {
 public:
     /** The owner of the rackspace's script, shown under the name given. */
-    RackSpaceScriptOwner (RackSpace& owner, const juce::String& displayName);
+    RackSpaceScriptOwner (RackSpaceScriptHost& owner, const juce::String& displayName);
     ~RackSpaceScriptOwner() override;
-
-    /** The rackspace that owns the script. */
-    RackSpace& getRackSpace() const noexcept   { return rackspace; }
 
     /** The global rackspace's owner says so, and the word its error reports use (its
         constructor, before any script runs). */
@@ -101,7 +98,7 @@ public:
     CallbackSlot& getTempoChangedCallback() noexcept       { return tempoChangedCallback; }
 
 private:
-    RackSpace& rackspace;
+    RackSpaceScriptHost& rackspace;
     ScriptOwnerKind kind = ScriptOwnerKind::rackspace;
 
     std::map<juce::AudioProcessor*, std::unique_ptr<ScriptPluginParameterListener>> scriptParameterListeners;

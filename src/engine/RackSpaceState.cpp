@@ -2,8 +2,8 @@
 
 #include "engine/RackPanelView.h"
 
-RackSpaceState::RackSpaceState (RackSpace& owner)
-    : cachedObjects (owner)
+RackSpaceState::RackSpaceState (EngineContext& context, std::function<juce::AudioProcessorGraph*()> findGraph)
+    : cachedObjects (context, std::move (findGraph))
 {
 }
 

@@ -5,12 +5,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
+class EngineContext;
 class IOAudioProcessor;
 class PanelWidget;
 class RackPanelView;
-class RackSpace;
+class RackSpacePreset;
 class VantorButton;
 
 /**
@@ -24,7 +26,8 @@ class VantorButton;
 class RackSpaceState
 {
 public:
-    explicit RackSpaceState (RackSpace& owner);
+    /** The rackspace's engine context and how to find its graph, for the handle cache. */
+    RackSpaceState (EngineContext& context, std::function<juce::AudioProcessorGraph*()> findGraph);
     ~RackSpaceState();
 
     //==============================================================================

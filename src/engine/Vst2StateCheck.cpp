@@ -1,6 +1,6 @@
 #include "engine/Vst2StateCheck.h"
 
-#include "engine/InternalPlugin.h"
+#include "engine/InternalBlockMark.h"
 
 #include <cstring>
 
@@ -149,6 +149,6 @@ bool isAcceptableVst2State (const void* data, size_t size, int currentProgram, j
 bool isHostedVst2 (const juce::AudioProcessor& processor)
 {
     auto* instance = dynamic_cast<const juce::AudioPluginInstance*> (&processor);
-    return instance != nullptr && dynamic_cast<const InternalPlugin*> (&processor) == nullptr
+    return instance != nullptr && ! InternalBlockMark::isInternalBlock (processor)
             && instance->getPluginDescription().pluginFormatName == "VST";
 }

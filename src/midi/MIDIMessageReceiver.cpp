@@ -131,9 +131,9 @@ MIDIMessageReceiver::~MIDIMessageReceiver()
     cancelPendingUpdate();
 }
 
-void MIDIMessageReceiver::setOwningRackSpace (RackSpace* rackspace)
+void MIDIMessageReceiver::setOwningRackSpace (InternalBlockOwner* owner)
 {
-    InternalPlugin::setOwningRackSpace (rackspace);
+    InternalPlugin::setOwningRackSpace (owner);
 
     // The deferred releases belong to the listener they were handed to: they go before
     // the block changes to another one.

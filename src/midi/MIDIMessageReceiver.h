@@ -261,7 +261,7 @@ public:
     void bindScriptMidiCallbacks (RuntimeEngine* engine, const juce::String& handle) override;
     void addedToEditedRackspace() override   { registerMidiInputCallback(); }
     bool deferBypass() override;
-    void setOwningRackSpace (RackSpace* rackspace) override;
+    void setOwningRackSpace (InternalBlockOwner* owner) override;
 
     /** The MIDI control listener of the block's context (its rackspace's, else the one
         it was made with), null when there is none (any thread). */

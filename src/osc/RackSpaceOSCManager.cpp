@@ -9,7 +9,6 @@
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "osc/OSCCommandArguments.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCUtils.h"
@@ -158,7 +157,7 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
 
     auto withProcessor = [rackspace, handle] (const std::function<void (juce::uint32 nodeId, juce::AudioProcessor&)>& action)
     {
-        rackspace->getState().getCachedObjects().withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
+        rackspace->withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
         {
             if (node != nullptr && node->getProcessor() != nullptr)
                 action (node->nodeID.uid, *node->getProcessor());

@@ -14,7 +14,6 @@
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
-#include "engine/RackSpaceState.h"
 #include "engine/RackSpaceOSCCommands.h"
 #include "engine/RackSpacePreset.h"
 #include "midicontrol/MIDIControlListener.h"
@@ -847,7 +846,7 @@ bool VantorWidget::isInGlobalRackspace() const
 
 ConsumedEventTable* VantorWidget::getOwnConsumedTable() const
 {
-    return owningRackSpace != nullptr ? &owningRackSpace->getState().getConsumedMidiEvents() : nullptr;
+    return RackSpace::getMidiTables (owningRackSpace).consumed;
 }
 
 //==============================================================================

@@ -2,7 +2,6 @@
 
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
-#include "engine/RackSpaceState.h"
 #include "widgets/VantorWidget.h"
 
 namespace

@@ -4,6 +4,7 @@
 #include "base/MusicalText.h"
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
+#include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "internalplugins/autosampler/AutoSampleFileName.h"
 #include "internalplugins/autosampler/AutoSampleGeneratorEditor.h"

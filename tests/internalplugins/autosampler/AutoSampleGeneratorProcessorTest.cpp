@@ -9,6 +9,7 @@
 #include "internalplugins/autosampler/DecentSamplerPreset.h"
 #include "base/DialogService.h"
 #include "base/MusicalText.h"
+#include "engine/RackSpace.h"
 #include "engine/RackSpaceGraph.h"
 #include "MessagePump.h"
 #include "QuietProcessor.h"
