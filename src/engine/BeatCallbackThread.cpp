@@ -1,12 +1,12 @@
 #include "engine/BeatCallbackThread.h"
 
-GigManager::BeatCallbackThread::BeatCallbackThread (GigManager& o)
-    : juce::Thread ("Beat callbacks"), owner (o)
+BeatCallbackThread::BeatCallbackThread (std::function<void (int, int)> q)
+    : juce::Thread ("Beat callbacks"), queueBeat (std::move (q))
 {
     startThread();
 }
 
-GigManager::BeatCallbackThread::~BeatCallbackThread()
+BeatCallbackThread::~BeatCallbackThread()
 {
     signalThreadShouldExit();
     wakeUp.post();
@@ -17,7 +17,7 @@ GigManager::BeatCallbackThread::~BeatCallbackThread()
     idle.wait (1000);
 }
 
-void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
+void BeatCallbackThread::push (int bar, int beat) noexcept
 {
     {
         const auto scope = fifo.write (1);
@@ -33,7 +33,7 @@ void GigManager::BeatCallbackThread::push (int bar, int beat) noexcept
     wakeUp.post();
 }
 
-bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
+bool BeatCallbackThread::waitUntilIdle (int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
@@ -48,7 +48,7 @@ bool GigManager::BeatCallbackThread::waitUntilIdle (int timeoutMs)
     return true;
 }
 
-void GigManager::BeatCallbackThread::run()
+void BeatCallbackThread::run()
 {
     while (! threadShouldExit())
     {
@@ -61,7 +61,7 @@ void GigManager::BeatCallbackThread::run()
                 next = beats[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
             }
 
-            owner.queueBeatCallbacks (next.bar, next.beat);
+            queueBeat (next.bar, next.beat);
             pending.fetch_sub (1);
         }
 

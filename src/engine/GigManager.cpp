@@ -114,7 +114,7 @@ GigManager::GigManager (EngineContext& engineContext)
     gigTempo = playHead.getBpm();
     gigTimeSigNumerator = playHead.getTimeSigNumerator();
     gigTimeSigDenominator = playHead.getTimeSigDenominator();
-    beatCallbackThread = std::make_unique<BeatCallbackThread> (*this);
+    beatCallbackThread = std::make_unique<BeatCallbackThread> ([this] (int bar, int beat) { queueBeatCallbacks (bar, beat); });
     predictiveTimer = std::make_unique<PredictiveLoadingTimer> (*this);
     deviceChannelFollower = std::make_unique<DeviceChannelFollower> (*this);
 

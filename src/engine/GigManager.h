@@ -17,6 +17,7 @@
 namespace ableton { class Link; }
 
 class BackgroundRackspace;
+class BeatCallbackThread;
 class DeviceChannelFollower;
 class EngineContext;
 class GigLoadProgress;
@@ -709,9 +710,6 @@ private:
     int oscSuspensionDepth = 0;
     juce::String lastSaveError;
     std::vector<std::function<void()>> afterLoadActions;
-
-    /** The thread that queues the scripts' beat callbacks (BeatCallbackThread.h). */
-    class BeatCallbackThread;
 
     void makeCurrentAgain (int index);
     bool enterSwitchLockWaiting();

@@ -80,7 +80,7 @@ private:
 };
 
 //==============================================================================
-IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, RackSpace::RackSpaceGraph* g)
+IOAudioProcessor::IOAudioProcessor (EngineContext& engineContext, int type, RackSpaceGraph* g)
     : InternalPlugin (makeBuses (type, activeChannelsFor (engineContext, type))),
       context (engineContext),
       ioType (type),
@@ -819,7 +819,7 @@ void IOAudioProcessor::connectionAdded (int channel)
 
     if (graph != nullptr)
     {
-        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
+        const RackSpaceGraph::LockScope locked (*graph);
         const juce::ScopedLock sl (graph->getCallbackLock());
         ++channels[(size_t) channel].connections;
     }
@@ -836,7 +836,7 @@ void IOAudioProcessor::connectionRemoved (int channel)
 
     if (graph != nullptr)
     {
-        const RackSpace::RackSpaceGraph::LockScope locked (*graph);
+        const RackSpaceGraph::LockScope locked (*graph);
         const juce::ScopedLock sl (getCallbackLock());
         --channels[(size_t) channel].connections;
     }
@@ -880,7 +880,7 @@ void IOAudioProcessor::resetFade()
     {
         if (graph != nullptr)
         {
-            const RackSpace::RackSpaceGraph::LockScope locked (*graph);
+            const RackSpaceGraph::LockScope locked (*graph);
             suspendProcessing (false);
         }
         else
@@ -1109,7 +1109,7 @@ bool IOAudioProcessor::startInputRecording (const juce::File& folder)
     {
         // The audio thread reads the recorders in every block: they are exchanged and
         // switched on together, between two blocks.
-        std::optional<RackSpace::RackSpaceGraph::LockScope> locked;
+        std::optional<RackSpaceGraph::LockScope> locked;
 
         if (graph != nullptr)
             locked.emplace (*graph);

@@ -2,7 +2,7 @@
 
 #include "engine/AudioRecorder.h"
 #include "engine/InternalPlugin.h"
-#include "engine/RackSpace.h"
+#include "engine/RackSpaceGraph.h"
 
 #include <array>
 #include <atomic>
@@ -52,7 +52,7 @@ public:
 
     /** A block of the type for a graph (null: not in a graph, as when only a
         description is wanted). */
-    IOAudioProcessor (EngineContext& context, int ioType, RackSpace::RackSpaceGraph* graph);
+    IOAudioProcessor (EngineContext& context, int ioType, RackSpaceGraph* graph);
     ~IOAudioProcessor() override;
 
     /** The engine the block was made for (its device, levels and options). */
@@ -237,7 +237,7 @@ private:
     // block's own state from two cache lines.
     EngineContext& context;
     const int ioType;
-    RackSpace::RackSpaceGraph* graph;
+    RackSpaceGraph* graph;
     int numChannels;   // changed only while no block runs (adoptChannelCount)
     const bool routeVirtualOutputs;
     std::atomic<bool> recordingInputs { false };
