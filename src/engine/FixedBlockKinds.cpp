@@ -1,6 +1,5 @@
 #include "engine/FixedBlockKinds.h"
 
-#include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 
 KVPluginDescription FixedBlockKinds::readDescription (const juce::XmlElement& processorElement)
@@ -20,11 +19,9 @@ namespace
         outputs only ("To" of one side shares its uid with "From" of the other). */
     bool isInterBlockOfSide (const juce::PluginDescription& description, bool rackspaceSide)
     {
-        using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
-
         return description.pluginFormatName.equalsIgnoreCase (InternalPlugin::formatName)
-            && ((description.uniqueId == InterBlock::getKindUid (rackspaceSide, true) && description.numInputChannels > 0)
-                 || (description.uniqueId == InterBlock::getKindUid (rackspaceSide, false) && description.numOutputChannels > 0));
+            && ((description.uniqueId == FixedBlockKinds::interBlockUid (rackspaceSide, true) && description.numInputChannels > 0)
+                 || (description.uniqueId == FixedBlockKinds::interBlockUid (rackspaceSide, false) && description.numOutputChannels > 0));
     }
 }
 

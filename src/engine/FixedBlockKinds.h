@@ -23,6 +23,13 @@ public:
         which the global rackspace never takes. */
     static bool isRackspaceSideInterBlock (const juce::PluginDescription& description);
 
+    /** The uid of each kind of inter-rackspace block ("To" of one side shares its uid
+        with "From" of the other). */
+    static int interBlockUid (bool isRackspaceSide, bool isSender)
+    {
+        return isRackspaceSide == isSender ? 10104242 : 1010970;
+    }
+
     /** A rackspace's audio input or output block. */
     static bool isAudioBlock (const juce::PluginDescription& description);
 

@@ -4,6 +4,7 @@
 
 #include "engine/AudioCallbackHub.h"
 #include "engine/EngineContext.h"
+#include "engine/FixedBlockKinds.h"
 #include "engine/GigManager.h"
 #include "engine/IOAudioProcessor.h"
 #include "engine/LocalGlobalInterAudioMIDIProcessorEditor.h"
@@ -206,7 +207,7 @@ juce::String GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getKindName (b
 
 int GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getKindUid (bool isRackspaceSide, bool isSender)
 {
-    return isRackspaceSide == isSender ? 10104242 : 1010970;
+    return FixedBlockKinds::interBlockUid (isRackspaceSide, isSender);
 }
 
 const juce::String GlobalRackspace::LocalGlobalInterAudioMIDIProcessor::getName() const
