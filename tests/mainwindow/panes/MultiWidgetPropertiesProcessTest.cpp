@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 struct MultiWidgetPropertiesProcess : public kvtest::KorvaneShowOnJack
@@ -113,14 +115,17 @@ TEST_F (MultiWidgetPropertiesProcess, TwoKnobsSelectedInEditModeAreAlignedLeftBy
     const int lowerHalf = words[1].getIntValue() + words[3].getIntValue() / 2;
 
     const auto shot = kvtest::getScreenshotFolder().getChildFile ("alignment-process-two-selected.png");
-    std::optional<juce::Point<int>> button;
+    // The button is clicked where two pictures in a row show it, not while the
+    // properties area may still be changing its page as the selection grows (one
+    // selected widget shows the widget's page, two the alignment page).
+    std::optional<juce::Point<int>> button, before;
     kvtest::waitUntil ([&]
     {
         kvtest::rootGrab ("alignment-process-two-selected");
-        button = findAlignLeftButton (shot, lowerHalf);
+        before = std::exchange (button, findAlignLeftButton (shot, lowerHalf));
         if (! button)
             key ("ctrl+a", *app);
-        return button.has_value();
+        return button.has_value() && before == button;
     });
     ASSERT_TRUE (button.has_value()) << "the alignment buttons never showed";
 
