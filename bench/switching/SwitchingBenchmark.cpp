@@ -1029,7 +1029,7 @@ int main (int argc, char** argv)
         juce::uint32 mask = 0;
 
         for (size_t i = 0; i < rackspaces.size(); ++i)
-            if (rackspaces[i]->isRestingAfterFade() && ! rackspaces[i]->getState().getAudioOutputBlock()->isSuspended())
+            if (rackspaces[i]->getPlayback().isRestingAfterFade() && ! rackspaces[i]->getState().getAudioOutputBlock()->isSuspended())
                 mask |= 1u << i;
 
         return mask;

@@ -25,6 +25,7 @@
 #include "engine/PanelWidget.h"
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceInterRackspaceBlocks.h"
 #include "engine/RackSpacePlayback.h"
 #include "engine/RackSpaceState.h"
 #include "scripthost/GigScript.h"
@@ -1510,9 +1511,9 @@ void GigManager::setInterRackspacePairCount (int pairs)
 
     for (int i = 0; i < getNumRackspaces(); ++i)
         if (auto* r = getRackspace (i))
-            r->rebuildInterRackspaceBlocks (count);
+            RackSpaceInterRackspaceBlocks (*r).rebuild (count);
 
-    globalRackspace->rebuildInterRackspaceBlocks (count);
+    RackSpaceInterRackspaceBlocks (*globalRackspace).rebuild (count);
 }
 
 juce::StringArray GigManager::getRackspacesUsingInterRackspaceChannelsAbove (int channelCount)
@@ -1524,10 +1525,10 @@ juce::StringArray GigManager::getRackspacesUsingInterRackspaceChannelsAbove (int
 
     for (int i = 0; i < getNumRackspaces() && names.size() < 5; ++i)
         if (auto* r = getRackspace (i))
-            if (r->usesInterRackspaceChannelAbove (channelCount))
+            if (RackSpaceInterRackspaceBlocks (*r).usesChannelAbove (channelCount))
                 names.add (r->getName());
 
-    if (names.size() < 5 && globalRackspace->usesInterRackspaceChannelAbove (channelCount))
+    if (names.size() < 5 && RackSpaceInterRackspaceBlocks (*globalRackspace).usesChannelAbove (channelCount))
         names.add ("Global Rackspace");
 
     return names;

@@ -166,7 +166,7 @@ RackSpace::RackSpace (EngineContext& engineContext, const juce::String& rackspac
     playback->getPlayer()->setProcessor (getGraph());
 
     createAudioBlocks();
-    state->setOmniMidiInNodeId (addMidiInBlock ("OMNI"));
+    state->setOmniMidiInNodeId (midiBlockPart->addMidiInBlock ("OMNI"));
     graphTopologyChanged();
 
     if (state->getAudioOutputBlock() != nullptr)
@@ -205,11 +205,6 @@ void RackSpace::graphTopologyChanged()
     playback->setGraphMayRest (mayRest);
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpace::isRestingAfterFade() const noexcept
-{
-    return playback->isRestingAfterFade();
-}
-
 void RackSpace::wakeFromRest() noexcept
 {
     if (playback != nullptr)
@@ -241,32 +236,6 @@ void RackSpace::createAudioBlocks()
         if (auto* player = playback->getPlayer())
             player->outputBlock = out;
     }
-}
-
-juce::uint32 RackSpace::addMidiInBlock (const juce::String& deviceName)
-{
-    // Without the MIDI blocks (InternalPluginRegistry) a rackspace has no MIDI In block.
-    auto block = InternalPluginRegistry::create (InternalPluginRegistry::midiIn, deviceName);
-    auto* b = dynamic_cast<InternalPlugin*> (block.get());
-
-    if (b == nullptr)
-        return 0;
-
-    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (b))
-        midiIn->setScriptOwner (&scriptOwner);
-
-    b->setRateAndBufferSizeDetails (getGraph()->getSampleRate(), getGraph()->getBlockSize());
-    b->prepareToPlay (getGraph()->getSampleRate(), getGraph()->getBlockSize());
-
-    auto node = getGraph()->addNode (std::move (block));
-
-    if (node == nullptr)
-        return 0;
-
-    blockNamePart->setNodeName (node.get(), b->getName());
-    b->setOwningRackSpace (this);
-    changed();
-    return node->nodeID.uid;
 }
 
 RackSpace::~RackSpace()
@@ -751,15 +720,6 @@ juce::AudioProcessor* RackSpace::getProcessorForNode (juce::uint32 nodeId) const
     return nullptr;
 }
 
-bool RackSpace::withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
-{
-    return state->getCachedObjects().withNodeForHandle (handle, function);
-}
-
-bool RackSpace::isOmniMidiInNode (juce::uint32 nodeId) const noexcept
-{
-    return nodeId == state->getOmniMidiInNodeId();
-}
 
 //==============================================================================
 // Block operations
@@ -1228,97 +1188,6 @@ bool RackSpace::setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProc
     return ok;
 }
 
-void RackSpace::rebuildInterRackspaceBlocks (int pairCount)
-{
-    state->getCachedObjects().clear();
-    const auto nodes = getGraph()->getNodes();
-
-    for (int i = nodes.size(); --i >= 0;)
-    {
-        auto* old = dynamic_cast<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor*> (nodes[i]->getProcessor());
-
-        if (old == nullptr)
-            continue;
-
-        const auto nodeId = nodes[i]->nodeID.uid;
-        const bool isSender = old->isSender();
-        juce::OwnedArray<Connection> connections;
-        getGraph()->getConnectionsOfNode (nodeId, connections);
-        const auto properties = nodes[i]->properties;
-        const auto widgets = state->getPanelView() != nullptr ? state->getPanelView()->findWidgetsMappedToNode (nodeId)
-                                                 : std::vector<std::pair<PanelWidget*, int>>();
-
-        auto block = std::make_unique<GlobalRackspace::LocalGlobalInterAudioMIDIProcessor> (pairCount,
-                                                                                           ! isGlobalOrBackgroundRackspace(),
-                                                                                           isSender);
-        auto* node = addProcessorNode (std::move (block), nodeId);
-
-        if (node == nullptr)
-            continue;
-
-        node->properties = properties;
-        const auto handle = properties["nodeHandleName"].toString();
-
-        if (handle.isNotEmpty())
-        {
-            node->properties.set ("nodeHandleName", juce::String());
-            blockNamePart->setNodeHandleName (nodeId, handle);
-        }
-
-        const int numParameters = node->getProcessor()->getParameters().size();
-
-        for (auto& wp : widgets)
-        {
-            if (wp.second < numParameters)
-            {
-                wp.first->setMappedNode (nodeId);
-                wp.first->setMappedParameter (wp.second);
-            }
-        }
-
-        for (auto* c : connections)
-        {
-            if (getGraph()->canConnect (*c))
-            {
-                getGraph()->addConnection (*c);
-                changed();
-            }
-        }
-
-        changed();
-    }
-
-    state->getCachedObjects().rebuild();
-    context.broadcast (NotificationNames::rackSpaceModified);
-
-    if (auto* g = context.findGig(); g != nullptr && g->globalRackspaceSelected)
-        context.broadcast (NotificationNames::showGlobalRackSpace);
-}
-
-bool RackSpace::usesInterRackspaceChannelAbove (int channelCount) const
-{
-    bool uses = false;
-
-    forEachGraphNode ([&] (Node* node)
-    {
-        if (uses || ! isInterRackspaceBlock (node->getProcessor()))
-            return;
-
-        for (const auto& c : getGraph()->getConnections())
-        {
-            if ((c.source.nodeID == node->nodeID && c.source.channelIndex >= channelCount)
-                 || (c.destination.nodeID == node->nodeID && c.destination.channelIndex >= channelCount))
-            {
-                uses = true;
-                return;
-            }
-        }
-    });
-
-    return uses;
-}
-
-
 //==============================================================================
 // Block names, handles and flags
 //==============================================================================
@@ -1345,54 +1214,6 @@ bool RackSpace::isSyncedToMidiClock() const
     auto* g = context.findGig();
     return settings.syncClock && ! (g != nullptr && g->isLinkEnabled());
 }
-
-void RackSpace::convertLegacyBlockPositions()
-{
-    // The conversion needs the wiring view's visible area; without a main window the
-    // positions are left as they are.
-    if (! context.state().mainWindowExists.load())
-        return;
-
-    forEachGraphNode ([this] (Node* node)
-    {
-        if (node->nodeID.uid == state->getAudioInputNodeId() || node->nodeID.uid == state->getAudioOutputNodeId())
-        {
-            node->properties.set ("x", 0);
-            node->properties.set ("y", 0);
-        }
-        else
-        {
-            node->properties.set ("x", juce::jlimit (0.0, 1.0, (double) node->properties["x"]));
-            node->properties.set ("y", juce::jlimit (0.0, 1.0, (double) node->properties["y"]));
-        }
-    });
-
-    changed();
-}
-
-bool RackSpace::compileScript (bool showErrors)
-{
-    KVScriptManager::CompileResult result;
-    bool compiled = false;
-
-    try
-    {
-        compiled = scriptOwner.compile (result, true).status != CompileStatus::failed;
-    }
-    catch (const std::exception& e)
-    {
-        // A failure outside the compiler (a plug-in throwing while the script binds to
-        // it) is a failed compile as well: the rackspace goes on without its script.
-        ScriptRuntimeLog::postScriptLogLine (scriptOwner.getMessagePrefix() + juce::String::fromUTF8 (e.what()), true);
-        scriptOwner.stopScript (false);
-    }
-
-    if (! compiled && showErrors)
-        showWarningBox ("Check script", "Compilation failed. Please check your script for errors", false);
-
-    return compiled;
-}
-
 
 juce::AudioProcessorGraph::Node* RackSpace::getNodeForId (juce::uint32 nodeId) const
 {
@@ -1473,4 +1294,3 @@ RackSpace::MidiTables RackSpace::getMidiTables (RackSpace* rackspace) noexcept
 
     return { &rackspace->state->getMidiAssignments(), &rackspace->state->getConsumedMidiEvents() };
 }
-

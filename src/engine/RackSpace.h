@@ -50,7 +50,7 @@ class RackSpaceProcessorPlayer;
     activate() registers it; deactivate() either unregisters it at once or lets it
     fade until its output has stayed below 0.001 for five ticks of a 100 ms timer.
     Once the fade has reached silence the graph rests for the rest of that countdown
-    (isRestingAfterFade): the player stays registered but leaves the graph out.
+    (getPlayback().isRestingAfterFade): the player stays registered but leaves the graph out.
     Neither prepares, releases nor rebuilds the graph.
 
     Threads: the message thread, except activate(), deactivate(), the variation switch
@@ -153,19 +153,11 @@ public:
     void playSilentBlock (int /*numSamples*/) noexcept override {}
 
     /** Told after every change of the graph's blocks or wires (message thread), so that
-        wouldPlayOnlySilence and isRestingAfterFade can stay loads of flags. An ordinary
+        wouldPlayOnlySilence and the rest after a fade can stay loads of flags. An ordinary
         rackspace notes here whether every block of its graph may rest when faded. */
     void graphTopologyChanged() override;
 
-    /** True while the rackspace deactivates, its output block's fade-out has reached
-        silence (a whole block at gain 0 has run, no fade request waits) and every block
-        of its graph may stop there (external plug-ins, and internal blocks that say so):
-        the player of an ordinary rackspace then leaves the graph out, its outputs
-        silent, until an activation resets the fade or the fade timer unregisters it.
-        Holdover starts no fade and never rests. Any thread; the audio thread asks. */
-    bool isRestingAfterFade() const noexcept;
-
-    /** Tells the player that what decides isRestingAfterFade has changed (a fade
+    /** Tells the player that what decides the rest after a fade has changed (a fade
         request, the graph's blocks), so that a player resting on the callback hub looks
         again in the next block. Any thread, after the change. */
     void wakeFromRest() noexcept override;
@@ -181,14 +173,6 @@ public:
 
     /** The processor of a node, or null. */
     juce::AudioProcessor* getProcessorForNode (juce::uint32 nodeId) const;
-
-    /** Runs the function with the block of that handle (null when none has it) under
-        the handle cache's read lock; the function must not change the graph. Any
-        thread. True when a block has the handle. */
-    bool withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
-
-    /** True for the node of the "OMNI" MIDI In block every rackspace starts with. */
-    bool isOmniMidiInNode (juce::uint32 nodeId) const noexcept;
 
     //==============================================================================
     // Block operations
@@ -207,16 +191,6 @@ public:
 
     /** Changes a block's bus layout (with the processor suspended and prepared again). */
     bool setPluginBusesLayout (juce::uint32 nodeId, const juce::AudioProcessor::BusesLayout& layout);
-
-    /** Replaces every inter-rackspace block by one of the pair count in force, under
-        the same node id, with its properties, handle, connections (those the new block
-        can take) and widget bindings (those below its parameter count). The caller
-        holds the audio-callback lock. */
-    void rebuildInterRackspaceBlocks (int pairCount);
-
-    /** True when a connection of an inter-rackspace block uses a channel index at or
-        above the count (a MIDI connection always does). */
-    bool usesInterRackspaceChannelAbove (int channelCount) const;
 
 
     //==============================================================================
@@ -258,7 +232,6 @@ public:
 
     /** True when the rackspace follows MIDI clock ("syncClock") and Link is off. */
     bool isSyncedToMidiClock() const;
-    void convertLegacyBlockPositions();
 
     //==============================================================================
     // What the rackspace's script reaches of it.
@@ -269,18 +242,13 @@ public:
     VantorWidget* findWidgetByHandle (const juce::String& handle) const override;
     void setWidgetScriptTag (VantorWidget* widget, int tag) override;
 
-    /** Compiles the rackspace's script again after something it binds to changed
-        (block handles, script switches, a reload) and starts it. A script that does
-        not compile leaves the rackspace without a running script; with showErrors the
-        performer is told in one "Check script" box. True when the script compiled or
-        is empty. Message thread. */
-    bool compileScript (bool showErrors);
 
     /** The rackspace's panels (null until its view is made). */
     RackPanelView* getPanelView() const noexcept;
 
     /** The node of the rackspace's audio input block (input) or audio output block. */
     juce::uint32 getAudioNodeId (bool input) const noexcept;
+
 
     /** The widget MIDI tables that a widget restored into this rackspace fills (both
         null without a rackspace). */
@@ -373,9 +341,6 @@ private:
 
 protected:
     EngineContext& context;
-
-    /** Adds the MIDI In block for "OMNI" (the constructor's seventh step). */
-    juce::uint32 addMidiInBlock (const juce::String& deviceName);
 
 private:
     // What its internal blocks ask of the rackspace (InternalBlockOwner).

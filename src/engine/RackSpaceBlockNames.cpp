@@ -367,3 +367,8 @@ void RackSpaceBlockNames::forgetOSCEchoes()
 {
     oscParameterListeners.clear();
 }
+
+bool RackSpaceBlockNames::withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const
+{
+    return rackspace.getState().getCachedObjects().withNodeForHandle (handle, function);
+}

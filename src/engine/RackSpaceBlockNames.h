@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -42,6 +43,11 @@ public:
     juce::String getNodeHandleName (juce::uint32 nodeId) const;
     juce::String makeUniqueHandleName (const juce::String& wanted) const;
     bool setNodeHandleName (juce::uint32 nodeId, const juce::String& handle);
+
+    /** Runs the function with the block of that handle (null when none has it) under
+        the handle cache's read lock; the function must not change the graph. Any
+        thread. True when a block has the handle. */
+    bool withNodeForHandle (const juce::String& handle, const std::function<void (Node*)>& function) const;
 
     /** Empties the table and enters every block whose handle is not blank, under its
         handle as stored (of two blocks with one handle, the later in the graph); the

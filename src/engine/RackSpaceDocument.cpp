@@ -715,7 +715,7 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
         context.broadcast (NotificationNames::presetChanged);
 
     if (g != nullptr && g->readingVersion <= 4.0f)
-        rackspace.convertLegacyBlockPositions();
+        convertLegacyBlockPositions();
 
     if (progress != nullptr)
         progress ("Loaded " + rackspace.getName());
@@ -726,6 +726,30 @@ void RackSpaceDocument::restoreFromXml (const juce::XmlElement& element, int& ma
 //==============================================================================
 // The rackspace file
 //==============================================================================
+void RackSpaceDocument::convertLegacyBlockPositions()
+{
+    // The conversion needs the wiring view's visible area; without a main window the
+    // positions are left as they are.
+    if (! context.state().mainWindowExists.load())
+        return;
+
+    rackspace.forEachGraphNode ([this] (RackSpace::Node* node)
+    {
+        if (node->nodeID.uid == rackspace.getState().getAudioInputNodeId() || node->nodeID.uid == rackspace.getState().getAudioOutputNodeId())
+        {
+            node->properties.set ("x", 0);
+            node->properties.set ("y", 0);
+        }
+        else
+        {
+            node->properties.set ("x", juce::jlimit (0.0, 1.0, (double) node->properties["x"]));
+            node->properties.set ("y", juce::jlimit (0.0, 1.0, (double) node->properties["y"]));
+        }
+    });
+
+    rackspace.changed();
+}
+
 juce::Result RackSpaceDocument::load (const juce::File& file)
 {
     juce::String problem;

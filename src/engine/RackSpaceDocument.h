@@ -40,6 +40,11 @@ public:
                          bool asCopy, bool placeholders,
                          const std::function<void (const juce::String&)>& progress);
 
+    /** Brings block positions of an older document into the wiring view's range (the
+        audio blocks to the origin, the others clamped to 0..1); without a main window
+        they stay as they are. */
+    void convertLegacyBlockPositions();
+
     /** The rackspace file: read whole and checked, or written whole. */
     juce::Result load (const juce::File& file);
     juce::Result save (const juce::File& file);

@@ -295,7 +295,7 @@ bool RackSpaceLoading::loadPlugins (bool deferred)
 
     // A script that cannot run leaves the blocks loaded; its editor shows why.
     if (rackspace.getScriptOwner().compileEnabled.load() && ! rackspace.getContext().state().scriptingDisabled.load())
-        rackspace.compileScript (false);
+        rackspace.getScriptOwner().compileScript (false);
 
     rackspace.getContext().broadcast (NotificationNames::rackspaceLoadStateChanged);
 

@@ -1,10 +1,12 @@
 #include "engine/RackSpaceMidiBlocks.h"
 
 #include "engine/EngineContext.h"
+#include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiDeviceBlock.h"
 #include "engine/MidiPortDirectory.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceState.h"
 
 RackSpaceMidiBlocks::RackSpaceMidiBlocks (RackSpace& owner)
     : rackspace (owner)
@@ -151,4 +153,36 @@ void RackSpaceMidiBlocks::refreshMidiInBlockNames()
     });
 
     rackspace.changed();
+}
+
+juce::uint32 RackSpaceMidiBlocks::addMidiInBlock (const juce::String& deviceName)
+{
+    // Without the MIDI blocks (InternalPluginRegistry) a rackspace has no MIDI In block.
+    auto block = InternalPluginRegistry::create (InternalPluginRegistry::midiIn, deviceName);
+    auto* b = dynamic_cast<InternalPlugin*> (block.get());
+
+    if (b == nullptr)
+        return 0;
+
+    if (auto* midiIn = dynamic_cast<MidiDeviceBlock*> (b))
+        midiIn->setScriptOwner (&rackspace.getScriptOwner());
+
+    auto* graph = rackspace.getGraph();
+    b->setRateAndBufferSizeDetails (graph->getSampleRate(), graph->getBlockSize());
+    b->prepareToPlay (graph->getSampleRate(), graph->getBlockSize());
+
+    auto node = graph->addNode (std::move (block));
+
+    if (node == nullptr)
+        return 0;
+
+    rackspace.blockNames().setNodeName (node.get(), b->getName());
+    b->setOwningRackSpace (&rackspace);
+    rackspace.changed();
+    return node->nodeID.uid;
+}
+
+bool RackSpaceMidiBlocks::isOmniMidiInNode (juce::uint32 nodeId) const noexcept
+{
+    return nodeId == rackspace.getState().getOmniMidiInNodeId();
 }

@@ -47,6 +47,13 @@ public:
     /** How a MIDI input is shown: the current rig's alias of it, else its own name. */
     juce::String shownMidiInputName (const juce::String& deviceName) const;
 
+    /** Adds a MIDI In block for the device (prepared for the graph, named after it,
+        owned by the rackspace); its node id, or 0 without the MIDI blocks. */
+    juce::uint32 addMidiInBlock (const juce::String& deviceName);
+
+    /** True for the node of the "OMNI" MIDI In block every rackspace starts with. */
+    bool isOmniMidiInNode (juce::uint32 nodeId) const noexcept;
+
 private:
     RackSpace& rackspace;
 

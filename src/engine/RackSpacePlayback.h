@@ -126,7 +126,12 @@ public:
         where the audio thread reads it), and wakes the player. */
     void setGraphMayRest (bool mayRest) noexcept;
 
-    /** See RackSpace::isRestingAfterFade. */
+    /** True while the rackspace deactivates, its output block's fade-out has reached
+        silence (a whole block at gain 0 has run, no fade request waits) and every block
+        of its graph may stop there (external plug-ins, and internal blocks that say so):
+        the player of an ordinary rackspace then leaves the graph out, its outputs
+        silent, until an activation resets the fade or the fade timer unregisters it.
+        Holdover starts no fade and never rests. Any thread; the audio thread asks. */
     bool isRestingAfterFade() const noexcept;
 
     /** Tells a player resting on the hub to look again in the next block. */

@@ -31,7 +31,7 @@ struct RackSpacePlayerDuties
     bool mayBeLeftOut = false;
 
     /** The graph is left out while the rackspace rests after its fade-out reached
-        silence (RackSpace::isRestingAfterFade); cleared by setPlayerDuties. */
+        silence (RackSpacePlayback::isRestingAfterFade); cleared by setPlayerDuties. */
     bool restsWhenFaded = true;
 
     /** Every block of the graph may rest when faded (RackSpace::graphTopologyChanged,
@@ -43,7 +43,7 @@ struct RackSpacePlayerDuties
         outlives the player). */
     IOAudioProcessor* outputBlock = nullptr;
 
-    /** True while the rackspace rests after its fade (RackSpace::isRestingAfterFade),
+    /** True while the rackspace rests after its fade (RackSpacePlayback::isRestingAfterFade),
         from the player's own state and the output block's fade: nothing else of the
         rackspace is read. Any thread. */
     bool isRestingAfterFade() const noexcept;

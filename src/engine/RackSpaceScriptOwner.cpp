@@ -6,7 +6,9 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpaceScriptHost.h"
 #include "script/vm/RuntimeEngine.h"
+#include "script/vm/ScriptRuntimeLog.h"
 #include "script/vm/SymbolType.h"
+#include "ui/MessageBoxes.h"
 
 RackSpaceScriptOwner::RackSpaceScriptOwner (RackSpaceScriptHost& owner, const juce::String& displayName)
     : KVScriptManager (owner.getOSCTable(), displayName, "Rackspace"),
@@ -204,4 +206,27 @@ void RackSpaceScriptOwner::queueWidgetScriptCallback (PanelWidget& widget, doubl
                                                                  RuntimeEngine::CallbackArgument::integer (tag),
                                                                  RuntimeEngine::CallbackArgument::real (newValue) });
                    });
+}
+
+bool RackSpaceScriptOwner::compileScript (bool showErrors)
+{
+    KVScriptManager::CompileResult result;
+    bool compiled = false;
+
+    try
+    {
+        compiled = compile (result, true).status != CompileStatus::failed;
+    }
+    catch (const std::exception& e)
+    {
+        // A failure outside the compiler (a plug-in throwing while the script binds to
+        // it) is a failed compile as well: the rackspace goes on without its script.
+        ScriptRuntimeLog::postScriptLogLine (getMessagePrefix() + juce::String::fromUTF8 (e.what()), true);
+        stopScript (false);
+    }
+
+    if (! compiled && showErrors)
+        showWarningBox ("Check script", "Compilation failed. Please check your script for errors", false);
+
+    return compiled;
 }

@@ -57,6 +57,13 @@ public:
     void resolveOwnerCallbacks() override;
     void clearOwnerCallbacks() override;
 
+    /** Compiles the script again after something it binds to changed (block handles,
+        script switches, a reload) and starts it. A script that does not compile leaves
+        the rackspace without a running script; with showErrors the performer is told in
+        one "Check script" box. True when the script compiled or is empty. Message
+        thread. */
+    bool compileScript (bool showErrors);
+
     //==============================================================================
     // What the script binds to in the rackspace's blocks and widgets (message thread)
     /** Every block with a handle and the script flag gets its callbacks (unless

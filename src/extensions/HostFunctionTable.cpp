@@ -246,7 +246,7 @@ bool withBlock (const char* pluginHandle, bool useGlobalRackspace, const std::fu
         return false;
 
     bool found = false;
-    rackspace->withNodeForHandle (textIn (pluginHandle), [&] (Node* node)
+    rackspace->blockNames().withNodeForHandle (textIn (pluginHandle), [&] (Node* node)
     {
         if (node == nullptr)
             return;
@@ -316,7 +316,7 @@ void KV_SetPluginParameter (Handle, const char* pluginHandle, int index, double 
             if (rackspace == nullptr)
                 return;
             Node::Ptr node;
-            rackspace->withNodeForHandle (handle, [&] (Node* n) { node = n; });
+            rackspace->blockNames().withNodeForHandle (handle, [&] (Node* n) { node = n; });
             if (node != nullptr)
                 if (auto* window = PluginWindow::getWindowFor (rackspace, node.get(), 0))
                 {

@@ -1081,7 +1081,7 @@ bool MIDIMessageReceiver::registerOSCHandlers (const juce::String& handle)
             if (! message.has_value())
                 return;
 
-            rackspace->withNodeForHandle (handle, [&] (juce::AudioProcessorGraph::Node* node)
+            rackspace->blockNames().withNodeForHandle (handle, [&] (juce::AudioProcessorGraph::Node* node)
             {
                 if (node != nullptr)
                     if (auto* block = dynamic_cast<MIDIMessageReceiver*> (node->getProcessor()))

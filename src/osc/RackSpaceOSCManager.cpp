@@ -157,7 +157,7 @@ void RackSpaceOSCManager::registerBlockHandle (const juce::String& handle)
 
     auto withProcessor = [rackspace, handle] (const std::function<void (juce::uint32 nodeId, juce::AudioProcessor&)>& action)
     {
-        rackspace->withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
+        rackspace->blockNames().withNodeForHandle (handle, [&action] (juce::AudioProcessorGraph::Node* node)
         {
             if (node != nullptr && node->getProcessor() != nullptr)
                 action (node->nodeID.uid, *node->getProcessor());

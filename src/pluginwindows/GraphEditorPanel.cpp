@@ -468,7 +468,7 @@ void GraphEditorPanel::removeSelectedBlocks (bool ask)
     }
 
     if (scriptEnabled)
-        rackSpace->compileScript (true);
+        rackSpace->getScriptOwner().compileScript (true);
 
     updateComponents();
     rackSpace->addChangeListener (this);
@@ -1283,7 +1283,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
 
                 // The script names its blocks by handle: it binds to them when compiled.
                 if (r->getScriptOwner().hasScript())
-                    r->compileScript (true);
+                    r->getScriptOwner().compileScript (true);
 
                 self->repaint();
                 return;
@@ -1307,7 +1307,7 @@ void GraphEditorPanel::showBlockMenu (PluginComponent* block)
                         r->blockNames().setNodeKVScriptEnabled (nodeId, script);
 
                     if ((handle != old || script != oldScript) && r->getScriptOwner().hasScript())
-                        r->compileScript (true);
+                        r->getScriptOwner().compileScript (true);
                 }
 
                 self->updateComponents();

@@ -317,7 +317,7 @@ void PluginComponent::placeIfNeverPlaced()
     {
         x = (vx + w * 0.5) / pw;  y = (vy + h - bh * 0.5) / ph;
     }
-    else if (rackspace != nullptr && rackspace->isOmniMidiInNode (nodeId))
+    else if (rackspace != nullptr && rackspace->midiBlocks().isOmniMidiInNode (nodeId))
     {
         x = (vx + w * 0.25) / pw; y = (vy + bh * 2.0) / ph;
     }

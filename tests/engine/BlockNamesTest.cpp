@@ -1,6 +1,7 @@
 #include "EngineTestEnvironment.h"
 #include "engine/ChameleonAudioProcessor.h"
 #include "engine/RackSpace.h"
+#include "engine/RackSpaceDocument.h"
 #include "engine/RackSpaceState.h"
 #include "osc/RackSpaceOSCManager.h"
 #include "widgets/RackView.h"
@@ -149,11 +150,11 @@ TEST (BlockNames, LegacyPositionsAreConvertedOnlyWithAMainWindow)
     n.node (n.a)->properties.set ("y", 0.3);
     n.node (n.r.getState().getAudioInputNodeId())->properties.set ("x", 0.6);
 
-    n.r.convertLegacyBlockPositions();
+    RackSpaceDocument (n.r).convertLegacyBlockPositions();
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.7);
 
     env.context().state().mainWindowExists = true;
-    n.r.convertLegacyBlockPositions();
+    RackSpaceDocument (n.r).convertLegacyBlockPositions();
     env.context().state().mainWindowExists = false;
 
     EXPECT_EQ ((double) n.node (n.a)->properties["x"], 1.0);

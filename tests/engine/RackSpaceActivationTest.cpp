@@ -408,7 +408,7 @@ TEST (RackSpaceActivation, AGraphFadedToSilenceRestsUnlessABlockActsOutsideItAnd
             env.process (512);
 
         EXPECT_EQ (p.outputPeak(), 0.0f);
-        EXPECT_EQ (p.rack.isRestingAfterFade(), c.rests);
+        EXPECT_EQ (p.rack.getPlayback().isRestingAfterFade(), c.rests);
 
         if (c.rests)
         {
@@ -473,10 +473,10 @@ TEST (RackSpaceActivation, ActivatingARestingRackspacePlaysFromTheNextBlock)
     env.process (512);
     env.process (512);
     ASSERT_EQ (inputFade (p), faded) << "the faded graph ran";
-    ASSERT_TRUE (p.rack.isRestingAfterFade());
+    ASSERT_TRUE (p.rack.getPlayback().isRestingAfterFade());
 
     p.rack.activate (true);
-    EXPECT_FALSE (p.rack.isRestingAfterFade()) << "a waiting reset must end the rest";
+    EXPECT_FALSE (p.rack.getPlayback().isRestingAfterFade()) << "a waiting reset must end the rest";
     EXPECT_EQ (env.hub->getNumCallbacks(), 1);
 
     env.process (512);
@@ -487,7 +487,7 @@ TEST (RackSpaceActivation, ActivatingARestingRackspacePlaysFromTheNextBlock)
     // Deactivated again, it fades and rests again.
     fadeToSilence (env, p);
     env.process (512);
-    EXPECT_TRUE (p.rack.isRestingAfterFade());
+    EXPECT_TRUE (p.rack.getPlayback().isRestingAfterFade());
 }
 
 TEST (RackSpaceActivation, AddingOrRemovingABlockDuringTheFadeDecidesTheRestAgain)
@@ -501,16 +501,16 @@ TEST (RackSpaceActivation, AddingOrRemovingABlockDuringTheFadeDecidesTheRestAgai
 
     fadeToSilence (env, p);
     env.process (512);
-    EXPECT_FALSE (p.rack.isRestingAfterFade());
+    EXPECT_FALSE (p.rack.getPlayback().isRestingAfterFade());
 
     p.rack.removePlugin (out, false);
-    EXPECT_TRUE (p.rack.isRestingAfterFade());
+    EXPECT_TRUE (p.rack.getPlayback().isRestingAfterFade());
     float faded = inputFade (p);
     env.process (512);
     EXPECT_EQ (inputFade (p), faded);
 
     ASSERT_GT (p.rack.addPlugin (kvtest::internalDescription ("Scriptlet")), 0);
-    EXPECT_FALSE (p.rack.isRestingAfterFade());
+    EXPECT_FALSE (p.rack.getPlayback().isRestingAfterFade());
     faded = inputFade (p);
     env.process (512);
     EXPECT_LT (inputFade (p), faded);

@@ -258,7 +258,7 @@ TEST (RackSpaceScriptOwner, ItsOwnRecompileReportsAScriptThatDoesNotCompileInOne
     auto& r = *env.gig->getRackspace (env.gig->addNewRackspace ("R", false));
 
     r.getScriptOwner().setSource ("var x : Integer\n");
-    ASSERT_TRUE (r.compileScript (true));
+    ASSERT_TRUE (r.getScriptOwner().compileScript (true));
 
     struct Case { const char* source; bool showErrors; bool compiles; int boxes; };
     const Case cases[] = {
@@ -271,7 +271,7 @@ TEST (RackSpaceScriptOwner, ItsOwnRecompileReportsAScriptThatDoesNotCompileInOne
     {
         DialogService::ScopedHandler boxes;
         r.getScriptOwner().setSource (c.source);
-        EXPECT_EQ (r.compileScript (c.showErrors), c.compiles) << c.source;
+        EXPECT_EQ (r.getScriptOwner().compileScript (c.showErrors), c.compiles) << c.source;
         ASSERT_EQ ((int) boxes.getRequests().size(), c.boxes) << c.source;
 
         if (! c.compiles)

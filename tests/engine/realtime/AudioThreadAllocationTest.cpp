@@ -594,7 +594,7 @@ TEST (AudioThread, SwitchesAndTheirFadesTakeNoLockOfOursOnTheAudioThread)
     for (int block = 0; block < 8; ++block)
         ASSERT_TRUE (env.process (256));
 
-    EXPECT_TRUE (left->isRestingAfterFade());
+    EXPECT_TRUE (left->getPlayback().isRestingAfterFade());
     ASSERT_TRUE (gig.switchToRackspace (1 - gig.getCurrentRackspaceIndex(), -1, false, nullptr));
 
     for (int block = 0; block < 4; ++block)
