@@ -51,6 +51,7 @@ juce::String KVJackAudioIODevice::open (const juce::BigInteger& inputChannels, c
     error.clear();
 
     jack_status_t status {};
+    announcedSize.store (0);
     sizeClient = jack_client_open (sizeClientName, JackNoStartServer, &status);
 
     if (sizeClient != nullptr)
@@ -86,6 +87,7 @@ void KVJackAudioIODevice::closeSizeClient()
         sizeClient = nullptr;
     }
     cancelPendingUpdate();
+    stopTimer();
 }
 
 void KVJackAudioIODevice::close()
@@ -167,6 +169,7 @@ void KVJackAudioIODevice::audioDeviceError (const juce::String& message)
 int KVJackAudioIODevice::bufferSizeChanged (unsigned int newSize, void* self)
 {
     auto* device = static_cast<KVJackAudioIODevice*> (self);
+    device->announcedSize.store ((int) newSize, std::memory_order_release);
 
     if ((int) newSize != device->preparedSize.load (std::memory_order_acquire))
         device->triggerAsyncUpdate();
@@ -179,6 +182,27 @@ void KVJackAudioIODevice::handleAsyncUpdate()
     if (outer == nullptr || ! inner->isOpen())
         return;
 
+    // JUCE's device reads the size from its own client, which the server tells on that
+    // client's notification thread, maybe after it told the size client: restarting
+    // before then would prepare the callback for the old size again and leave every
+    // block of the new size silent. So the size is looked at again every 10 ms until
+    // the device reports what the server announced (for at most two seconds).
+    const int announced = announcedSize.load (std::memory_order_acquire);
+
+    if (announced > 0 && inner->getCurrentBufferSizeSamples() != announced)
+    {
+        if (! isTimerRunning())
+            looksLeft = 200;
+
+        if (looksLeft-- > 0)
+        {
+            startTimer (10);
+            return;
+        }
+    }
+
+    stopTimer();
+
     if (inner->getCurrentBufferSizeSamples() == preparedSize.load())
         return;
 
@@ -188,4 +212,9 @@ void KVJackAudioIODevice::handleAsyncUpdate()
     stop();
     start (callback);
     ++sizeRestarts;
+}
+
+void KVJackAudioIODevice::timerCallback()
+{
+    handleAsyncUpdate();
 }

@@ -19,13 +19,15 @@ struct _jack_client;
 
     Threads: open, close, start, stop and the restart run on the message thread. The
     buffer-size callback comes on JACK's notification thread and only posts the
-    restart. The audio callback runs on JACK's process thread; until the restart, a
+    restart; the restart waits until JUCE's device (a client of its own, told of the
+    new size on its own notification thread) reports the size the server announced. The audio callback runs on JACK's process thread; until the restart, a
     block of another size than the one the callback was prepared for is given silence
     and never reaches the callback.
 */
 class KVJackAudioIODevice : public juce::AudioIODevice,
                             private juce::AudioIODeviceCallback,
-                            private juce::AsyncUpdater
+                            private juce::AsyncUpdater,
+                            private juce::Timer
 {
 public:
     /** Takes JUCE's device of the same name. */
@@ -79,6 +81,7 @@ private:
     void audioDeviceStopped() override;
     void audioDeviceError (const juce::String& message) override;
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     static int bufferSizeChanged (unsigned int newSize, void* self);
     void closeSizeClient();
@@ -87,6 +90,8 @@ private:
     _jack_client* sizeClient = nullptr;
     juce::AudioIODeviceCallback* outer = nullptr;    // changed only while inner is stopped
     std::atomic<int> preparedSize { 0 };
+    std::atomic<int> announcedSize { 0 };   // the size the server last told the size client of
+    int looksLeft = 0;                      // while JUCE's own client has not yet taken it
     juce::String error;
     int sizeRestarts = 0;
 

@@ -36,7 +36,7 @@ bool settles (Condition&& condition)
             since = juce::Time::getMillisecondCounter();
 
         return juce::Time::getMillisecondCounter() - since >= 250;
-    }, 5000);
+    });
 }
 
 bool setUpSettles (juce::AudioDeviceManager& dm, const juce::String& expected)
