@@ -29,8 +29,8 @@
     own runs processBlockBypassed. A node's own bypass flag is taken when the plan is
     built, so that a block reads nothing of the nodes (a block of the host is bypassed
     by suspending its processor, and nothing of the host sets that flag): a plan whose
-    flags changed no longer matches the graph. It runs under its processor's callback lock when the
-    caller asks for that (while another thread may take the lock: RackSpaceGraph's
+    flags changed no longer matches the graph. A node runs under its processor's callback
+    lock when the caller asks for that (while another thread may take the lock: RackSpaceGraph's
     LockScope) and always for a block of ours whose own code takes that lock
     (InternalPlugin::takesItsCallbackLock).
     The graph's own I/O nodes (juce::AudioProcessorGraph::AudioGraphIOProcessor) do
