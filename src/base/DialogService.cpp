@@ -265,15 +265,6 @@ DialogService::ScopedHandler::ScopedHandler (int answer)
 }
 
 DialogService::ScopedHandler::ScopedHandler (Handler answerer)
+    : RecordingHandlerScope (&DialogService::setHandler, std::move (answerer))
 {
-    previous = setHandler ([this, answerer] (Request& r)
-                           {
-                               requests.push_back (r);
-                               return answerer (r);
-                           });
-}
-
-DialogService::ScopedHandler::~ScopedHandler()
-{
-    setHandler (std::move (previous));
 }

@@ -200,15 +200,6 @@ FileChooserService::Handler FileChooserService::setHandler (Handler handler)
 }
 
 FileChooserService::ScopedHandler::ScopedHandler (Handler answerer)
+    : RecordingHandlerScope (&FileChooserService::setHandler, std::move (answerer))
 {
-    previous = setHandler ([this, answerer] (const Request& r)
-                           {
-                               requests.push_back (r);
-                               return answerer (r);
-                           });
-}
-
-FileChooserService::ScopedHandler::~ScopedHandler()
-{
-    setHandler (std::move (previous));
 }

@@ -11,6 +11,7 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
+#include "inspectors/PredictiveLoadingProgress.h"
 #include "inspectors/RackspaceListCommands.h"
 
 namespace
@@ -110,8 +111,7 @@ RacksAndVariations::~RacksAndVariations()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
 
-    if (auto* g = context.findGig())
-        g->predictiveLoadingProgress = nullptr;
+    PredictiveLoadingProgress::stopFollowing (context);
 }
 
 void RacksAndVariations::paint (juce::Graphics& g)
@@ -301,41 +301,25 @@ void RacksAndVariations::subscribeToGlobalMessages()
 {
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
     {
-        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this] { leaveGlobalRackspaceView(); });
-        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this] { enterGlobalRackspaceView(); });
-        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, [this] { leaveGlobalRackspaceView(); });
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this] { showGlobalRackspaceView (false); });
+        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this] { showGlobalRackspaceView (true); });
+        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, [this] { showGlobalRackspaceView (false); });
     }
 }
 
-void RacksAndVariations::enterGlobalRackspaceView()
+void RacksAndVariations::showGlobalRackspaceView (bool global)
 {
-    btnShowGlobalRackspace.setToggleState (true, juce::dontSendNotification);
+    btnShowGlobalRackspace.setToggleState (global, juce::dontSendNotification);
 
     if (auto* g = context.findGig())
-        g->globalRackspaceSelected = true;
+        g->globalRackspaceSelected = global;
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
-        b->setVisible (false);
+        b->setVisible (! global);
 
-    lblRackspaces.setText ("GLOBAL RACKSPACE", juce::dontSendNotification);
-    lblRackspaces.setColour (juce::Label::backgroundColourId, globalRackspaceAccentColour);
-    lblGlobalRackspace.setVisible (true);
-    resized();
-}
-
-void RacksAndVariations::leaveGlobalRackspaceView()
-{
-    btnShowGlobalRackspace.setToggleState (false, juce::dontSendNotification);
-
-    if (auto* g = context.findGig())
-        g->globalRackspaceSelected = false;
-
-    for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
-        b->setVisible (true);
-
-    lblRackspaces.setText ("RACKSPACES", juce::dontSendNotification);
-    lblRackspaces.setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
-    lblGlobalRackspace.setVisible (false);
+    lblRackspaces.setText (global ? "GLOBAL RACKSPACE" : "RACKSPACES", juce::dontSendNotification);
+    lblRackspaces.setColour (juce::Label::backgroundColourId, global ? globalRackspaceAccentColour : juce::Colour (0x00ffffff));
+    lblGlobalRackspace.setVisible (global);
     resized();
 }
 
@@ -345,36 +329,14 @@ void RacksAndVariations::updatePredictiveLoadingStatus (bool installCallback)
     statusBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (installCallback)
-    {
-        if (auto* g = context.findGig())
-        {
-            juce::Component::SafePointer<RacksAndVariations> pane (this);
-            g->predictiveLoadingProgress = [pane] (bool on, double fraction)
-            {
-                if (pane != nullptr)
-                    pane->onPredictiveLoadingProgress (on, fraction);
-            };
-        }
-    }
+        PredictiveLoadingProgress::follow (context, *this, statusBar);
     else
     {
         setPredictiveLoadingProgress (1.0);
     }
 }
 
-void RacksAndVariations::onPredictiveLoadingProgress (bool predictiveLoadingOn, double fraction)
-{
-    if (predictiveLoadingOn != statusBar.isVisible())
-    {
-        statusBar.setVisible (predictiveLoadingOn);
-        resized();
-    }
-
-    setPredictiveLoadingProgress (fraction);
-}
-
 void RacksAndVariations::setPredictiveLoadingProgress (double fraction)
 {
-    statusBar.setText (fraction < 1.0 ? "Predicting..." : "Loaded");
-    statusBar.setProgress (fraction);
+    PredictiveLoadingProgress::show (statusBar, fraction);
 }

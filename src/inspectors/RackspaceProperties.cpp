@@ -11,12 +11,17 @@ const char* const denominators[] = { "1", "2", "4", "8", "16" };
 
 juce::String seconds (double value)   { return juce::String (value, 1) + "s"; }
 
-void setUpSlider (juce::Slider& slider, const char* tooltip)
+// A slider of seconds (0 to 10 by tenths) with its tooltip, placed on the dialog.
+void addSecondsSlider (juce::Component& dialog, juce::Slider::Listener& listener, juce::Slider& slider,
+                       const char* tooltip, juce::Rectangle<int> bounds)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 10.0, 0.1);
     slider.setTooltip (tooltip);
+    slider.setBounds (bounds);
+    slider.addListener (&listener);
+    dialog.addAndMakeVisible (slider);
 }
 
 // Field labels of the box that describes the dialog.
@@ -55,10 +60,8 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     lblTempo.setBounds (72, 64, 56, 24);
     addAndMakeVisible (lblTempo);
 
-    setUpSlider (sliderRackspaceDeactivationTimeout, "This rackspace will be smoothly silenced within the specified amount of time");
-    sliderRackspaceDeactivationTimeout.setBounds (152, 228, 256, 24);
-    sliderRackspaceDeactivationTimeout.addListener (this);
-    addAndMakeVisible (sliderRackspaceDeactivationTimeout);
+    addSecondsSlider (*this, *this, sliderRackspaceDeactivationTimeout,
+                      "This rackspace will be smoothly silenced within the specified amount of time", { 152, 228, 256, 24 });
 
     setUpLabel (lblTailLength, juce::Justification::centredLeft);
     lblTailLength.setTooltip ("Maximum time to persist audio smoothly after switching to another rackspace");
@@ -68,10 +71,8 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     setUpLabel (lblDeactivationTimeoutText, juce::Justification::centredRight);
     addAndMakeVisible (lblDeactivationTimeoutText);
 
-    setUpSlider (sliderRackspaceDeactivationTimeoutIn, "Input to this rackspace will be smoothly silenced within the specified amount of time");
-    sliderRackspaceDeactivationTimeoutIn.setBounds (152, 204, 256, 24);
-    sliderRackspaceDeactivationTimeoutIn.addListener (this);
-    addAndMakeVisible (sliderRackspaceDeactivationTimeoutIn);
+    addSecondsSlider (*this, *this, sliderRackspaceDeactivationTimeoutIn,
+                      "Input to this rackspace will be smoothly silenced within the specified amount of time", { 152, 204, 256, 24 });
 
     setUpLabel (lblDeactivationTimeoutTextIn, juce::Justification::centredRight);
     addAndMakeVisible (lblDeactivationTimeoutTextIn);

@@ -72,6 +72,22 @@ namespace
 
             return gig->getRackspaceByUid (rackspaceUid);
         }
+
+        // Makes the connection again or removes it, when its rackspace is still there.
+        void setConnected (bool connected) const
+        {
+            if (auto* r = findRackspace())
+            {
+                const auto& c = connection;
+
+                if (connected)
+                    r->addConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+                else
+                    r->removeConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+            }
+
+            GraphEditorPanel::hoveredConnector = nullptr;
+        }
     };
 
     // Sub-menus of the internal blocks by category, in the menu's order.
@@ -751,27 +767,8 @@ void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
     state->rackspaceUid = rackSpace->getUid();
     state->global = rackSpace->isGlobalRackspace();
 
-    const auto undo = [] (KVUndoSharedState* s)
-    {
-        auto* st = static_cast<ConnectionUndoState*> (s);
-
-        if (auto* r = st->findRackspace())
-            r->addConnection (st->connection.sourceNode, st->connection.sourceChannel,
-                              st->connection.destinationNode, st->connection.destinationChannel);
-
-        GraphEditorPanel::hoveredConnector = nullptr;
-    };
-
-    const auto perform = [] (KVUndoSharedState* s)
-    {
-        auto* st = static_cast<ConnectionUndoState*> (s);
-
-        if (auto* r = st->findRackspace())
-            r->removeConnection (st->connection.sourceNode, st->connection.sourceChannel,
-                                 st->connection.destinationNode, st->connection.destinationChannel);
-
-        GraphEditorPanel::hoveredConnector = nullptr;
-    };
+    const auto undo = [] (KVUndoSharedState* s)     { static_cast<ConnectionUndoState*> (s)->setConnected (true); };
+    const auto perform = [] (KVUndoSharedState* s)  { static_cast<ConnectionUndoState*> (s)->setConnected (false); };
 
     // Without a gig the step could not find its rackspace again: remove it directly.
     if (gigManager (engineContext) == nullptr)

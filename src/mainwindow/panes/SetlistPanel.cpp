@@ -8,6 +8,7 @@
 #include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "inspectors/PredictiveLoadingProgress.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/Setlist.h"
@@ -183,8 +184,7 @@ SetlistPanel::~SetlistPanel()
     for (int id : panelCommands)
         MainWindowCommandTargets::set (id, nullptr);
 
-    if (auto* g = context.findGig())
-        g->predictiveLoadingProgress = nullptr;
+    PredictiveLoadingProgress::stopFollowing (context);
 }
 
 void SetlistPanel::registerCommands()
@@ -418,8 +418,7 @@ void SetlistPanel::updateLockDisplay()
 
 void SetlistPanel::setPredictiveLoadingProgress (double fraction)
 {
-    loadingBar.setText (fraction < 1.0 ? "Predicting..." : "Loaded");
-    loadingBar.setProgress (fraction);
+    PredictiveLoadingProgress::show (loadingBar, fraction);
 }
 
 void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
@@ -427,25 +426,7 @@ void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
     loadingBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (registerForProgress)
-    {
-        if (auto* g = context.findGig())
-        {
-            juce::Component::SafePointer<SetlistPanel> self (this);
-            g->predictiveLoadingProgress = [self] (bool show, double fraction)
-            {
-                if (self == nullptr)
-                    return;
-
-                if (show != self->loadingBar.isVisible())
-                {
-                    self->loadingBar.setVisible (show);
-                    self->resized();
-                }
-
-                self->setPredictiveLoadingProgress (fraction);
-            };
-        }
-    }
+        PredictiveLoadingProgress::follow (context, *this, loadingBar);
 
     resized();
 }
