@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 std::atomic<bool> fileChooserShowing { false };
 
@@ -194,9 +195,7 @@ juce::Array<juce::File> FileChooserService::chooseMultiple (const Request& reque
 
 FileChooserService::Handler FileChooserService::setHandler (Handler handler)
 {
-    auto previous = std::move (currentHandler());
-    currentHandler() = std::move (handler);
-    return previous;
+    return std::exchange (currentHandler(), std::move (handler));
 }
 
 FileChooserService::ScopedHandler::ScopedHandler (Handler answerer)

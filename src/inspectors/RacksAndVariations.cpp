@@ -3,7 +3,6 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -13,6 +12,8 @@
 #include "engine/RackSpacePreset.h"
 #include "inspectors/PredictiveLoadingProgress.h"
 #include "inspectors/RackspaceListCommands.h"
+#include "ui/CommandMenuItem.h"
+#include "ui/PaneIcons.h"
 
 namespace
 {
@@ -27,24 +28,13 @@ const char* const plusSvg =
 const char* const minusSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/>"
     "<rect x=\"6\" y=\"14\" width=\"20\" height=\"4\" fill=\"#e0e0e0\"/></svg>";
-const char* const moreSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"#e0e0e0\">"
-    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></g></svg>";
-
-std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
-{
-    if (auto xml = parseXmlText (svg))
-        return juce::Drawable::createFromSVG (*xml);
-
-    return {};
-}
 
 void setUpButton (KVButton& button, const char* tooltip, int connectedEdges, const char* svg)
 {
     button.setButtonText ({});
     button.setTooltip (tooltip);
     button.setConnectedEdges (connectedEdges);
-    button.setImage (makeIcon (svg).release());
+    button.setImage (PaneIcons::fromSvg (svg).release());
     button.imageSizeReduction = 2;
 }
 } // namespace
@@ -70,7 +60,7 @@ RacksAndVariations::RacksAndVariations (EngineContext& engineContext)
     addAndMakeVisible (tree);
 
     btnShowGlobalRackspace.setTooltip ("Show/Hide Global Rackspace");
-    if (auto icon = makeIcon (globeSvg))
+    if (auto icon = PaneIcons::fromSvg (globeSvg))
         btnShowGlobalRackspace.setImages (icon.get());
     btnShowGlobalRackspace.setColour (juce::TextButton::buttonOnColourId, globalRackspaceAccentColour);
     btnShowGlobalRackspace.setClickingTogglesState (false);
@@ -79,7 +69,7 @@ RacksAndVariations::RacksAndVariations (EngineContext& engineContext)
     addAndMakeVisible (btnShowGlobalRackspace);
 
     setUpButton (btnAddRackSpace, "Add", juce::Button::ConnectedOnRight, plusSvg);
-    setUpButton (btnMore, "More...", juce::Button::ConnectedOnLeft, moreSvg);
+    setUpButton (btnMore, "More...", juce::Button::ConnectedOnLeft, PaneIcons::moreSvg);
     setUpButton (btnDeleteRackSpace, "Delete", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, minusSvg);
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
@@ -213,13 +203,7 @@ void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
     auto* commands = commandManager;
 
     juce::PopupMenu menu;
-    auto addCommand = [&menu, commands] (int id, const char* text)
-    {
-        if (commands != nullptr)
-            menu.addCommandItem (commands, id, text);
-        else
-            menu.addItem (id, text, false);
-    };
+    auto addCommand = [&menu, commands] (int id, const char* text)   { CommandMenuItem::add (menu, commands, id, text); };
 
     menu.addSectionHeader ("Rackspaces");
     addCommand (0x30046, "New Rackspace...");

@@ -39,9 +39,14 @@ const char* const holdoverField = "MIDI Holdover";
 RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int index)
     : context (engineContext), rackspaceIndex (index)
 {
-    setUpLabel (lblSlash, juce::Justification::centredLeft);
-    lblSlash.setBounds (213, 90, 22, 20);
-    addAndMakeVisible (lblSlash);
+    const auto placeLabel = [this] (juce::Label& label, juce::Justification justification, juce::Rectangle<int> bounds)
+    {
+        setUpLabel (label, justification);
+        label.setBounds (bounds);
+        addAndMakeVisible (label);
+    };
+
+    placeLabel (lblSlash, juce::Justification::centredLeft, { 213, 90, 22, 20 });
 
     for (int i = 0; i < 5; ++i)
         cbDenominator.addItem (denominators[i], i + 1);
@@ -53,12 +58,8 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     cbDenominator.setBounds (229, 90, 48, 20);
     addAndMakeVisible (cbDenominator);
 
-    setUpLabel (lblTimeSignature, juce::Justification::centredRight);
-    lblTimeSignature.setBounds (72, 88, 104, 24);
-    addAndMakeVisible (lblTimeSignature);
-    setUpLabel (lblTempo, juce::Justification::centredLeft);
-    lblTempo.setBounds (72, 64, 56, 24);
-    addAndMakeVisible (lblTempo);
+    placeLabel (lblTimeSignature, juce::Justification::centredRight, { 72, 88, 104, 24 });
+    placeLabel (lblTempo, juce::Justification::centredLeft, { 72, 64, 56, 24 });
 
     addSecondsSlider (*this, *this, sliderRackspaceDeactivationTimeout,
                       "This rackspace will be smoothly silenced within the specified amount of time", { 152, 228, 256, 24 });
@@ -77,12 +78,8 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     setUpLabel (lblDeactivationTimeoutTextIn, juce::Justification::centredRight);
     addAndMakeVisible (lblDeactivationTimeoutTextIn);
 
-    setUpLabel (lblOutputFading, juce::Justification::centredRight);
-    lblOutputFading.setBounds (40, 228, 104, 24);
-    addAndMakeVisible (lblOutputFading);
-    setUpLabel (lblInputMuting, juce::Justification::centredRight);
-    lblInputMuting.setBounds (32, 204, 112, 24);
-    addAndMakeVisible (lblInputMuting);
+    placeLabel (lblOutputFading, juce::Justification::centredRight, { 40, 228, 104, 24 });
+    placeLabel (lblInputMuting, juce::Justification::centredRight, { 32, 204, 112, 24 });
 
     sliderBPM.setTooltip ("Tempo information (BPM)");
     sliderBPM.setBounds (128, 66, 44, 20);
