@@ -70,11 +70,7 @@ AudioMixerProcessor::AudioMixerProcessor (int v)
     for (int i = 0; i < numStrips; ++i)
         channelNames.add (busNameFor (i));
 
-    for (int p = 0; p < kindsPerStrip * numStrips; ++p)
-        {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, p)));
-    }
+    BlockParameter::addParameters (*this, *this, kindsPerStrip * numStrips);
 
     readInputLayout();
 
@@ -437,33 +433,9 @@ const juce::String AudioMixerProcessor::getOutputChannelName (int channelIndex) 
 }
 
 //==============================================================================
-void AudioMixerProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    openEditor = editor;
-    editorOpen = editor != nullptr;
-}
-
 void AudioMixerProcessor::postToEditor (int index, float value)
 {
-    if (! editorOpen.load())
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (auto* e = dynamic_cast<AudioMixerEditor*> (openEditor.getComponent()))
-            e->parameterChanged (index, value);
-        return;
-    }
-
-    // Another thread (MIDI, OSC, a script) leaves the editor pointer alone: the posted
-    // call finds the editor, if one is still open, on the message thread.
-    juce::WeakReference<AudioMixerProcessor> self (this);
-    juce::MessageManager::callAsync ([self, index, value]
-    {
-        if (auto* block = self.get())
-            if (auto* e = dynamic_cast<AudioMixerEditor*> (block->openEditor.getComponent()))
-                e->parameterChanged (index, value);
-    });
+    updateOpenEditor<AudioMixerEditor> (*this, [index, value] (AudioMixerEditor& e) { e.parameterChanged (index, value); });
 }
 
 juce::AudioProcessorEditor* AudioMixerProcessor::createEditor()

@@ -75,12 +75,6 @@ public:
     /** True when the strip's input bus has one channel. */
     bool isMonoInput (int strip) const;
 
-    /** The editor while one is open (message thread). */
-    juce::AudioProcessorEditor* getOpenEditor() const   { return openEditor.getComponent(); }
-
-    /** Called by the editor when it opens and closes. */
-    void setOpenEditor (juce::AudioProcessorEditor* editor);
-
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -130,11 +124,6 @@ private:
 
     mutable juce::CriticalSection namesLock;
     juce::StringArray channelNames;
-
-    // The open editor is read and written on the message thread only; other threads
-    // see whether one is open and post its updates with a weak reference to the block.
-    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
-    std::atomic<bool> editorOpen { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioMixerProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMixerProcessor)

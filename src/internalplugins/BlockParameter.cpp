@@ -14,3 +14,9 @@ juce::String BlockParameter::getText (float, int maximumLength) const
 {
     return owner.getParameterTextAt (index).substring (0, maximumLength);
 }
+
+void BlockParameter::addParameters (juce::AudioPluginInstance& block, Owner& owner, int count)
+{
+    for (int i = 0; i < count; ++i)
+        block.addHostedParameter (std::make_unique<BlockParameter> (owner, i));
+}

@@ -28,6 +28,9 @@ public:
 
     BlockParameter (Owner& owner, int index);
 
+    /** Adds owner's parameters 0 to count - 1 to its block, in that order. */
+    static void addParameters (juce::AudioPluginInstance& block, Owner& owner, int count);
+
     float getValue() const override;
     void setValue (float newValue) override;
     float getDefaultValue() const override   { return 0.0f; }

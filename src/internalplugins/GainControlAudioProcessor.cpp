@@ -54,11 +54,7 @@ GainControlAudioProcessor::GainControlAudioProcessor (int v)
 
     const int count = variant == 0 ? 3 : 5;
 
-    for (int i = 0; i < count; ++i)
-        {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
-    }
+    BlockParameter::addParameters (*this, *this, count);
 
     // The weak reference's shared part is made now, so that threads posting editor
     // updates only copy it.
@@ -239,33 +235,9 @@ juce::String GainControlAudioProcessor::getParameterTextAt (int index) const
 }
 
 //==============================================================================
-void GainControlAudioProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    openEditor = editor;
-    editorOpen = editor != nullptr;
-}
-
 void GainControlAudioProcessor::postToEditor (int index, float value)
 {
-    if (! editorOpen.load())
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (auto* e = dynamic_cast<GainControlEditor*> (openEditor.getComponent()))
-            e->parameterChanged (index, value);
-        return;
-    }
-
-    // Another thread (MIDI, OSC, a script) leaves the editor pointer alone: the posted
-    // call finds the editor, if one is still open, on the message thread.
-    juce::WeakReference<GainControlAudioProcessor> self (this);
-    juce::MessageManager::callAsync ([self, index, value]
-    {
-        if (auto* block = self.get())
-            if (auto* e = dynamic_cast<GainControlEditor*> (block->openEditor.getComponent()))
-                e->parameterChanged (index, value);
-    });
+    updateOpenEditor<GainControlEditor> (*this, [index, value] (GainControlEditor& e) { e.parameterChanged (index, value); });
 }
 
 juce::AudioProcessorEditor* GainControlAudioProcessor::createEditor()

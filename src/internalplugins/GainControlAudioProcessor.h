@@ -45,9 +45,6 @@ public:
     float getRightLevel() const noexcept    { return rightLevel.load(); }
     float getGainStep() const noexcept      { return gainStep; }
 
-    /** Called by the editor when it opens and closes. */
-    void setOpenEditor (juce::AudioProcessorEditor* editor);
-
     //==============================================================================
     const juce::String getName() const override   { return blockName; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -86,11 +83,6 @@ private:
     std::atomic<bool> muted { false };
     float currentGain = 1.0f, currentBalance = 0.5f;   // audio thread only
     float gainStep = 0.1f;
-
-    // The open editor is read and written on the message thread only; other threads
-    // see whether one is open and post its updates with a weak reference to the block.
-    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
-    std::atomic<bool> editorOpen { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GainControlAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainControlAudioProcessor)

@@ -25,6 +25,12 @@ void InternalBlockProcessor::fillInPluginDescription (juce::PluginDescription& d
     describe (d, getName(), blockDescription);
 }
 
+void InternalBlockProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
+{
+    openEditor = editor;
+    editorOpen = editor != nullptr;
+}
+
 void InternalBlockProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     setPlayConfigDetails (getTotalNumInputChannels(), getTotalNumOutputChannels(), sampleRate, maximumBlockSize);

@@ -72,6 +72,12 @@ public:
         state or another element changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Called by the block's editor when it opens (this) and closes (null); message thread. */
+    void setOpenEditor (juce::AudioProcessorEditor* editor);
+
+    /** The editor while one is open (message thread). */
+    juce::AudioProcessorEditor* getOpenEditor() const   { return openEditor.getComponent(); }
+
     bool mayRestWhenFaded() const noexcept override       { return blockTraits.mayRestWhenFaded; }
     bool takesItsCallbackLock() const noexcept override   { return blockTraits.takesItsCallbackLock; }
     const juce::String getInputChannelName (int channelIndex) const override;
@@ -84,6 +90,55 @@ protected:
     /** Restores the block from a state element of its tag (default: nothing to restore). */
     virtual void readState (const juce::XmlElement& state);
 
+    /** While an editor is open, hands it as an Editor to update: at once on the message
+        thread, from any other thread (MIDI, OSC, a script) posted there, where the update
+        finds the editor again if one is still open. Block is the block's own class, which
+        is weak-referenceable; update is copied into the posted call. */
+    template <typename Editor, typename Block, typename Update>
+    void updateOpenEditor (Block& block, Update update)
+    {
+        if (! editorOpen.load())
+            return;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            if (auto* e = dynamic_cast<Editor*> (getOpenEditor()))
+                update (*e);
+            return;
+        }
+
+        juce::WeakReference<Block> self (&block);
+        juce::MessageManager::callAsync ([self, this, update]
+        {
+            if (self.get() != nullptr)   // this is alive while the block is
+                if (auto* e = dynamic_cast<Editor*> (getOpenEditor()))
+                    update (*e);
+        });
+    }
+
+    /** While an editor is open, posts update to the message thread, always, where it gets
+        the block's active editor as an Editor if there is still one. */
+    template <typename Editor, typename Block, typename Update>
+    void postToActiveEditor (Block& block, Update update)
+    {
+        if (! editorOpen.load())
+            return;
+
+        juce::WeakReference<Block> self (&block);
+        juce::MessageManager::callAsync ([self, update]
+        {
+            if (auto* b = self.get())
+                if (auto* e = dynamic_cast<Editor*> (b->getActiveEditor()))
+                    update (*e);
+        });
+    }
+
     const BlockDescription blockDescription;
     const BlockTraits blockTraits;
+
+private:
+    // The open editor is read and written on the message thread only; other threads
+    // see whether one is open and post their updates with a weak reference to the block.
+    juce::Component::SafePointer<juce::AudioProcessorEditor> openEditor;
+    std::atomic<bool> editorOpen { false };
 };

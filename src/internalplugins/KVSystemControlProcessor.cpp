@@ -128,11 +128,7 @@ KVSystemControlProcessor::KVSystemControlProcessor()
 {
     bypassable = false;
 
-    for (int i = 0; i < numParameters; ++i)
-    {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
-    }
+    BlockParameter::addParameters (*this, *this, numParameters);
 
     juce::WeakReference<KVSystemControlProcessor> self (this);
 

@@ -28,11 +28,7 @@ namespace
 MidiChannelRemapperProcessor::MidiChannelRemapperProcessor()
     : InternalBlockProcessor (BusesProperties(), description, traits)
 {
-    for (int i = 0; i < numParameters; ++i)
-    {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
-    }
+    BlockParameter::addParameters (*this, *this, numParameters);
 
     output.ensureSize (2048);
 
@@ -156,23 +152,9 @@ void MidiChannelRemapperProcessor::setParameterValue (int index, float value)
 }
 
 //==============================================================================
-void MidiChannelRemapperProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    editorOpen = editor != nullptr;
-}
-
 void MidiChannelRemapperProcessor::postEditorUpdate()
 {
-    if (! editorOpen.load())
-        return;
-
-    juce::WeakReference<MidiChannelRemapperProcessor> self (this);
-    juce::MessageManager::callAsync ([self]
-    {
-        if (auto* block = self.get())
-            if (auto* editor = dynamic_cast<MidiChannelRemapperEditor*> (block->getActiveEditor()))
-                editor->updateControls();
-    });
+    postToActiveEditor<MidiChannelRemapperEditor> (*this, [] (MidiChannelRemapperEditor& e) { e.updateControls(); });
 }
 
 juce::AudioProcessorEditor* MidiChannelRemapperProcessor::createEditor()

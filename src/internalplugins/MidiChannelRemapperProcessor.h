@@ -51,9 +51,6 @@ public:
     bool isRemapping() const noexcept       { return remapChannel.load(); }
     bool isOmni() const noexcept            { return omniMode.load(); }
 
-    /** Called by the editor when it opens and closes. */
-    void setOpenEditor (juce::AudioProcessorEditor* editor);
-
     /** Silences the 16 channels in the next block, then the message thread suspends the
         block; until then MIDI passes through it as through a bypassed block. */
     bool deferBypass() override;
@@ -84,7 +81,6 @@ private:
     std::atomic<bool> pendingBypass { false };    // a bypass asked for, for the next block
     std::atomic<bool> bypassSilenced { false };   // its block has silenced; the message thread suspends
     std::atomic<int> bypassWaits { 0 };            // timer ticks since the bypass was asked for
-    std::atomic<bool> editorOpen { false };
     juce::MidiBuffer output;   // the audio thread's: sized once, filled and swapped each block
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiChannelRemapperProcessor)

@@ -37,11 +37,7 @@ MidiFilterProcessor::MidiFilterProcessor()
     for (auto& r : rows)
         r.store (pass);
 
-    for (int i = 0; i < numRows; ++i)
-    {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
-    }
+    BlockParameter::addParameters (*this, *this, numRows);
 
     output.ensureSize (4096);
 
@@ -174,23 +170,9 @@ juce::String MidiFilterProcessor::getParameterTextAt (int index) const
 }
 
 //==============================================================================
-void MidiFilterProcessor::setOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    editorOpen = editor != nullptr;
-}
-
 void MidiFilterProcessor::refreshEditor()
 {
-    if (! editorOpen.load())
-        return;
-
-    juce::WeakReference<MidiFilterProcessor> self (this);
-    juce::MessageManager::callAsync ([self]
-    {
-        if (auto* block = self.get())
-            if (auto* editor = dynamic_cast<MidiFilterEditor*> (block->getActiveEditor()))
-                editor->refreshRows();
-    });
+    postToActiveEditor<MidiFilterEditor> (*this, [] (MidiFilterEditor& e) { e.refreshRows(); });
 }
 
 juce::AudioProcessorEditor* MidiFilterProcessor::createEditor()

@@ -66,9 +66,6 @@ public:
     /** "Passthru", "Blocked" or "Mapped to " + the target row's name. */
     static juce::String getChoiceText (int choice);
 
-    /** Called by the editor when it opens and closes. */
-    void setOpenEditor (juce::AudioProcessorEditor* editor);
-
     //==============================================================================
     const juce::String getName() const override   { return "MIDI Filter"; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -92,7 +89,6 @@ private:
 
     std::array<std::atomic<int>, numRows> rows;
     juce::MidiBuffer output;   // the audio thread's: sized once, filled and swapped each block
-    std::atomic<bool> editorOpen { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiFilterProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilterProcessor)

@@ -65,11 +65,7 @@ PitchDetectorAudioProcessor::PitchDetectorAudioProcessor()
     bypassable = true;
     noteTable = makeNoteTable (440.0);
 
-    for (int i = 0; i < 5; ++i)
-    {
-        BlockParameter::Owner& owner = *this;
-        addHostedParameter (std::unique_ptr<BlockParameter> (new BlockParameter (owner, i)));
-    }
+    BlockParameter::addParameters (*this, *this, 5);
 }
 
 PitchDetectorAudioProcessor::~PitchDetectorAudioProcessor() = default;

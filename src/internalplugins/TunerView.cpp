@@ -125,6 +125,23 @@ TunerView::TunerView (EngineContext& engineContext)
 {
     LifecycleTrace::created ("TunerView");
 
+    auto addText = [this] (juce::Label& label, float height, juce::Justification justification)
+    {
+        label.setFont (regular (height));
+        label.setJustificationType (justification);
+        addAndMakeVisible (label);
+    };
+
+    auto addTexts = [this] (std::initializer_list<juce::Label*> labels, juce::Colour colour)
+    {
+        for (auto* label : labels)
+        {
+            label->setFont (regular (15.0f));
+            label->setColour (juce::Label::textColourId, colour);
+            addAndMakeVisible (label);
+        }
+    };
+
     a4Field.setTooltip ("A4 Frequency");
     a4Field.setFont (regular (16.0f));
     a4Field.setJustificationType (juce::Justification::centred);
@@ -132,13 +149,8 @@ TunerView::TunerView (EngineContext& engineContext)
     a4Field.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::black);
     addAndMakeVisible (a4Field);
 
-    note.setFont (regular (220.0f));
-    note.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (note);
-
-    cents.setFont (regular (28.0f));
-    cents.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (cents);
+    addText (note, 220.0f, juce::Justification::centred);
+    addText (cents, 28.0f, juce::Justification::centred);
 
     inputSelection.setJustificationType (juce::Justification::centredLeft);
     inputSelection.setEditableText (false);
@@ -147,13 +159,8 @@ TunerView::TunerView (EngineContext& engineContext)
     inputSelection.addListener (this);
     addAndMakeVisible (inputSelection);
 
-    tunedWithin.setFont (regular (15.0f));
-    tunedWithin.setJustificationType (juce::Justification::centredRight);
-    addAndMakeVisible (tunedWithin);
-
-    accuracyUnit.setFont (regular (15.0f));
-    accuracyUnit.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (accuracyUnit);
+    addText (tunedWithin, 15.0f, juce::Justification::centredRight);
+    addText (accuracyUnit, 15.0f, juce::Justification::centredLeft);
 
     addAndMakeVisible (centsDisplay);
 
@@ -161,12 +168,7 @@ TunerView::TunerView (EngineContext& engineContext)
     minusFifty.setJustificationType (juce::Justification::bottomRight);
     zero.setJustificationType (juce::Justification::centredBottom);
 
-    for (auto* label : { &plusFifty, &minusFifty, &zero })
-    {
-        label->setFont (regular (15.0f));
-        label->setColour (juce::Label::textColourId, scaleText);
-        addAndMakeVisible (label);
-    }
+    addTexts ({ &plusFifty, &minusFifty, &zero }, scaleText);
 
     accuracyField.setTooltip ("View will be green within this number of cents");
     accuracyField.setFont (regular (15.0f));
@@ -178,12 +180,7 @@ TunerView::TunerView (EngineContext& engineContext)
     a4Name.setJustificationType (juce::Justification::centredLeft);
     exitHint.setJustificationType (juce::Justification::centred);
 
-    for (auto* label : { &hertzUnit, &a4Name, &exitHint })
-    {
-        label->setFont (regular (15.0f));
-        label->setColour (juce::Label::textColourId, hintText);
-        addAndMakeVisible (label);
-    }
+    addTexts ({ &hertzUnit, &a4Name, &exitHint }, hintText);
 
     setOpaque (true);
 

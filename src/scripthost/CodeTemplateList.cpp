@@ -46,14 +46,16 @@ const CodeTemplateList& CodeTemplateList::forOwnerKind (ScriptOwnerKind kind)
         return joined;
     };
 
-    static const CodeTemplateList globalRackspace = join ({
-        &S::initializationTemplates, &S::languageTemplates, &S::midiInBlockCallbackTemplates, &S::systemEventTemplates,
-        &S::exampleTemplates, &S::globalRackspaceManagementTemplates, &S::widgetAndPluginTemplates, &S::oscTemplates,
-        &S::timeTemplates, &S::beatTemplates });
-    static const CodeTemplateList rackspace = join ({
-        &S::initializationTemplates, &S::languageTemplates, &S::midiInBlockCallbackTemplates, &S::systemEventTemplates,
-        &S::exampleTemplates, &S::rackspaceManagementTemplates, &S::widgetAndPluginTemplates, &S::oscTemplates,
-        &S::timeTemplates, &S::beatTemplates });
+    // The two rackspaces' lists differ only in their management templates.
+    auto rackspaceWith = [&join] (const std::vector<CodeTemplateEntry>& management)
+    {
+        return join ({
+            &S::initializationTemplates, &S::languageTemplates, &S::midiInBlockCallbackTemplates, &S::systemEventTemplates,
+            &S::exampleTemplates, &management, &S::widgetAndPluginTemplates, &S::oscTemplates,
+            &S::timeTemplates, &S::beatTemplates });
+    };
+    static const CodeTemplateList globalRackspace = rackspaceWith (S::globalRackspaceManagementTemplates);
+    static const CodeTemplateList rackspace = rackspaceWith (S::rackspaceManagementTemplates);
     static const CodeTemplateList scriptlet = join ({
         &S::initializationTemplates, &S::activationTemplates, &S::languageTemplates, &S::scriptletMidiCallbackTemplates,
         &S::scriptletParameterTemplates, &S::scriptletMiscTemplates });

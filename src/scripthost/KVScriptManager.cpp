@@ -582,24 +582,21 @@ void KVScriptManager::fireGlobalTransposeEvent (int value)
 
 void KVScriptManager::fireBeatChanged (int bar, int beat)
 {
-    // Called on the audio thread too: nothing is built when no callback listens.
-    if (systemCallbacks[beatChangedCallbackIndex] < 0)
-        return;
-
-    fireSystemCallback (beatChangedCallbackIndex, { "$beatchanged", bar, beat }, [bar, beat] (RuntimeEngine& e, int address)
-    {
-        using A = RuntimeEngine::CallbackArgument;
-        return e.makeCallbackJob (address, { A::integer (bar), A::integer (beat), A::integer (0) });
-    });
+    fireBeatCallback (beatChangedCallbackIndex, "$beatchanged", bar, beat);
 }
 
 void KVScriptManager::fireBeatChangedSynced (int bar, int beat)
 {
+    fireBeatCallback (beatChangedSyncedCallbackIndex, "$beatchangedsynced", bar, beat);
+}
+
+void KVScriptManager::fireBeatCallback (int index, const char* name, int bar, int beat)
+{
     // Called on the audio thread too: nothing is built when no callback listens.
-    if (systemCallbacks[beatChangedSyncedCallbackIndex] < 0)
+    if (systemCallbacks[index] < 0)
         return;
 
-    fireSystemCallback (beatChangedSyncedCallbackIndex, { "$beatchangedsynced", bar, beat }, [bar, beat] (RuntimeEngine& e, int address)
+    fireSystemCallback (index, { name, bar, beat }, [bar, beat] (RuntimeEngine& e, int address)
     {
         using A = RuntimeEngine::CallbackArgument;
         return e.makeCallbackJob (address, { A::integer (bar), A::integer (beat), A::integer (0) });

@@ -408,6 +408,8 @@ private:
 
     bool compileSource();
     void fireSystemCallback (int index, const ScriptCallbackDescription& description, const CallbackJobMaker& makeJob);
+    /** The two beat callbacks (plain and synced): bar, beat and 0 for the callback at index. */
+    void fireBeatCallback (int index, const char* name, int bar, int beat);
     void enqueueCallback (std::function<void()> job, const ScriptCallbackDescription& description);
     bool findTimelineEntry (int key, int& entry) const;
     void runSynchronously (int index);

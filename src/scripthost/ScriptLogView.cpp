@@ -49,21 +49,27 @@ ScriptLogView::ScriptLogView()
         label.setColour (juce::Label::textColourId, juce::Colour (0xff202020));
     };
 
-    btnClearLog = std::make_unique<juce::TextButton> ("btnClearLog");
-    btnClearLog->setButtonText (TRANS ("Clear"));
-    btnClearLog->addListener (this);
-    addAndMakeVisible (*btnClearLog);
+    auto makeButton = [this] (const char* name, const juce::String& text, const juce::String& tooltip)
+    {
+        auto button = std::make_unique<juce::TextButton> (name);
+        button->setButtonText (text);
+
+        if (tooltip.isNotEmpty())
+            button->setTooltip (tooltip);
+
+        button->addListener (this);
+        addAndMakeVisible (*button);
+        return button;
+    };
+
+    btnClearLog = makeButton ("btnClearLog", TRANS ("Clear"), {});
 
     lblMessages = std::make_unique<juce::Label> ("new label", TRANS ("Messages"));
     setUpLabel (*lblMessages);
     addAndMakeVisible (*lblMessages);
     lblMessages->setBounds (8, 8, 150, 24);
 
-    btnCopyToClipboard = std::make_unique<juce::TextButton> ("btnCopyToClipboard");
-    btnCopyToClipboard->setButtonText (TRANS ("Copy"));
-    btnCopyToClipboard->setTooltip (TRANS ("Copy contents to the clipboard"));
-    btnCopyToClipboard->addListener (this);
-    addAndMakeVisible (*btnCopyToClipboard);
+    btnCopyToClipboard = makeButton ("btnCopyToClipboard", TRANS ("Copy"), TRANS ("Copy contents to the clipboard"));
 
     tglAutoScroll = std::make_unique<juce::ToggleButton> ("tglAutoScroll");
     tglAutoScroll->setTooltip (TRANS ("Scroll automatically to display latest items"));
@@ -81,11 +87,7 @@ ScriptLogView::ScriptLogView()
     addAndMakeVisible (*logList);
     logList->setBounds (8, 42, 544, 520);
 
-    btnFont = std::make_unique<juce::TextButton> ("btnFont");
-    btnFont->setButtonText (TRANS ("Font"));
-    btnFont->setTooltip (TRANS ("Set the font"));
-    btnFont->addListener (this);
-    addAndMakeVisible (*btnFont);
+    btnFont = makeButton ("btnFont", TRANS ("Font"), TRANS ("Set the font"));
 
     labelClick = std::make_unique<LabelClick> (*tglAutoScroll);
     labelAutoScroll->addMouseListener (labelClick.get(), false);

@@ -30,6 +30,15 @@ namespace
     {
         return context != nullptr ? SetlistCollection::of (*context) : nullptr;
     }
+
+    /** Pops a program change lookup's arguments (LSB first, then MSB and program) as its key. */
+    int popProgramChangeKey (RuntimeEngine& e)
+    {
+        const auto lsb = e.popInt();
+        const auto msb = e.popInt();
+        const auto program = e.popInt();
+        return ProgramChangeKeys::keyOf (program, msb, lsb);
+    }
 }
 
 int ProgramChangeKeys::keyOf (int program, int msb, int lsb) noexcept
@@ -55,12 +64,10 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
 
     t[{ G::movesAndProgramChangeLookups, "GetRackspaceIndexFromProgramChange" }] = [] (RuntimeEngine& e)
     {
-        const auto lsb = e.popInt();
-        const auto msb = e.popInt();
-        const auto program = e.popInt();
+        const auto key = popProgramChangeKey (e);
         int rackspace = -1, variation = -1;
 
-        if (auto* g = gig (e); g == nullptr || ! g->getProgramChangeMap().find (ProgramChangeKeys::keyOf (program, msb, lsb), rackspace, variation))
+        if (auto* g = gig (e); g == nullptr || ! g->getProgramChangeMap().find (key, rackspace, variation))
             rackspace = -1;
 
         e.pushInt (rackspace);
@@ -83,9 +90,7 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
 
     t[{ G::movesAndProgramChangeLookups, "GetSongIndexFromProgramChange" }] = [] (RuntimeEngine& e)
     {
-        const auto lsb = e.popInt();
-        const auto msb = e.popInt();
-        const auto program = e.popInt();
+        const auto key = popProgramChangeKey (e);
         int song = -1, part = -1;
         auto* c = setlistsOf (ScriptTargets::contextOf (e));
 
@@ -94,7 +99,7 @@ void SystemFunctionFamilies::addMoveAndLookupFunctions (Table& t)
             const SetlistCollection::ModelLock lock (*c);
             auto* setlist = c->getCurrentSetlist();
 
-            if (setlist == nullptr || ! setlist->lookUpProgramChange (ProgramChangeKeys::keyOf (program, msb, lsb), song, part))
+            if (setlist == nullptr || ! setlist->lookUpProgramChange (key, song, part))
                 song = -1;
         }
 

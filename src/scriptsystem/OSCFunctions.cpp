@@ -44,12 +44,43 @@ namespace
         return WidgetOSCConnection::getInstance().getTargets();
     }
 
+    /** The host and port of a named target; empty and -1 for a name that is no target. */
+    std::pair<juce::String, int> lookUpTarget (const juce::String& name)
+    {
+        juce::String address;
+        int port = -1;
+
+        if (targets() == nullptr || ! targets()->lookupTarget (name, address, port))
+            return { {}, -1 };
+
+        return { address, port };
+    }
+
     /** Pops host and port of a specific send (the port first). */
     std::pair<juce::String, int> popDestination (RuntimeEngine& e)
     {
         const int port = e.popInt();
         const auto host = e.popString();
         return { host, port };
+    }
+
+    /** Registers name, which sends to the remote client, and name + "Specific", which pops a
+        host and port first: each pops its value (popValue), then the address, and sends the
+        address with the value added (addValue). */
+    template <typename PopValue, typename AddValue>
+    void addValueSends (Table& t, const juce::String& name, PopValue popValue, AddValue addValue)
+    {
+        for (const bool specific : { false, true })
+        {
+            t[{ G::osc, specific ? name + "Specific" : name }] = [specific, popValue, addValue] (RuntimeEngine& e)
+            {
+                const auto [host, port] = specific ? popDestination (e) : std::pair<juce::String, int> ({}, -1);
+                const auto value = popValue (e);
+                auto m = messageAt (e.popString());
+                addValue (m, value);
+                send (m, host, port);
+            };
+        }
     }
 }
 
@@ -124,59 +155,25 @@ void SystemFunctionFamilies::addOSCFunctions (Table& t)
 
     t[{ G::osc, "OSC_GetIPAddressFromTargetName" }] = [] (RuntimeEngine& e)
     {
-        const auto name = e.popString();
-        juce::String address;
-        int port = -1;
-
-        if (targets() == nullptr || ! targets()->lookupTarget (name, address, port))
-            address = {};
-
-        e.pushString (address);
+        e.pushString (lookUpTarget (e.popString()).first);
     };
 
     t[{ G::osc, "OSC_GetPortNumberFromTargetName" }] = [] (RuntimeEngine& e)
     {
-        const auto name = e.popString();
-        juce::String address;
-        int port = -1;
-
-        if (targets() == nullptr || ! targets()->lookupTarget (name, address, port))
-            port = -1;
-
-        e.pushInt (port);
+        e.pushInt (lookUpTarget (e.popString()).second);
     };
 
-    t[{ G::osc, "OSC_SendDoubleSpecific" }] = [] (RuntimeEngine& e)
-    {
-        const auto [host, port] = popDestination (e);
-        const auto value = e.popDouble();
-        auto m = messageAt (e.popString());
-        m.addFloat32 ((float) value);
-        send (m, host, port);
-    };
-
-    t[{ G::osc, "OSC_SendIntegerSpecific" }] = [] (RuntimeEngine& e)
-    {
-        const auto [host, port] = popDestination (e);
-        const auto value = e.popInt();
-        auto m = messageAt (e.popString());
-        m.addInt32 (value);
-        send (m, host, port);
-    };
+    addValueSends (t, "OSC_SendDouble", [] (RuntimeEngine& e) { return e.popDouble(); },
+                   [] (juce::OSCMessage& m, double value) { m.addFloat32 ((float) value); });
+    addValueSends (t, "OSC_SendInteger", [] (RuntimeEngine& e) { return e.popInt(); },
+                   [] (juce::OSCMessage& m, std::int32_t value) { m.addInt32 (value); });
+    addValueSends (t, "OSC_SendString", [] (RuntimeEngine& e) { return e.popString(); },
+                   [] (juce::OSCMessage& m, const juce::String& value) { m.addString (value); });
 
     t[{ G::osc, "OSC_SendCommandSpecific" }] = [] (RuntimeEngine& e)
     {
         const auto [host, port] = popDestination (e);
         send (messageAt (e.popString()), host, port);
-    };
-
-    t[{ G::osc, "OSC_SendStringSpecific" }] = [] (RuntimeEngine& e)
-    {
-        const auto [host, port] = popDestination (e);
-        const auto value = e.popString();
-        auto m = messageAt (e.popString());
-        m.addString (value);
-        send (m, host, port);
     };
 
     t[{ G::osc, "OSC_GetKVListeningPort" }] = [] (RuntimeEngine& e)
@@ -195,30 +192,6 @@ void SystemFunctionFamilies::addOSCFunctions (Table& t)
     {
         const auto [host, port] = popDestination (e);
         send (e.popObject<OSCMessageContainer>()->message, host, port);
-    };
-
-    t[{ G::osc, "OSC_SendDouble" }] = [] (RuntimeEngine& e)
-    {
-        const auto value = e.popDouble();
-        auto m = messageAt (e.popString());
-        m.addFloat32 ((float) value);
-        send (m, {}, -1);
-    };
-
-    t[{ G::osc, "OSC_SendInteger" }] = [] (RuntimeEngine& e)
-    {
-        const auto value = e.popInt();
-        auto m = messageAt (e.popString());
-        m.addInt32 (value);
-        send (m, {}, -1);
-    };
-
-    t[{ G::osc, "OSC_SendString" }] = [] (RuntimeEngine& e)
-    {
-        const auto value = e.popString();
-        auto m = messageAt (e.popString());
-        m.addString (value);
-        send (m, {}, -1);
     };
 
     t[{ G::osc, "OSC_SendCommand" }] = [] (RuntimeEngine& e)

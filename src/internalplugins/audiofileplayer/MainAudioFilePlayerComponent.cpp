@@ -50,25 +50,19 @@ MainAudioFilePlayerComponent::MainAudioFilePlayerComponent (Processor& p)
         f.button.setTooltip (f.tip);
     }
 
-    const std::pair<juce::Label*, const char*> captions[] = { { &barsCaption, "Bars" }, { &beatsCaption, "Beats" }, { &divsCaption, "Divs" },
-                                                              { &ticksCaption, "Ticks" }, { &bpmCaption, "BPM" }, { &tracksCaption, "Tracks" },
-                                                              { &timeCaption, "Time" } };
-
-    for (auto& [label, text] : captions)
+    auto addLabels = [this] (std::initializer_list<std::pair<juce::Label*, const char*>> labels, float height)
     {
-        setUpLabel (*label, text, 10.0f);
-        addAndMakeVisible (label);
-    }
+        for (auto& [label, text] : labels)
+        {
+            setUpLabel (*label, text, height);
+            addAndMakeVisible (label);
+        }
+    };
 
-    const std::pair<juce::Label*, const char*> values[] = { { &bpmValue, "120" }, { &barsValue, "000" }, { &beatsValue, "000" },
-                                                            { &divsValue, "000" }, { &ticksValue, "000" }, { &tracksValue, "0" },
-                                                            { &timeValue, "00:00:00" } };
-
-    for (auto& [label, text] : values)
-    {
-        setUpLabel (*label, text, 22.0f);
-        addAndMakeVisible (label);
-    }
+    addLabels ({ { &barsCaption, "Bars" }, { &beatsCaption, "Beats" }, { &divsCaption, "Divs" }, { &ticksCaption, "Ticks" },
+                 { &bpmCaption, "BPM" }, { &tracksCaption, "Tracks" }, { &timeCaption, "Time" } }, 10.0f);
+    addLabels ({ { &bpmValue, "120" }, { &barsValue, "000" }, { &beatsValue, "000" }, { &divsValue, "000" },
+                 { &ticksValue, "000" }, { &tracksValue, "0" }, { &timeValue, "00:00:00" } }, 22.0f);
 
     const bool click = processor.isClickActive();
     addChildComponent (clickLaneView);

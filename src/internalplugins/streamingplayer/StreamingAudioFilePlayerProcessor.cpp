@@ -74,6 +74,12 @@ int findRegion (const juce::OwnedArray<Marker>& markers, double p, int limit) no
 
     return -1;
 }
+
+/** The marker n of a track (null: none) when there is one. */
+Marker* markerAt (Track* track, int n) noexcept
+{
+    return track != nullptr && juce::isPositiveAndBelow (n, track->markers.size()) ? track->markers[n] : nullptr;
+}
 } // namespace
 
 //==============================================================================
@@ -569,26 +575,22 @@ void StreamingAudioFilePlayerProcessor::audioProcessorParameterChanged (juce::Au
         case goToMarkerParameter:
         {
             const juce::ScopedLock lock (trackList.getModelLock());
-            const int n = indexFromValue (value);
 
-            if (auto* track = trackList.getCurrentTrack())
-                if (juce::isPositiveAndBelow (n, track->markers.size()))
-                {
-                    // A jump exactly onto a marker fires it, also from inside its region.
-                    lastMarkerIndex = -1;
-                    setPlayPosition (track->markers[n]->time, true);
-                }
+            if (auto* marker = markerAt (trackList.getCurrentTrack(), indexFromValue (value)))
+            {
+                // A jump exactly onto a marker fires it, also from inside its region.
+                lastMarkerIndex = -1;
+                setPlayPosition (marker->time, true);
+            }
             break;
         }
 
         case triggerMarkerActionsParameter:
         {
             const juce::ScopedLock lock (trackList.getModelLock());
-            const int n = indexFromValue (value);
 
-            if (auto* track = trackList.getCurrentTrack())
-                if (juce::isPositiveAndBelow (n, track->markers.size()))
-                    track->markers[n]->actions.triggerAll (findContext());
+            if (auto* marker = markerAt (trackList.getCurrentTrack(), indexFromValue (value)))
+                marker->actions.triggerAll (findContext());
             break;
         }
 

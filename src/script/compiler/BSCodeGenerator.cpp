@@ -167,17 +167,24 @@ void BSCodeGenerator::mapLine (int scriptLine, juce::String& sourceName, int& li
     }
 }
 
-void BSCodeGenerator::reportSemanticError (const juce::String& message, const antlr4::Token* token)
+juce::String BSCodeGenerator::describeAtToken (const juce::String& kind, const juce::String& message,
+                                              const antlr4::Token* token, int& scriptLine, int& column) const
 {
-    const int a = lineOfToken (token);
-    const int c = token != nullptr ? (int) token->getCharPositionInLine() : 0;
+    scriptLine = lineOfToken (token);
+    column = token != nullptr ? (int) token->getCharPositionInLine() : 0;
 
     juce::String sourceName;
     int line = 0;
-    mapLine (a, sourceName, line);
+    mapLine (scriptLine, sourceName, line);
 
-    auto text = getMessagePrefix() + "Semantic error in \"" + sourceName + "\": Line " + juce::String (line + 1)
-              + ", Col " + juce::String (c + 1) + ": " + message;
+    return getMessagePrefix() + kind + " in \"" + sourceName + "\": Line " + juce::String (line + 1)
+         + ", Col " + juce::String (column + 1) + ": " + message;
+}
+
+void BSCodeGenerator::reportSemanticError (const juce::String& message, const antlr4::Token* token)
+{
+    int a = 0, c = 0;
+    auto text = describeAtToken ("Semantic error", message, token, a, c);
 
     if (a < 1)
         text << "\n   Internal compilation issue: Please report this error to Korvane support! ";
@@ -188,15 +195,8 @@ void BSCodeGenerator::reportSemanticError (const juce::String& message, const an
 
 void BSCodeGenerator::reportWarning (const juce::String& message, const antlr4::Token* token)
 {
-    const int a = lineOfToken (token);
-    const int c = token != nullptr ? (int) token->getCharPositionInLine() : 0;
-
-    juce::String sourceName;
-    int line = 0;
-    mapLine (a, sourceName, line);
-
-    const auto text = getMessagePrefix() + "Warning in \"" + sourceName + "\": Line " + juce::String (line + 1)
-                    + ", Col " + juce::String (c + 1) + ": " + message;
+    int a = 0, c = 0;
+    const auto text = describeAtToken ("Warning", message, token, a, c);
 
     ScriptRuntimeLog::writeToStandardOutput (text + "\n");
     ++warningCount;

@@ -304,6 +304,9 @@ private:
     SymbolInfo* resolveReturnType (P::TypeContext* type, bool hasArray, bool isInternal, const antlr4::Token* place,
                                    SymbolType& returnType, int& arraySize);
 
+    /** The variable an assignment names, reported when there is none or it is no variable. */
+    SymbolInfo* lookUpVariable (antlr4::tree::TerminalNode* identifier, const antlr4::Token* place);
+
     void declareVariables (const std::vector<juce::String>& names, SymbolType type, int arraySize,
                            P::TypeContext* typeClause, P::DeclarationContext* declaration,
                            P::OptionalInitializationContext* initialization);
@@ -313,9 +316,16 @@ private:
     static juce::String stripQuotes (const juce::String& text);
     static juce::String makeNoteName (int note);
     int getNoteNumber (const antlr4::Token* token);
-    void checkNoteRange (int low, int high, antlr4::ParserRuleContext* range, antlr4::ParserRuleContext* lowPlace);
+    /** The low and high values of a parameter range, reported unless low < high. */
+    std::pair<int, int> evaluateParameterRange (P::IntegerParameterRangeContext* range);
+    /** The same, also reported unless both are notes (0 to 127). */
+    std::pair<int, int> evaluateNoteRange (P::IntegerParameterRangeContext* range);
 
     int lineOfToken (const antlr4::Token* token) const;
+    /** "<prefix><kind> in "<source>": Line l, Col c: <message>" for a token, with the token's
+        script line and column (0 for none). */
+    juce::String describeAtToken (const juce::String& kind, const juce::String& message, const antlr4::Token* token,
+                                  int& scriptLine, int& column) const;
     void mapLine (int scriptLine, juce::String& sourceName, int& line) const;
     void recordStatementLine (const antlr4::Token* token);
 

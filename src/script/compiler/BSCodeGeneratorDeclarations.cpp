@@ -14,6 +14,26 @@ namespace
     {
         return juce::String::fromUTF8 (context->getText().c_str());
     }
+
+    /** The texts of a list's items in order; an item whose text stands earlier in the
+        list is handed to duplicate (which reports it) before it is added. */
+    template <typename Items, typename TextOf, typename Duplicate>
+    std::vector<juce::String> collectUnique (const Items& items, TextOf textOfItem, Duplicate duplicate)
+    {
+        std::vector<juce::String> texts;
+
+        for (auto* item : items)
+        {
+            const auto text = textOfItem (item);
+
+            if (std::find (texts.begin(), texts.end(), text) != texts.end())
+                duplicate (item, text);
+
+            texts.push_back (text);
+        }
+
+        return texts;
+    }
 }
 
 SymbolType BSCodeGenerator::getTypeCode (P::TypeContext* t)
@@ -333,13 +353,28 @@ antlrcpp::Any BSCodeGenerator::visitPluginParameterDeclaration (P::PluginParamet
     return {};
 }
 
-void BSCodeGenerator::checkNoteRange (int low, int high, antlr4::ParserRuleContext* range, antlr4::ParserRuleContext* lowPlace)
+std::pair<int, int> BSCodeGenerator::evaluateParameterRange (P::IntegerParameterRangeContext* range)
 {
+    const int low = evaluateConstantInteger (range->low->constantInteger());
+    const int high = evaluateConstantInteger (range->high->constantInteger());
+
     if (low == high)
         reportSemanticError ("This parameter must have at least two values", range->getStart());
 
     if (high < low)
-        reportSemanticError ("The first parameter value must be smaller than the second parameter value", lowPlace->getStart());
+        reportSemanticError ("The first parameter value must be smaller than the second parameter value", range->low->getStart());
+
+    return { low, high };
+}
+
+std::pair<int, int> BSCodeGenerator::evaluateNoteRange (P::IntegerParameterRangeContext* range)
+{
+    const auto notes = evaluateParameterRange (range);
+
+    if (notes.first < 0 || notes.second > 127)
+        reportSemanticError ("Not a valid note range", range->getStart());
+
+    return notes;
 }
 
 void BSCodeGenerator::applyParameterValues (SymbolInfo& s, P::OptionalParameterValuesContext* values)
@@ -353,9 +388,7 @@ void BSCodeGenerator::applyParameterValues (SymbolInfo& s, P::OptionalParameterV
 
     if (auto* range = values->integerParameterRange())
     {
-        const int a = evaluateConstantInteger (range->low->constantInteger());
-        const int b = evaluateConstantInteger (range->high->constantInteger());
-        checkNoteRange (a, b, range, range->low);
+        const auto [a, b] = evaluateParameterRange (range);
 
         record.kind = ParameterDeclarationTable::integerRange;
         record.minimum = a;
@@ -372,12 +405,7 @@ void BSCodeGenerator::applyParameterValues (SymbolInfo& s, P::OptionalParameterV
 
     if (auto* range = strings->integerParameterRange())
     {
-        const int a = evaluateConstantInteger (range->low->constantInteger());
-        const int b = evaluateConstantInteger (range->high->constantInteger());
-        checkNoteRange (a, b, range, range->low);
-
-        if (a < 0 || b > 127)
-            reportSemanticError ("Not a valid note range", range->getStart());
+        const auto [a, b] = evaluateNoteRange (range);
 
         for (int note = a; note <= b; ++note)
             choices.add (makeNoteName (note));
@@ -418,37 +446,24 @@ antlrcpp::Any BSCodeGenerator::visitIdentifierList (P::IdentifierListContext* c)
 
 antlrcpp::Any BSCodeGenerator::visitOscAddressList (P::OscAddressListContext* c)
 {
-    std::vector<juce::String> addresses;
-
-    for (auto* item : c->oscAddressItem())
+    return collectUnique (c->oscAddressItem(), [] (P::OscAddressItemContext* item)
     {
-        const auto address = item->StringConstant() != nullptr ? stripQuotes (textOf (item->StringConstant()))
-                                                               : textOf (item->oscAddressConstant());
-
-        if (std::find (addresses.begin(), addresses.end(), address) != addresses.end())
-            reportSemanticError ("OSC Address '" + address + "' already defined", item->getStart());
-
-        addresses.push_back (address);
-    }
-
-    return addresses;
+        return item->StringConstant() != nullptr ? stripQuotes (textOf (item->StringConstant()))
+                                                 : textOf (item->oscAddressConstant());
+    },
+    [this] (P::OscAddressItemContext* item, const juce::String& address)
+    {
+        reportSemanticError ("OSC Address '" + address + "' already defined", item->getStart());
+    });
 }
 
 antlrcpp::Any BSCodeGenerator::visitWidgetIdentifierList (P::WidgetIdentifierListContext* c)
 {
-    std::vector<juce::String> names;
-
-    for (auto* identifier : c->Identifier())
-    {
-        const auto name = textOf (identifier);
-
-        if (std::find (names.begin(), names.end(), name) != names.end())
-            reportSemanticError ("Duplicate widget handle '" + name, identifier->getSymbol());
-
-        names.push_back (name);
-    }
-
-    return names;
+    return collectUnique (c->Identifier(), [] (antlr4::tree::TerminalNode* identifier) { return textOf (identifier); },
+                          [this] (antlr4::tree::TerminalNode* identifier, const juce::String& name)
+                          {
+                              reportSemanticError ("Duplicate widget handle '" + name, identifier->getSymbol());
+                          });
 }
 
 antlrcpp::Any BSCodeGenerator::visitParameterIdentifierList (P::ParameterIdentifierListContext* c)

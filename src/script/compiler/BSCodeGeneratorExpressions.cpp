@@ -382,12 +382,7 @@ antlrcpp::Any BSCodeGenerator::visitConditionalExpression (P::ConditionalExpress
 
 SymbolInfo* BSCodeGenerator::compileNoteNameArray (P::IntegerParameterRangeContext* range)
 {
-    const int low = evaluateConstantInteger (range->low->constantInteger());
-    const int high = evaluateConstantInteger (range->high->constantInteger());
-    checkNoteRange (low, high, range, range->low);
-
-    if (low < 0 || high > 127)
-        reportSemanticError ("Not a valid note range", range->getStart());
+    const auto [low, high] = evaluateNoteRange (range);
 
     for (int note = low; note <= high; ++note)
         compiler.emitPushString (makeNoteName (note));

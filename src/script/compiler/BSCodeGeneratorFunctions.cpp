@@ -8,6 +8,23 @@ namespace
     {
         return juce::String::fromUTF8 (node->getText().c_str());
     }
+
+    /** Visits a grammar list in order: its first item, then the item of each "another"
+        link (itemOf) while there is a next link (next). */
+    template <typename Item, typename Link, typename ItemOf, typename Next, typename Visit>
+    void visitList (Item* item, Link* more, ItemOf itemOf, Next next, Visit visit)
+    {
+        while (item != nullptr)
+        {
+            visit (item);
+
+            if (more == nullptr)
+                break;
+
+            item = itemOf (more);
+            more = next (more);
+        }
+    }
 }
 
 antlrcpp::Any BSCodeGenerator::visitFormalParameter (P::FormalParameterContext* c)
@@ -65,19 +82,10 @@ antlrcpp::Any BSCodeGenerator::visitFormalParameter (P::FormalParameterContext* 
 
 void BSCodeGenerator::declareFormalParameters (P::FormalParameterListContext* list)
 {
-    auto* parameter = list->formalParameter();
-    auto* more = list->anotherFormalParameter();
-
-    while (parameter != nullptr)
-    {
-        visitFormalParameter (parameter);
-
-        if (more == nullptr)
-            break;
-
-        parameter = more->formalParameter();
-        more = more->anotherFormalParameter();
-    }
+    visitList (list->formalParameter(), list->anotherFormalParameter(),
+               [] (auto* link) { return link->formalParameter(); },
+               [] (auto* link) { return link->anotherFormalParameter(); },
+               [this] (P::FormalParameterContext* parameter) { visitFormalParameter (parameter); });
 }
 
 SymbolInfo* BSCodeGenerator::resolveReturnType (P::TypeContext* type, bool hasArray, bool isInternal,
@@ -357,19 +365,10 @@ SymbolInfo* BSCodeGenerator::compileCall (SymbolInfo* function, const juce::Stri
 
 void BSCodeGenerator::compileActualParameters (P::ActualParameterListContext* arguments)
 {
-    auto* argument = arguments->actualParameter();
-    auto* more = arguments->anotherActualParameter();
-
-    while (argument != nullptr)
-    {
-        visitActualParameter (argument);
-
-        if (more == nullptr)
-            break;
-
-        argument = more->actualParameter();
-        more = more->anotherActualParameter();
-    }
+    visitList (arguments->actualParameter(), arguments->anotherActualParameter(),
+               [] (auto* link) { return link->actualParameter(); },
+               [] (auto* link) { return link->anotherActualParameter(); },
+               [this] (P::ActualParameterContext* argument) { visitActualParameter (argument); });
 }
 
 antlrcpp::Any BSCodeGenerator::visitActualParameter (P::ActualParameterContext* c)

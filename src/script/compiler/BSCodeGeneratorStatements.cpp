@@ -59,16 +59,23 @@ antlrcpp::Any BSCodeGenerator::visitProcedureCall (P::ProcedureCallContext* c)
 }
 
 //==============================================================================
-antlrcpp::Any BSCodeGenerator::visitAssignment (P::AssignmentContext* c)
+SymbolInfo* BSCodeGenerator::lookUpVariable (antlr4::tree::TerminalNode* identifier, const antlr4::Token* place)
 {
-    const auto name = juce::String::fromUTF8 (c->Identifier()->getText().c_str());
+    const auto name = juce::String::fromUTF8 (identifier->getText().c_str());
     auto* variable = scopes.lookup (name);
 
     if (variable == nullptr)
-        reportSemanticError ("Variable not found: " + name, c->getStart());
+        reportSemanticError ("Variable not found: " + name, place);
 
     if (variable->kind != SK_Variable)
-        reportSemanticError ("Identifier is not a variable", c->getStart());
+        reportSemanticError ("Identifier is not a variable", place);
+
+    return variable;
+}
+
+antlrcpp::Any BSCodeGenerator::visitAssignment (P::AssignmentContext* c)
+{
+    auto* variable = lookUpVariable (c->Identifier(), c->getStart());
 
     emitVariableAddress (*variable);
     auto* target = compileArrayQualifier (variable, c->arrayQualifier());
@@ -76,6 +83,34 @@ antlrcpp::Any BSCodeGenerator::visitAssignment (P::AssignmentContext* c)
     coerce (target, value, c->rhs->getStart());
     emitStore (variable, value, c->getStart());
     return {};
+}
+
+namespace
+{
+    /** How a value is stored into a plug-in parameter of a kind. */
+    struct ParameterStore
+    {
+        int parameter, value;
+        KVOpcode convert, store;
+    };
+
+    const ParameterStore* findParameterStore (int type)
+    {
+        static const ParameterStore stores[] = {
+            { ST_PluginParameterIntegerRange, ST_Integer, KVOpcode::IntegerSubrangePluginParameterToInteger,
+              KVOpcode::StoreIntValueToPluginParameter },
+            { ST_PluginParameterContinuous, ST_Double, KVOpcode::ContinuousPluginParameterToDouble,
+              KVOpcode::StoreDoubleValueToPluginParameter },
+            { ST_PluginParameterDiscreteStrings, ST_String, KVOpcode::DiscretePluginParameterToString,
+              KVOpcode::StoreStringValueToPluginParameter },
+        };
+
+        for (const auto& s : stores)
+            if (s.parameter == type)
+                return &s;
+
+        return nullptr;
+    }
 }
 
 void BSCodeGenerator::emitStore (SymbolInfo* target, SymbolInfo* value, const antlr4::Token* place)
@@ -111,32 +146,15 @@ void BSCodeGenerator::emitStore (SymbolInfo* target, SymbolInfo* value, const an
     {
         compiler.emit (KVOpcode::StoreSysexMessageValue);
     }
-    else if (t == ST_PluginParameterIntegerRange)
+    else if (const auto* parameter = findParameterStore (t))
     {
-        if (v == ST_PluginParameterIntegerRange)
-            compiler.emit (KVOpcode::IntegerSubrangePluginParameterToInteger);
-        else if (v != ST_Integer)
+        // A parameter of the same kind is read as its value; otherwise the value is one.
+        if (v == t)
+            compiler.emit (parameter->convert);
+        else if (v != parameter->value)
             notCompatible();
 
-        compiler.emit (KVOpcode::StoreIntValueToPluginParameter);
-    }
-    else if (t == ST_PluginParameterContinuous)
-    {
-        if (v == ST_PluginParameterContinuous)
-            compiler.emit (KVOpcode::ContinuousPluginParameterToDouble);
-        else if (v != ST_Double)
-            notCompatible();
-
-        compiler.emit (KVOpcode::StoreDoubleValueToPluginParameter);
-    }
-    else if (t == ST_PluginParameterDiscreteStrings)
-    {
-        if (v == ST_PluginParameterDiscreteStrings)
-            compiler.emit (KVOpcode::DiscretePluginParameterToString);
-        else if (v != ST_String)
-            notCompatible();
-
-        compiler.emit (KVOpcode::StoreStringValueToPluginParameter);
+        compiler.emit (parameter->store);
     }
     else if (isArrayType (t))
     {
@@ -171,14 +189,7 @@ void BSCodeGenerator::emitStore (SymbolInfo* target, SymbolInfo* value, const an
 
 antlrcpp::Any BSCodeGenerator::visitAppendment (P::AppendmentContext* c)
 {
-    const auto name = juce::String::fromUTF8 (c->Identifier()->getText().c_str());
-    auto* variable = scopes.lookup (name);
-
-    if (variable == nullptr)
-        reportSemanticError ("Variable not found: " + name, c->getStart());
-
-    if (variable->kind != SK_Variable)
-        reportSemanticError ("Identifier is not a variable", c->getStart());
+    auto* variable = lookUpVariable (c->Identifier(), c->getStart());
 
     const int arrayType = (int) variable->type;
 

@@ -156,40 +156,36 @@ SymbolInfo* BSCodeGenerator::emitBinaryOperator (SymbolInfo* left, int k, Symbol
 {
     auto* d = coerce (left, right, place);
 
-    switch (left->type)
+    // A plug-in parameter on the left is read as its value: the right operand is set
+    // aside in a register while the parameter below it is converted.
+    struct ParameterOperand
     {
-        case ST_PluginParameterContinuous:
-            if (right->type != ST_Double)
-                reportSemanticError ("Double expression expected", place);
+        SymbolType parameter, value;
+        KVOpcode setAside, convert, restore;
+    };
 
-            compiler.emit (KVOpcode::PopToDoubleRegister1);
-            compiler.emit (KVOpcode::ContinuousPluginParameterToDouble);
-            compiler.emit (KVOpcode::PushFromDoubleRegister1);
-            d = compiler.makeTemporary (ST_Double);
-            break;
+    static const ParameterOperand parameterOperands[] = {
+        { ST_PluginParameterContinuous, ST_Double, KVOpcode::PopToDoubleRegister1,
+          KVOpcode::ContinuousPluginParameterToDouble, KVOpcode::PushFromDoubleRegister1 },
+        { ST_PluginParameterIntegerRange, ST_Integer, KVOpcode::PopToIntRegister1,
+          KVOpcode::IntegerSubrangePluginParameterToInteger, KVOpcode::PushFromIntRegister1 },
+        { ST_PluginParameterDiscreteStrings, ST_String, KVOpcode::PopToStringRegister1,
+          KVOpcode::DiscretePluginParameterToString, KVOpcode::PushFromStringRegister1 },
+    };
 
-        case ST_PluginParameterIntegerRange:
-            if (right->type != ST_Integer)
-                reportSemanticError ("Double expression expected", place);
+    for (const auto& operand : parameterOperands)
+    {
+        if (left->type != operand.parameter)
+            continue;
 
-            compiler.emit (KVOpcode::PopToIntRegister1);
-            compiler.emit (KVOpcode::IntegerSubrangePluginParameterToInteger);
-            compiler.emit (KVOpcode::PushFromIntRegister1);
-            d = compiler.makeTemporary (ST_Integer);
-            break;
+        if (right->type != operand.value)
+            reportSemanticError ("Double expression expected", place);
 
-        case ST_PluginParameterDiscreteStrings:
-            if (right->type != ST_String)
-                reportSemanticError ("Double expression expected", place);
-
-            compiler.emit (KVOpcode::PopToStringRegister1);
-            compiler.emit (KVOpcode::DiscretePluginParameterToString);
-            compiler.emit (KVOpcode::PushFromStringRegister1);
-            d = compiler.makeTemporary (ST_String);
-            break;
-
-        default:
-            break;
+        compiler.emit (operand.setAside);
+        compiler.emit (operand.convert);
+        compiler.emit (operand.restore);
+        d = compiler.makeTemporary (operand.value);
+        break;
     }
 
     if (k >= 10)

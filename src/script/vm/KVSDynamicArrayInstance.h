@@ -23,32 +23,30 @@ struct KVSDynamicArrayElementTraits
     static void clear (T*, int) noexcept                            {}
 };
 
-template <>
-struct KVSDynamicArrayElementTraits<int>
+/** The numbers' order and initial values: the elements in use are 0, the rest of the
+    capacity -1. */
+template <typename Number>
+struct KVSDynamicArrayNumberTraits
 {
-    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::integerArray;
+    static bool isLess (Number a, Number b) noexcept   { return a < b; }
 
-    static bool isLess (int a, int b) noexcept                      { return a < b; }
-
-    static void clear (int* elements, int length) noexcept
+    static void clear (Number* elements, int length) noexcept
     {
         for (int i = 0; i < KVSDynamicArray::capacity; ++i)
-            elements[i] = i < length ? 0 : -1;
+            elements[i] = i < length ? Number (0) : Number (-1);
     }
 };
 
 template <>
-struct KVSDynamicArrayElementTraits<double>
+struct KVSDynamicArrayElementTraits<int> : KVSDynamicArrayNumberTraits<int>
+{
+    static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::integerArray;
+};
+
+template <>
+struct KVSDynamicArrayElementTraits<double> : KVSDynamicArrayNumberTraits<double>
 {
     static constexpr KVSRTTypeTag typeTag = KVSRTTypeTag::doubleArray;
-
-    static bool isLess (double a, double b) noexcept                { return a < b; }
-
-    static void clear (double* elements, int length) noexcept
-    {
-        for (int i = 0; i < KVSDynamicArray::capacity; ++i)
-            elements[i] = i < length ? 0.0 : -1.0;
-    }
 };
 
 template <>

@@ -8,21 +8,11 @@ ComponentMarkerListHeader::ComponentMarkerListHeader (StreamingTrackList& list, 
 {
     smallLook = std::make_unique<StreamingButtonLookAndFeel> (StreamingButtonLookAndFeel::Style::small);
 
-    const struct { juce::TextButton* button; const char* text; const char* id; const char* tip; } buttons[] = {
-        { &addLoopButton, "Add Loop point", "MLaddLoop", "Add loop point at playhead" },
-        { &addMarkerButton, "Add Trigger", "MLaddMarker", "Add marker at playhead" },
-        { &deleteButton, "Delete Marker", "MLdeleteTrack", "Remove all markers" },
-    };
-
-    for (auto& b : buttons)
-    {
-        b.button->setButtonText (b.text);
-        b.button->setComponentID (b.id);
-        b.button->setTooltip (b.tip);
-        b.button->setLookAndFeel (smallLook.get());
-        b.button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (b.button);
-    }
+    StreamingButtonLookAndFeel::addButtons (*this, *smallLook, {
+        { &addLoopButton, "MLaddLoop", "Add Loop point", "Add loop point at playhead" },
+        { &addMarkerButton, "MLaddMarker", "Add Trigger", "Add marker at playhead" },
+        { &deleteButton, "MLdeleteTrack", "Delete Marker", "Remove all markers" },
+    });
 
     addLoopButton.onClick = [this]
     {

@@ -125,35 +125,23 @@ void ComponentTrack::resized()
 void ComponentTrack::mouseEnter (const juce::MouseEvent&)   { isHovered = true; repaint(); }
 void ComponentTrack::mouseExit (const juce::MouseEvent&)    { isHovered = isMouseOver (true); repaint(); }
 
-void ComponentTrack::mouseMove (const juce::MouseEvent& e)
+namespace
 {
-    if (e.eventComponent == this)
-        if (auto* p = getParentComponent()) p->mouseMove (e.getEventRelativeTo (p));
+    /** Hands an event on the row itself (not on one of its controls) to its parent, the
+        list box, in the parent's coordinates. */
+    void passToParent (juce::Component& row, const juce::MouseEvent& e, void (juce::Component::*handle) (const juce::MouseEvent&))
+    {
+        if (e.eventComponent == &row)
+            if (auto* p = row.getParentComponent())
+                (p->*handle) (e.getEventRelativeTo (p));
+    }
 }
 
-void ComponentTrack::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == this)
-        if (auto* p = getParentComponent()) p->mouseDown (e.getEventRelativeTo (p));
-}
-
-void ComponentTrack::mouseDrag (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == this)
-        if (auto* p = getParentComponent()) p->mouseDrag (e.getEventRelativeTo (p));
-}
-
-void ComponentTrack::mouseUp (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == this)
-        if (auto* p = getParentComponent()) p->mouseUp (e.getEventRelativeTo (p));
-}
-
-void ComponentTrack::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == this)
-        if (auto* p = getParentComponent()) p->mouseDoubleClick (e.getEventRelativeTo (p));
-}
+void ComponentTrack::mouseMove (const juce::MouseEvent& e)        { passToParent (*this, e, &juce::Component::mouseMove); }
+void ComponentTrack::mouseDown (const juce::MouseEvent& e)        { passToParent (*this, e, &juce::Component::mouseDown); }
+void ComponentTrack::mouseDrag (const juce::MouseEvent& e)        { passToParent (*this, e, &juce::Component::mouseDrag); }
+void ComponentTrack::mouseUp (const juce::MouseEvent& e)          { passToParent (*this, e, &juce::Component::mouseUp); }
+void ComponentTrack::mouseDoubleClick (const juce::MouseEvent& e) { passToParent (*this, e, &juce::Component::mouseDoubleClick); }
 
 void ComponentTrack::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

@@ -30,20 +30,11 @@ ComponentTrackListHeader::ComponentTrackListHeader (StreamingTrackList& list, ju
     smallLook = std::make_unique<StreamingButtonLookAndFeel> (StreamingButtonLookAndFeel::Style::small);
     sortLook = std::make_unique<SortLook>();
 
-    const struct { juce::TextButton* button; const char* id; const char* tip; } buttons[] = {
-        { &removeAllButton, "TLDelete", "Remove all tracks" },
-        { &addFilesButton, "TLLoad", "Add new audio files to player" },
-        { &shuffleButton, "TLRAndom", "Shuffle track list" },
-    };
-
-    for (auto& b : buttons)
-    {
-        b.button->setComponentID (b.id);
-        b.button->setTooltip (b.tip);
-        b.button->setLookAndFeel (smallLook.get());
-        b.button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (b.button);
-    }
+    StreamingButtonLookAndFeel::addButtons (*this, *smallLook, {
+        { &removeAllButton, "TLDelete", nullptr, "Remove all tracks" },
+        { &addFilesButton, "TLLoad", nullptr, "Add new audio files to player" },
+        { &shuffleButton, "TLRAndom", nullptr, "Shuffle track list" },
+    });
 
     sortButton.setTooltip ("Sort by name");
     sortButton.setLookAndFeel (sortLook.get());

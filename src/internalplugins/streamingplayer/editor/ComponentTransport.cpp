@@ -144,17 +144,24 @@ void ComponentTransport::paint (juce::Graphics& g)
 void ComponentTransport::resized()
 {
     const int w = getWidth();
-    rewindButton.setBounds (5, 5, 60, 40);
-    previousTrackButton.setBounds (5, 50, 60, 40);
-    previousTriggerButton.setBounds (5, 95, 60, 40);
+
+    // The step buttons stand in a column of three either side of play, the switches in
+    // a column of four right of them, as wide as the panel leaves.
+    juce::Button* const back[] = { &rewindButton, &previousTrackButton, &previousTriggerButton };
+    juce::Button* const ahead[] = { &fastForwardButton, &nextTrackButton, &nextTriggerButton };
+    juce::Button* const switches[] = { &muteButton, &loopButton, &autoplayButton, &syncButton };
+    const int switchY[] = { 5, 38, 72, 106 };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        back[i]->setBounds (5, 5 + 45 * i, 60, 40);
+        ahead[i]->setBounds (205, 5 + 45 * i, 60, 40);
+    }
+
+    for (int i = 0; i < 4; ++i)
+        switches[i]->setBounds (270, switchY[i], w - 275, 28);
+
     playButton.setBounds (70, 5, 130, 130);
-    fastForwardButton.setBounds (205, 5, 60, 40);
-    nextTrackButton.setBounds (205, 50, 60, 40);
-    nextTriggerButton.setBounds (205, 95, 60, 40);
-    muteButton.setBounds (270, 5, w - 275, 28);
-    loopButton.setBounds (270, 38, w - 275, 28);
-    autoplayButton.setBounds (270, 72, w - 275, 28);
-    syncButton.setBounds (270, 106, w - 275, 28);
     vuMeter.setBounds (7, 145, 320, 43);
     globalVolumeSlider.setBounds (27, 200, 254, 32);
     globalVolumeLabel.setBounds (281, 203, w - 284, 27);

@@ -33,24 +33,14 @@ ComponentWavFormHeader::ComponentWavFormHeader (StreamingAudioFilePlayerProcesso
     fileNameLabel.setFont (StreamingLabelLookAndFeel::font (12.0f));
     fileNameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffbfbfbf));
 
-    const struct { juce::TextButton* button; const char* id; const char* text; const char* tip; } buttons[] = {
+    StreamingButtonLookAndFeel::addButtons (*this, *buttonLook, {
         { &zoomInButton, "zoomIn", "", "Zoom In" },
         { &zoomOutButton, "zoomOut", "", "Zoom Out" },
         { &zoomFullButton, "zoomFull", "", "Zoom 100%" },
         { &followButton, "follow", "Follow Playing", "Follow playhead position" },
         { &addMarkerButton, "addMarker", "Add Trigger", "Add marker at playhead" },
         { &addLoopButton, "addLoop", "Add Loop point", "Add loop point at playhead" },
-    };
-
-    for (auto& b : buttons)
-    {
-        b.button->setComponentID (b.id);
-        b.button->setButtonText (b.text);
-        b.button->setTooltip (b.tip);
-        b.button->setLookAndFeel (buttonLook.get());
-        b.button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (b.button);
-    }
+    });
 
     auto length = [this]
     {
@@ -99,10 +89,16 @@ void ComponentWavFormHeader::resized()
     const int w = getWidth();
     positionField.setBounds (0, 0, 100, 30);
     lengthLabel.setBounds (100, 0, 100, 30);
-    zoomInButton.setBounds (205, 0, 35, 30);
-    zoomOutButton.setBounds (240, 0, 35, 30);
-    zoomFullButton.setBounds (275, 0, 35, 30);
-    followButton.setBounds (310, 0, 35, 30);
+
+    // The view buttons side by side after the times.
+    int x = 205;
+
+    for (auto* button : { &zoomInButton, &zoomOutButton, &zoomFullButton, &followButton })
+    {
+        button->setBounds (x, 0, 35, 30);
+        x += 35;
+    }
+
     fileNameLabel.setBounds (350, 0, w - 482, 30);
     addMarkerButton.setBounds (w - 88, 0, 44, 30);
     addLoopButton.setBounds (w - 44, 0, 44, 30);

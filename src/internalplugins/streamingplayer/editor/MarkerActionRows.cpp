@@ -117,28 +117,47 @@ int listeningPort (const Row& row)
 }
 
 //==============================================================================
-// Display Message
+// Display Message and Go to ChordPro Marker: one text field each
 
-void prepareDisplayMessage (Row* row)
+/** A kind whose one value is the text of a field (saved trimmed), with a hint while
+    the field is empty and the text a row without the value starts with. */
+struct TextKind
 {
-    setHint (row->findTextEditor ("edtMessage"), "Hello, world");
+    const char* field;
+    const char* hint;
+    const char* key;
+    const char* fallback;
+};
+
+const TextKind displayMessageKind { "edtMessage", "Hello, world", "Display", "Replace with your message" };
+const TextKind chordProKind { "edtMarker", "Enter a chordpro marker", "marker", "" };
+
+MarkerActionRegistry::PrepareRowFunction prepareText (TextKind kind)
+{
+    return [kind] (Row* row) { setHint (row->findTextEditor (kind.field), kind.hint); };
 }
 
-void saveDisplayMessage (Row* row, Values& values)
+MarkerActionRegistry::SaveRowFunction saveText (TextKind kind)
 {
-    values.clear();
-    MarkerActionRows::saveEnabledState (*row, values);
+    return [kind] (Row* row, Values& values)
+    {
+        values.clear();
+        MarkerActionRows::saveEnabledState (*row, values);
 
-    if (auto* editor = row->findTextEditor ("edtMessage"))
-        values["Display"] = editor->getText().trim();
+        if (auto* editor = row->findTextEditor (kind.field))
+            values[kind.key] = editor->getText().trim();
+    };
 }
 
-void loadDisplayMessage (Row* row, const Values& values)
+MarkerActionRegistry::LoadRowFunction loadText (TextKind kind)
 {
-    MarkerActionRows::loadEnabledState (*row, values);
+    return [kind] (Row* row, const Values& values)
+    {
+        MarkerActionRows::loadEnabledState (*row, values);
 
-    if (auto* editor = row->findTextEditor ("edtMessage"))
-        editor->setText (Kinds::getStringValue (values, "Display", "Replace with your message"), true);
+        if (auto* editor = row->findTextEditor (kind.field))
+            editor->setText (Kinds::getStringValue (values, kind.key, kind.fallback), true);
+    };
 }
 
 //==============================================================================
@@ -952,30 +971,6 @@ MarkerActionRegistry::LoadRowFunction loadSwitch (const char* key, const char* t
     };
 }
 
-//==============================================================================
-// Go to ChordPro Marker
-
-void prepareChordPro (Row* row)
-{
-    setHint (row->findTextEditor ("edtMarker"), "Enter a chordpro marker");
-}
-
-void saveChordPro (Row* row, Values& values)
-{
-    values.clear();
-    MarkerActionRows::saveEnabledState (*row, values);
-
-    if (auto* editor = row->findTextEditor ("edtMarker"))
-        values["marker"] = editor->getText().trim();
-}
-
-void loadChordPro (Row* row, const Values& values)
-{
-    MarkerActionRows::loadEnabledState (*row, values);
-
-    if (auto* editor = row->findTextEditor ("edtMarker"))
-        editor->setText (Kinds::getStringValue (values, "marker", {}), true);
-}
 } // namespace
 
 //==============================================================================
@@ -1009,7 +1004,7 @@ void MarkerActionRows::registerAll (MarkerActionRegistry& registry)
         registry.registerRow (name, MarkerActionLayouts::getLayout (name), std::move (prepare), std::move (load), std::move (save));
     };
 
-    add ("Display Message", prepareDisplayMessage, loadDisplayMessage, saveDisplayMessage);
+    add ("Display Message", prepareText (displayMessageKind), loadText (displayMessageKind), saveText (displayMessageKind));
     add ("Send Program Change", prepareProgramChange, loadProgramChange, saveProgramChange);
     add ("Set Global Transpose", prepareTranspose, loadTranspose, saveTranspose);
     add ("Switch to Rackspace", prepareSwitchRackspace, loadSwitchRackspace, saveSwitchRackspace);
@@ -1023,7 +1018,7 @@ void MarkerActionRows::registerAll (MarkerActionRegistry& registry)
     add ("Switch to Song", prepareSwitchSong, loadSwitchSong, saveSwitchSong);
     add ("Metronome On/Off", nullptr, loadSwitch ("metronome", "toggleMetronome"), saveSwitch ("metronome", "toggleMetronome"));
     add ("Playhead On/Off", nullptr, loadSwitch ("playhead", "togglePlayhead"), saveSwitch ("playhead", "togglePlayhead"));
-    add ("Go to ChordPro Marker", prepareChordPro, loadChordPro, saveChordPro);
+    add ("Go to ChordPro Marker", prepareText (chordProKind), loadText (chordProKind), saveText (chordProKind));
     add ("Send OSC Message", prepareSendOsc, loadSendOsc, saveSendOsc);
     add ("Previous or Next", nullptr, loadNextPrev, saveNextPrev);
     add ("Send MIDI Message", prepareSendMidi, loadSendMidi, saveSendMidi);

@@ -99,3 +99,20 @@ void StreamingButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextBu
     g.setColour (colour);
     StreamingIcons::fill (g, StreamingIcons::forButton (id, on), juce::Rectangle<float> (0.0f, inset, w, h - 2.0f * inset).reduced (2.0f, 0.0f));
 }
+
+void StreamingButtonLookAndFeel::addButtons (juce::Component& parent, juce::LookAndFeel& look,
+                                             std::initializer_list<ButtonSpec> buttons)
+{
+    for (auto& b : buttons)
+    {
+        b.button->setComponentID (b.id);
+
+        if (b.text != nullptr)
+            b.button->setButtonText (b.text);
+
+        b.button->setTooltip (b.tip);
+        b.button->setLookAndFeel (&look);
+        b.button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        parent.addAndMakeVisible (b.button);
+    }
+}

@@ -23,6 +23,20 @@ public:
                                bool highlighted, bool down) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
 
+    /** A button of an editor part: its component ID (which names its icon), its text
+        (null: none) and tooltip. */
+    struct ButtonSpec
+    {
+        juce::Button* button;
+        const char* id;
+        const char* text;
+        const char* tip;
+    };
+
+    /** Gives each button its ID, text, tooltip, the look and the pointing cursor, and
+        shows it in parent, in the order given. */
+    static void addButtons (juce::Component& parent, juce::LookAndFeel& look, std::initializer_list<ButtonSpec> buttons);
+
     /** The buttons that show a state of their own (blue while on). */
     static bool isToggleType (const juce::String& componentId);
 
