@@ -914,53 +914,22 @@ float getMasterVolumeDb()
 }
 
 //==============================================================================
-juce::AudioDeviceManager* getAudioDeviceManager()
+// What the application object holds; null before it is made and once it is gone.
+template <typename Get>
+static auto fromGlobals (Get get) -> decltype (get (std::declval<Globals&>()))
 {
     auto* g = Globals::getInstance();
-    return g != nullptr ? &g->getDeviceManager() : nullptr;
+    return g != nullptr ? get (*g) : nullptr;
 }
 
-juce::KnownPluginList* getKnownPluginList()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? &g->getKnownPlugins() : nullptr;
-}
-
-juce::OwnedArray<juce::PluginDescription>* getInternalPluginTypes()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? &g->getInternalPluginTypeList() : nullptr;
-}
-
-juce::ActionBroadcaster* getActionBroadcaster()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? &g->getBroadcaster() : nullptr;
-}
-
-ActivityIndicatorComponent* getMidiInActivityIndicator()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? g->getMidiInLamp() : nullptr;
-}
-
-ActivityIndicatorComponent* getMidiOutActivityIndicator()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? g->getMidiOutLamp() : nullptr;
-}
-
-ActivityIndicatorComponent* getThirdActivityIndicator()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? g->getThirdLamp() : nullptr;
-}
-
-VantorKnob* getMasterTrimKnob()
-{
-    auto* g = Globals::getInstance();
-    return g != nullptr ? g->getTrimKnob() : nullptr;
-}
+juce::AudioDeviceManager* getAudioDeviceManager()   { return fromGlobals ([] (Globals& g) { return &g.getDeviceManager(); }); }
+juce::KnownPluginList* getKnownPluginList()   { return fromGlobals ([] (Globals& g) { return &g.getKnownPlugins(); }); }
+juce::OwnedArray<juce::PluginDescription>* getInternalPluginTypes()   { return fromGlobals ([] (Globals& g) { return &g.getInternalPluginTypeList(); }); }
+juce::ActionBroadcaster* getActionBroadcaster()   { return fromGlobals ([] (Globals& g) { return &g.getBroadcaster(); }); }
+ActivityIndicatorComponent* getMidiInActivityIndicator()   { return fromGlobals ([] (Globals& g) { return g.getMidiInLamp(); }); }
+ActivityIndicatorComponent* getMidiOutActivityIndicator()   { return fromGlobals ([] (Globals& g) { return g.getMidiOutLamp(); }); }
+ActivityIndicatorComponent* getThirdActivityIndicator()   { return fromGlobals ([] (Globals& g) { return g.getThirdLamp(); }); }
+VantorKnob* getMasterTrimKnob()   { return fromGlobals ([] (Globals& g) { return g.getTrimKnob(); }); }
 
 VantorLookAndFeel* getVantorLookAndFeel()
 {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -247,16 +248,12 @@ void DialogService::setSilenceableWarning (SilenceableWarning warning)
 
 DialogService::Handler DialogService::setHandler (Handler handler)
 {
-    auto previous = std::move (currentHandler());
-    currentHandler() = std::move (handler);
-    return previous;
+    return std::exchange (currentHandler(), std::move (handler));
 }
 
 DialogService::Presenter DialogService::setPresenter (Presenter presenter)
 {
-    auto previous = std::move (currentPresenter());
-    currentPresenter() = std::move (presenter);
-    return previous;
+    return std::exchange (currentPresenter(), std::move (presenter));
 }
 
 DialogService::ScopedHandler::ScopedHandler (int answer)
@@ -265,15 +262,6 @@ DialogService::ScopedHandler::ScopedHandler (int answer)
 }
 
 DialogService::ScopedHandler::ScopedHandler (Handler answerer)
+    : RecordingHandlerScope (&DialogService::setHandler, std::move (answerer))
 {
-    previous = setHandler ([this, answerer] (Request& r)
-                           {
-                               requests.push_back (r);
-                               return answerer (r);
-                           });
-}
-
-DialogService::ScopedHandler::~ScopedHandler()
-{
-    setHandler (std::move (previous));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RecordingHandlerScope.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -135,20 +137,10 @@ public:
 
     /** Installs a handler for its lifetime, records every box (as it was shown) and
         answers with a fixed button index (or with a function of the request). */
-    class ScopedHandler
+    class ScopedHandler : public RecordingHandlerScope<Request, Handler>
     {
     public:
         explicit ScopedHandler (int answer = 0);
         explicit ScopedHandler (Handler answerer);
-        ~ScopedHandler();
-
-        /** The boxes shown so far, in order. */
-        const std::vector<Request>& getRequests() const noexcept   { return requests; }
-
-    private:
-        std::vector<Request> requests;
-        Handler previous;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedHandler)
     };
 };

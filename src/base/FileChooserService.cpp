@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 std::atomic<bool> fileChooserShowing { false };
 
@@ -194,21 +195,10 @@ juce::Array<juce::File> FileChooserService::chooseMultiple (const Request& reque
 
 FileChooserService::Handler FileChooserService::setHandler (Handler handler)
 {
-    auto previous = std::move (currentHandler());
-    currentHandler() = std::move (handler);
-    return previous;
+    return std::exchange (currentHandler(), std::move (handler));
 }
 
 FileChooserService::ScopedHandler::ScopedHandler (Handler answerer)
+    : RecordingHandlerScope (&FileChooserService::setHandler, std::move (answerer))
 {
-    previous = setHandler ([this, answerer] (const Request& r)
-                           {
-                               requests.push_back (r);
-                               return answerer (r);
-                           });
-}
-
-FileChooserService::ScopedHandler::~ScopedHandler()
-{
-    setHandler (std::move (previous));
 }

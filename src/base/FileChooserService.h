@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RecordingHandlerScope.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -61,19 +63,10 @@ public:
     static Handler setHandler (Handler handler);
 
     /** Installs a handler for its lifetime and records every request. */
-    class ScopedHandler
+    class ScopedHandler : public RecordingHandlerScope<Request, Handler>
     {
     public:
         explicit ScopedHandler (Handler answerer);
-        ~ScopedHandler();
-
-        const std::vector<Request>& getRequests() const noexcept   { return requests; }
-
-    private:
-        std::vector<Request> requests;
-        Handler previous;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedHandler)
     };
 };
 

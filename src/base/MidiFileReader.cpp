@@ -12,27 +12,27 @@ namespace
         return "The file holds more than " + juce::String (maxEvents) + " MIDI events, far more than a song has.";
     }
 
-    bool readUint32 (const juce::uint8*& data, size_t& remaining, juce::uint32& value) noexcept
+    // A big-endian number of 2 or 4 bytes, taken off the front of what remains.
+    template <typename Number>
+    bool readBigEndian (const juce::uint8*& data, size_t& remaining, Number& value) noexcept
     {
-        if (remaining < 4)
+        static_assert (sizeof (Number) == 2 || sizeof (Number) == 4);
+
+        if (remaining < sizeof (Number))
             return false;
 
-        value = juce::ByteOrder::bigEndianInt (data);
-        data += 4;
-        remaining -= 4;
+        if constexpr (sizeof (Number) == 4)
+            value = juce::ByteOrder::bigEndianInt (data);
+        else
+            value = juce::ByteOrder::bigEndianShort (data);
+
+        data += sizeof (Number);
+        remaining -= sizeof (Number);
         return true;
     }
 
-    bool readUint16 (const juce::uint8*& data, size_t& remaining, juce::uint16& value) noexcept
-    {
-        if (remaining < 2)
-            return false;
-
-        value = juce::ByteOrder::bigEndianShort (data);
-        data += 2;
-        remaining -= 2;
-        return true;
-    }
+    bool readUint32 (const juce::uint8*& data, size_t& remaining, juce::uint32& value) noexcept   { return readBigEndian (data, remaining, value); }
+    bool readUint16 (const juce::uint8*& data, size_t& remaining, juce::uint16& value) noexcept   { return readBigEndian (data, remaining, value); }
 
     struct Header
     {

@@ -31,13 +31,17 @@ struct RackSpaceRenderPlan::Step
     // What each block reads of a step, in as few bytes as it takes (a step's spare MIDI
     // buffer, rarely needed, is found from its place: spareMidiFor).
     juce::AudioProcessor* processor = nullptr;
-    Node* node = nullptr;
     float** channels = nullptr;
     juce::MidiBuffer* midi = nullptr;
     int numChannels = 0;
     int endOp = 0;          // the ops from the previous step's endOp up to this one fill its inputs
     juce::uint8 kind = runsProcessor;
     bool alwaysLocked = true;   // the processor's own code takes its callback lock
+
+    // The node's own bypass flag as the plan was built (a change of it makes a new plan:
+    // see matches), so that a block reads nothing of the node: the nodes lie apart from
+    // their processors, each on a page of its own.
+    bool nodeBypassed = false;
 };
 
 struct RackSpaceRenderPlan::Op
@@ -550,7 +554,7 @@ RackSpaceRenderPlan::Ptr RackSpaceRenderPlan::build (const Graph& graph)
         auto* step = new (plan->steps + i) Step();
         auto* processor = from.node->getProcessor();
         step->processor = processor;
-        step->node = from.node.get();
+        step->nodeBypassed = from.node->userRequestedBypass();
         step->kind = (juce::uint8) from.kind;
         step->endOp = from.endOp;
         step->midi = plan->midiBuffers + from.midi;
@@ -569,7 +573,8 @@ RackSpaceRenderPlan::Ptr RackSpaceRenderPlan::build (const Graph& graph)
         step->alwaysLocked = internal != nullptr && internal->takesItsCallbackLock();
 
         plan->shapes.push_back ({ from.node.get(), processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels(),
-                                  processor->getLatencySamples(), processor->acceptsMidi(), processor->producesMidi() });
+                                  processor->getLatencySamples(), processor->acceptsMidi(), processor->producesMidi(),
+                                  step->nodeBypassed });
     }
 
     plan->numSteps = numSteps;
@@ -616,7 +621,7 @@ bool RackSpaceRenderPlan::matches (const Graph& graph) const
 
         if (p->getTotalNumInputChannels() != shape.inputs || p->getTotalNumOutputChannels() != shape.outputs
              || p->getLatencySamples() != shape.latency || p->acceptsMidi() != shape.acceptsMidi
-             || p->producesMidi() != shape.producesMidi)
+             || p->producesMidi() != shape.producesMidi || shape.node->userRequestedBypass() != shape.bypassed)
             return false;
     }
 
@@ -628,7 +633,7 @@ std::vector<juce::uint32> RackSpaceRenderPlan::getRunOrder() const
     std::vector<juce::uint32> result;
 
     for (int i = 0; i < numSteps; ++i)
-        result.push_back (steps[i].node->nodeID.uid);
+        result.push_back (nodes[i]->nodeID.uid);
 
     return result;
 }
@@ -648,7 +653,7 @@ namespace
 {
     // What a block's walk of the plan reads, asked for all at once: the plan's tables
     // (from its header to the end of its MIDI buffer objects) and the first lines of each
-    // processor and node. Fetched one after another as the walk comes to them, each would
+    // processor. Fetched one after another as the walk comes to them, each would
     // be a wait of its own (the tables lead to the processors, and a processor to its
     // code); a rackspace that has just started plays a plan and blocks that another
     // thread primed, so its first blocks find none of them close by.
@@ -665,13 +670,10 @@ namespace
         for (int s = 0; s < numSteps; ++s)
         {
             // A processor's table pointer, play head and suspended flag lie in its first
-            // 72 bytes; a node's bypass flag in its first 64.
+            // 72 bytes.
             const auto* processor = reinterpret_cast<const char*> (steps[s].processor);
-            const auto* node = reinterpret_cast<const char*> (steps[s].node);
             __builtin_prefetch (processor);
             __builtin_prefetch (processor + 71);
-            __builtin_prefetch (node);
-            __builtin_prefetch (node + 63);
         }
        #else
         juce::ignoreUnused (tablesStart, tablesEnd, steps, numSteps);
@@ -785,7 +787,7 @@ KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::Au
 
     if (processor.isSuspended())
         buffer.clear();
-    else if (step.node->isBypassed() && processor.getBypassParameter() == nullptr)
+    else if (step.nodeBypassed && processor.getBypassParameter() == nullptr)
         processor.processBlockBypassed (buffer, *step.midi);
     else
         processor.processBlock (buffer, *step.midi);

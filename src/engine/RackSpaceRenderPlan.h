@@ -26,8 +26,11 @@
 
     A node runs as the graph runs it, with the graph's play head; a suspended processor
     only has its channels cleared, and a bypassed node without a bypass parameter of its
-    own runs processBlockBypassed. It runs under its processor's callback lock when the
-    caller asks for that (while another thread may take the lock: RackSpaceGraph's
+    own runs processBlockBypassed. A node's own bypass flag is taken when the plan is
+    built, so that a block reads nothing of the nodes (a block of the host is bypassed
+    by suspending its processor, and nothing of the host sets that flag): a plan whose
+    flags changed no longer matches the graph. A node runs under its processor's callback
+    lock when the caller asks for that (while another thread may take the lock: RackSpaceGraph's
     LockScope) and always for a block of ours whose own code takes that lock
     (InternalPlugin::takesItsCallbackLock).
     The graph's own I/O nodes (juce::AudioProcessorGraph::AudioGraphIOProcessor) do
@@ -56,7 +59,8 @@ public:
     static Ptr build (const Graph& graph);
 
     /** True while the graph is what the plan was built from: the same nodes, the same
-        connections, and every processor with the channel counts and latency it had. */
+        connections, every processor with the channel counts and latency it had and every
+        node with the bypass flag it had. */
     bool matches (const Graph& graph) const;
 
     /** Where the block's audio is while the plan plays it: the inputs the audio input
@@ -140,6 +144,7 @@ private:
         Node* node = nullptr;
         int inputs = 0, outputs = 0, latency = 0;
         bool acceptsMidi = false, producesMidi = false;
+        bool bypassed = false;   // the node's own bypass flag (Node::setBypassed)
     };
 
     std::vector<NodeShape> shapes;

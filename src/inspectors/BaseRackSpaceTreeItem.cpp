@@ -15,6 +15,7 @@
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
 #include "setlist/SongPart.h"
+#include "ui/MarkedRowLook.h"
 
 namespace
 {
@@ -157,11 +158,7 @@ void RackSpaceTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 
     if (highlighted)
     {
-        g.setColour (highlightGreen.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (0, 0, w, h);
-        g.setColour (highlightGreen);
-        g.fillRect (0, 0, 4, h);
-        g.fillRect (w - 4, 0, 4, h);
+        MarkedRowLook::draw (g, highlightGreen, w, h);
         factor = 0.7f;
     }
     else if (context.getBoolOption (OptionKeys::dynamicLoading))

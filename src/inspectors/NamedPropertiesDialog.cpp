@@ -1,4 +1,5 @@
 #include "inspectors/NamedPropertiesDialog.h"
+#include "ui/DeferredFocus.h"
 
 NamedPropertiesDialog::NamedPropertiesDialog()
 {
@@ -53,12 +54,7 @@ void NamedPropertiesDialog::resized()
     btnApply.setBounds (w - 96, h - 40, 80, 24);
     btnCancel.setBounds (w - 184, h - 40, 80, 24);
 
-    juce::Component::SafePointer<juce::TextEditor> editor (&edtName);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr && editor->isShowing())
-            editor->grabKeyboardFocus();
-    });
+    DeferredFocus::grabWhenShowing (edtName);
 }
 
 void NamedPropertiesDialog::finish (int result)

@@ -3,7 +3,6 @@
 #include "base/KorvaneNotificationSystem.h"
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
-#include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
 #include "engine/GlobalRackspace.h"
@@ -11,7 +10,10 @@
 #include "engine/RackPanelView.h"
 #include "engine/RackSpace.h"
 #include "engine/RackSpacePreset.h"
+#include "inspectors/PredictiveLoadingProgress.h"
 #include "inspectors/RackspaceListCommands.h"
+#include "ui/CommandMenuItem.h"
+#include "ui/PaneIcons.h"
 
 namespace
 {
@@ -26,24 +28,13 @@ const char* const plusSvg =
 const char* const minusSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/>"
     "<rect x=\"6\" y=\"14\" width=\"20\" height=\"4\" fill=\"#e0e0e0\"/></svg>";
-const char* const moreSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"#e0e0e0\">"
-    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></g></svg>";
-
-std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
-{
-    if (auto xml = parseXmlText (svg))
-        return juce::Drawable::createFromSVG (*xml);
-
-    return {};
-}
 
 void setUpButton (KVButton& button, const char* tooltip, int connectedEdges, const char* svg)
 {
     button.setButtonText ({});
     button.setTooltip (tooltip);
     button.setConnectedEdges (connectedEdges);
-    button.setImage (makeIcon (svg).release());
+    button.setImage (PaneIcons::fromSvg (svg).release());
     button.imageSizeReduction = 2;
 }
 } // namespace
@@ -69,7 +60,7 @@ RacksAndVariations::RacksAndVariations (EngineContext& engineContext)
     addAndMakeVisible (tree);
 
     btnShowGlobalRackspace.setTooltip ("Show/Hide Global Rackspace");
-    if (auto icon = makeIcon (globeSvg))
+    if (auto icon = PaneIcons::fromSvg (globeSvg))
         btnShowGlobalRackspace.setImages (icon.get());
     btnShowGlobalRackspace.setColour (juce::TextButton::buttonOnColourId, globalRackspaceAccentColour);
     btnShowGlobalRackspace.setClickingTogglesState (false);
@@ -78,7 +69,7 @@ RacksAndVariations::RacksAndVariations (EngineContext& engineContext)
     addAndMakeVisible (btnShowGlobalRackspace);
 
     setUpButton (btnAddRackSpace, "Add", juce::Button::ConnectedOnRight, plusSvg);
-    setUpButton (btnMore, "More...", juce::Button::ConnectedOnLeft, moreSvg);
+    setUpButton (btnMore, "More...", juce::Button::ConnectedOnLeft, PaneIcons::moreSvg);
     setUpButton (btnDeleteRackSpace, "Delete", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, minusSvg);
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
@@ -110,8 +101,7 @@ RacksAndVariations::~RacksAndVariations()
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
         bus->unsubscribeAll (this);
 
-    if (auto* g = context.findGig())
-        g->predictiveLoadingProgress = nullptr;
+    PredictiveLoadingProgress::stopFollowing (context);
 }
 
 void RacksAndVariations::paint (juce::Graphics& g)
@@ -213,13 +203,7 @@ void RacksAndVariations::showMoreMenu (juce::Component* attachTo)
     auto* commands = commandManager;
 
     juce::PopupMenu menu;
-    auto addCommand = [&menu, commands] (int id, const char* text)
-    {
-        if (commands != nullptr)
-            menu.addCommandItem (commands, id, text);
-        else
-            menu.addItem (id, text, false);
-    };
+    auto addCommand = [&menu, commands] (int id, const char* text)   { CommandMenuItem::add (menu, commands, id, text); };
 
     menu.addSectionHeader ("Rackspaces");
     addCommand (0x30046, "New Rackspace...");
@@ -301,41 +285,25 @@ void RacksAndVariations::subscribeToGlobalMessages()
 {
     if (auto* bus = KorvaneNotificationSystem::getGlobalsBus())
     {
-        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this] { leaveGlobalRackspaceView(); });
-        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this] { enterGlobalRackspaceView(); });
-        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, [this] { leaveGlobalRackspaceView(); });
+        bus->subscribe (NotificationNames::rackSpaceSwitched, this, [this] { showGlobalRackspaceView (false); });
+        bus->subscribe (NotificationNames::showGlobalRackSpace, this, [this] { showGlobalRackspaceView (true); });
+        bus->subscribe (NotificationNames::hideGlobalRackSpace, this, [this] { showGlobalRackspaceView (false); });
     }
 }
 
-void RacksAndVariations::enterGlobalRackspaceView()
+void RacksAndVariations::showGlobalRackspaceView (bool global)
 {
-    btnShowGlobalRackspace.setToggleState (true, juce::dontSendNotification);
+    btnShowGlobalRackspace.setToggleState (global, juce::dontSendNotification);
 
     if (auto* g = context.findGig())
-        g->globalRackspaceSelected = true;
+        g->globalRackspaceSelected = global;
 
     for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
-        b->setVisible (false);
+        b->setVisible (! global);
 
-    lblRackspaces.setText ("GLOBAL RACKSPACE", juce::dontSendNotification);
-    lblRackspaces.setColour (juce::Label::backgroundColourId, globalRackspaceAccentColour);
-    lblGlobalRackspace.setVisible (true);
-    resized();
-}
-
-void RacksAndVariations::leaveGlobalRackspaceView()
-{
-    btnShowGlobalRackspace.setToggleState (false, juce::dontSendNotification);
-
-    if (auto* g = context.findGig())
-        g->globalRackspaceSelected = false;
-
-    for (auto* b : { &btnAddRackSpace, &btnMore, &btnDeleteRackSpace })
-        b->setVisible (true);
-
-    lblRackspaces.setText ("RACKSPACES", juce::dontSendNotification);
-    lblRackspaces.setColour (juce::Label::backgroundColourId, juce::Colour (0x00ffffff));
-    lblGlobalRackspace.setVisible (false);
+    lblRackspaces.setText (global ? "GLOBAL RACKSPACE" : "RACKSPACES", juce::dontSendNotification);
+    lblRackspaces.setColour (juce::Label::backgroundColourId, global ? globalRackspaceAccentColour : juce::Colour (0x00ffffff));
+    lblGlobalRackspace.setVisible (global);
     resized();
 }
 
@@ -345,36 +313,14 @@ void RacksAndVariations::updatePredictiveLoadingStatus (bool installCallback)
     statusBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (installCallback)
-    {
-        if (auto* g = context.findGig())
-        {
-            juce::Component::SafePointer<RacksAndVariations> pane (this);
-            g->predictiveLoadingProgress = [pane] (bool on, double fraction)
-            {
-                if (pane != nullptr)
-                    pane->onPredictiveLoadingProgress (on, fraction);
-            };
-        }
-    }
+        PredictiveLoadingProgress::follow (context, *this, statusBar);
     else
     {
         setPredictiveLoadingProgress (1.0);
     }
 }
 
-void RacksAndVariations::onPredictiveLoadingProgress (bool predictiveLoadingOn, double fraction)
-{
-    if (predictiveLoadingOn != statusBar.isVisible())
-    {
-        statusBar.setVisible (predictiveLoadingOn);
-        resized();
-    }
-
-    setPredictiveLoadingProgress (fraction);
-}
-
 void RacksAndVariations::setPredictiveLoadingProgress (double fraction)
 {
-    statusBar.setText (fraction < 1.0 ? "Predicting..." : "Loaded");
-    statusBar.setProgress (fraction);
+    PredictiveLoadingProgress::show (statusBar, fraction);
 }

@@ -45,9 +45,6 @@ public:
     /** "Predicting..." below 1.0, "Loaded" at 1.0. */
     void setPredictiveLoadingProgress (double fraction);
 
-    /** A report of predictive loading: shows or hides the bar, then the progress. */
-    void onPredictiveLoadingProgress (bool predictiveLoadingOn, double fraction);
-
     /** The identifiers of the menus' own items. */
     enum MenuItem
     {
@@ -75,8 +72,8 @@ private:
     EngineContext& context;
 
     void subscribeToGlobalMessages();
-    void enterGlobalRackspaceView();
-    void leaveGlobalRackspaceView();
+    /** The pane as it shows the global rackspace, or back to the list of rackspaces. */
+    void showGlobalRackspaceView (bool global);
     RackSpace* getMoreMenuTarget() const;
 
     juce::Label lblRackspaces { "lblRackspaces", "RACKSPACES" };

@@ -236,19 +236,24 @@ bool zeroBasedProgramChanges (EngineContext& context)
     return context.getBoolOption (OptionKeys::zeroBasedPC);
 }
 
-/** The first program and bank of a renumbering as the performer types them; false
-    when cancelled or refused. */
-bool askFirstProgramChange (EngineContext& context, const juce::String& message, int& program, int& bank)
+/** A renumbering of the gig's program changes from the first program and bank the
+    performer types (nothing when cancelled or refused). */
+void renumberProgramChanges (EngineContext& context, const juce::String& message,
+                             void (GigManager::*renumber) (int program, int bank))
 {
+    context.broadcast (NotificationNames::hideGlobalRackSpace);
+
     const bool zeroBased = zeroBasedProgramChanges (context);
     int typed = zeroBased ? 0 : 1, msb = 0, lsb = 0;
 
     if (! askProgramChangeAndBank ("Reset Program Change numbers?", message, typed, msb, lsb))
-        return false;
+        return;
 
-    program = (! zeroBased && typed > 0) ? typed - 1 : typed;
-    bank = ProgramChangeKey::bankFromBankSelect (msb, lsb);
-    return true;
+    const int program = (! zeroBased && typed > 0) ? typed - 1 : typed;
+    const int bank = ProgramChangeKey::bankFromBankSelect (msb, lsb);
+
+    if (auto* g = context.findGig())
+        (g->*renumber) (program, bank);
 }
 } // namespace
 
@@ -264,26 +269,16 @@ void sortRackspacesByProgramChange (EngineContext& context)
 
 void resetProgramChangesFirstVariation (EngineContext& context)
 {
-    context.broadcast (NotificationNames::hideGlobalRackSpace);
-    int program = 0, bank = 0;
-
-    if (askFirstProgramChange (context,
-                               "Are you sure you want to reset all Program Change numbers?\nThis will remove all current assignments and assign new Program Change numbers to the first variation of each Rackspace starting with the number you type in below.",
-                               program, bank))
-        if (auto* g = context.findGig())
-            g->resetProgramChangesFirstVariation (program, bank);
+    renumberProgramChanges (context,
+                            "Are you sure you want to reset all Program Change numbers?\nThis will remove all current assignments and assign new Program Change numbers to the first variation of each Rackspace starting with the number you type in below.",
+                            &GigManager::resetProgramChangesFirstVariation);
 }
 
 void resetProgramChangesEveryVariation (EngineContext& context)
 {
-    context.broadcast (NotificationNames::hideGlobalRackSpace);
-    int program = 0, bank = 0;
-
-    if (askFirstProgramChange (context,
-                               "Are you sure you want to reset all Program Change numbers? This will remove all current assignments and assign new Program Change number to every variation of each Rackspace starting with the number you type in below.",
-                               program, bank))
-        if (auto* g = context.findGig())
-            g->resetProgramChangesEveryVariation (program, bank);
+    renumberProgramChanges (context,
+                            "Are you sure you want to reset all Program Change numbers? This will remove all current assignments and assign new Program Change number to every variation of each Rackspace starting with the number you type in below.",
+                            &GigManager::resetProgramChangesEveryVariation);
 }
 
 void resetProgramChangesWithBanks (EngineContext& context)

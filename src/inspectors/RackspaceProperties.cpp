@@ -11,12 +11,17 @@ const char* const denominators[] = { "1", "2", "4", "8", "16" };
 
 juce::String seconds (double value)   { return juce::String (value, 1) + "s"; }
 
-void setUpSlider (juce::Slider& slider, const char* tooltip)
+// A slider of seconds (0 to 10 by tenths) with its tooltip, placed on the dialog.
+void addSecondsSlider (juce::Component& dialog, juce::Slider::Listener& listener, juce::Slider& slider,
+                       const char* tooltip, juce::Rectangle<int> bounds)
 {
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (0.0, 10.0, 0.1);
     slider.setTooltip (tooltip);
+    slider.setBounds (bounds);
+    slider.addListener (&listener);
+    dialog.addAndMakeVisible (slider);
 }
 
 // Field labels of the box that describes the dialog.
@@ -34,9 +39,14 @@ const char* const holdoverField = "MIDI Holdover";
 RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int index)
     : context (engineContext), rackspaceIndex (index)
 {
-    setUpLabel (lblSlash, juce::Justification::centredLeft);
-    lblSlash.setBounds (213, 90, 22, 20);
-    addAndMakeVisible (lblSlash);
+    const auto placeLabel = [this] (juce::Label& label, juce::Justification justification, juce::Rectangle<int> bounds)
+    {
+        setUpLabel (label, justification);
+        label.setBounds (bounds);
+        addAndMakeVisible (label);
+    };
+
+    placeLabel (lblSlash, juce::Justification::centredLeft, { 213, 90, 22, 20 });
 
     for (int i = 0; i < 5; ++i)
         cbDenominator.addItem (denominators[i], i + 1);
@@ -48,17 +58,11 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     cbDenominator.setBounds (229, 90, 48, 20);
     addAndMakeVisible (cbDenominator);
 
-    setUpLabel (lblTimeSignature, juce::Justification::centredRight);
-    lblTimeSignature.setBounds (72, 88, 104, 24);
-    addAndMakeVisible (lblTimeSignature);
-    setUpLabel (lblTempo, juce::Justification::centredLeft);
-    lblTempo.setBounds (72, 64, 56, 24);
-    addAndMakeVisible (lblTempo);
+    placeLabel (lblTimeSignature, juce::Justification::centredRight, { 72, 88, 104, 24 });
+    placeLabel (lblTempo, juce::Justification::centredLeft, { 72, 64, 56, 24 });
 
-    setUpSlider (sliderRackspaceDeactivationTimeout, "This rackspace will be smoothly silenced within the specified amount of time");
-    sliderRackspaceDeactivationTimeout.setBounds (152, 228, 256, 24);
-    sliderRackspaceDeactivationTimeout.addListener (this);
-    addAndMakeVisible (sliderRackspaceDeactivationTimeout);
+    addSecondsSlider (*this, *this, sliderRackspaceDeactivationTimeout,
+                      "This rackspace will be smoothly silenced within the specified amount of time", { 152, 228, 256, 24 });
 
     setUpLabel (lblTailLength, juce::Justification::centredLeft);
     lblTailLength.setTooltip ("Maximum time to persist audio smoothly after switching to another rackspace");
@@ -68,20 +72,14 @@ RackspaceProperties::RackspaceProperties (EngineContext& engineContext, int inde
     setUpLabel (lblDeactivationTimeoutText, juce::Justification::centredRight);
     addAndMakeVisible (lblDeactivationTimeoutText);
 
-    setUpSlider (sliderRackspaceDeactivationTimeoutIn, "Input to this rackspace will be smoothly silenced within the specified amount of time");
-    sliderRackspaceDeactivationTimeoutIn.setBounds (152, 204, 256, 24);
-    sliderRackspaceDeactivationTimeoutIn.addListener (this);
-    addAndMakeVisible (sliderRackspaceDeactivationTimeoutIn);
+    addSecondsSlider (*this, *this, sliderRackspaceDeactivationTimeoutIn,
+                      "Input to this rackspace will be smoothly silenced within the specified amount of time", { 152, 204, 256, 24 });
 
     setUpLabel (lblDeactivationTimeoutTextIn, juce::Justification::centredRight);
     addAndMakeVisible (lblDeactivationTimeoutTextIn);
 
-    setUpLabel (lblOutputFading, juce::Justification::centredRight);
-    lblOutputFading.setBounds (40, 228, 104, 24);
-    addAndMakeVisible (lblOutputFading);
-    setUpLabel (lblInputMuting, juce::Justification::centredRight);
-    lblInputMuting.setBounds (32, 204, 112, 24);
-    addAndMakeVisible (lblInputMuting);
+    placeLabel (lblOutputFading, juce::Justification::centredRight, { 40, 228, 104, 24 });
+    placeLabel (lblInputMuting, juce::Justification::centredRight, { 32, 204, 112, 24 });
 
     sliderBPM.setTooltip ("Tempo information (BPM)");
     sliderBPM.setBounds (128, 66, 44, 20);

@@ -41,6 +41,20 @@ void setTextColourOf (VantorWidget& w, juce::Colour c)
 
 void setFillColourOf (VantorWidget& w, juce::Colour c)      { w.look().setBackgroundColour (c.getARGB()); w.repaint(); }
 void setOutlineColourOf (VantorWidget& w, juce::Colour c)   { w.look().setOutlineColour (c.getARGB()); w.repaint(); }
+
+// A number of the widget's frame, undoable: undo shows the number in its field again.
+void setOutlineNumber (VantorWidget& w, KVTouchKeypad::IntLabelWithDialpad& field, int n,
+                       int (WidgetAppearance::*get)() const, void (WidgetAppearance::*set) (int))
+{
+    LightweightWidgetUndo<int>::record (w, (w.look().*get)(), [&field, set] (VantorWidget& target, const int& value)
+    {
+        field.setValue (value, juce::dontSendNotification);
+        (target.look().*set) (value);
+        target.repaint();
+    });
+    (w.look().*set) (n);
+    w.repaint();
+}
 } // namespace
 
 WidgetInspectorTabGeneral::WidgetInspectorTabGeneral (WidgetInspectorPanel& p)
@@ -550,25 +564,11 @@ void WidgetInspectorTabGeneral::valueEntered (juce::Label& source, double v)
     }
     else if (&source == &sliderOutlineThickness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->look().getOutlineThickness(), [this] (VantorWidget& target, const int& value)
-        {
-            sliderOutlineThickness.setValue (value, juce::dontSendNotification);
-            target.look().setOutlineThickness (value);
-            target.repaint();
-        });
-        w->look().setOutlineThickness (n);
-        w->repaint();
+        setOutlineNumber (*w, sliderOutlineThickness, n, &WidgetAppearance::getOutlineThickness, &WidgetAppearance::setOutlineThickness);
     }
     else if (&source == &sliderOutlineRoundness)
     {
-        LightweightWidgetUndo<int>::record (*w, w->look().getOutlineRoundness(), [this] (VantorWidget& target, const int& value)
-        {
-            sliderOutlineRoundness.setValue (value, juce::dontSendNotification);
-            target.look().setOutlineRoundness (value);
-            target.repaint();
-        });
-        w->look().setOutlineRoundness (n);
-        w->repaint();
+        setOutlineNumber (*w, sliderOutlineRoundness, n, &WidgetAppearance::getOutlineRoundness, &WidgetAppearance::setOutlineRoundness);
     }
 }
 

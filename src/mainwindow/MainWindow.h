@@ -11,6 +11,7 @@
 #include <vector>
 
 class EngineContext;
+class GigManager;
 class MainPanel;
 class RackSpace;
 class MainWindowServicesBridge;
@@ -283,6 +284,9 @@ private:
     void updateMeters();
     void flashMasterLevelWarning();
     void leaveEditMode();
+    /** Notes a gig change before start-up has finished and leaves edit mode; the gig
+        to change, or null without one (then nothing else is done). */
+    GigManager* beginGigChange();
     bool isGigLoading() const;
     void runMessageLoopFor (int milliseconds);
     void closeAllPluginWindows (const void* keptRackspace);

@@ -252,14 +252,9 @@ void MainWindow::completeStartup()
 //==============================================================================
 void MainWindow::loadGigFile (const juce::File& file)
 {
-    if (! startupComplete && ! startupCompleting)
-        getProperties().set (gigChangedBeforeStartup, true);
-
-    auto* gig = context.findGig();
+    auto* gig = beginGigChange();
     if (gig == nullptr)
         return;
-
-    leaveEditMode();
 
     // While Shift is down the load offers to stop before each rackspace.
     const auto result = gig->openGigFile (file);
@@ -286,17 +281,24 @@ void MainWindow::leaveEditMode()
         mainPanel->toggleEditMode();
 }
 
-void MainWindow::createNewGig (bool fromTemplate)
+GigManager* MainWindow::beginGigChange()
 {
     if (! startupComplete && ! startupCompleting)
         getProperties().set (gigChangedBeforeStartup, true);
 
     auto* gig = context.findGig();
+    if (gig != nullptr)
+        leaveEditMode();
+
+    return gig;
+}
+
+void MainWindow::createNewGig (bool fromTemplate)
+{
+    // 1.
+    auto* gig = beginGigChange();
     if (gig == nullptr)
         return;
-
-    // 1.
-    leaveEditMode();
 
     auto emptyGig = [&]
     {

@@ -10,6 +10,7 @@
 #include "midi/MIDIMessageSender.h"
 #include "midi/MidiEventKind.h"
 #include "mididevice/KVAudioDeviceManager.h"
+#include "ui/MidiValueFields.h"
 
 namespace
 {
@@ -162,14 +163,8 @@ void MidiHelperUtils::Layout::updateForEventKind()
 {
     auto& kind = MidiEventKind::forId (selectedKind());
 
-    label1.setText (kind.firstValueLabel, juce::dontSendNotification);
-    label2.setText (kind.secondValueLabel, juce::dontSendNotification);
-    label1.setVisible (kind.firstValueLabel.isNotEmpty());
-    slider1.setVisible (kind.firstValueLabel.isNotEmpty());
-    label2.setVisible (kind.secondValueLabel.isNotEmpty());
-    slider2.setVisible (kind.secondValueLabel.isNotEmpty());
-    label3.setVisible (kind.hasChannel);
-    slider3.setVisible (kind.hasChannel);
+    MidiValueFields::show (label1, slider1, kind.firstValueLabel, label2, slider2, kind.secondValueLabel,
+                           label3, slider3, kind.hasChannel);
 
     const bool sysex = kind.numBytes == -1;
     labelSysexStart.setVisible (sysex);

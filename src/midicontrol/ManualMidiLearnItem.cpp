@@ -6,6 +6,7 @@
 #include "base/MidiEventIdentity.h"
 #include "ui/KVModalDialogWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MidiValueFields.h"
 
 namespace
 {
@@ -208,15 +209,8 @@ void ManualMidiLearnItem::comboBoxChanged (juce::ComboBox* box)
     const int id = comboMidiEventKind.getSelectedId();
     auto& kind = kinds.getReference (juce::isPositiveAndBelow (id, kinds.size()) ? id : 0);
 
-    label1.setVisible (kind.data1Label.isNotEmpty());
-    slider1.setVisible (kind.data1Label.isNotEmpty());
-    label2.setVisible (kind.data2Label.isNotEmpty());
-    slider2.setVisible (kind.data2Label.isNotEmpty());
-    slider3.setVisible (kind.hasChannel);
-    label3.setVisible (kind.hasChannel);
-
-    label1.setText (kind.data1Label, juce::dontSendNotification);
-    label2.setText (kind.data2Label, juce::dontSendNotification);
+    MidiValueFields::show (label1, slider1, kind.data1Label, label2, slider2, kind.data2Label,
+                           label3, slider3, kind.hasChannel);
 
     updateInfoLabel (id, slider1.getText().getIntValue());
 }

@@ -313,9 +313,11 @@ void RigManager::Rig::copyFrom (const Rig& other)
     midiOutList = other.midiOutList;
 }
 
-bool RigManager::Rig::findDeviceAliasUid (const juce::String& aliasName, juce::uint64& uid) const
+// The uid of the first alias of that name in a table of aliases.
+static bool findAliasUid (const std::map<juce::uint64, juce::String>& aliases, const juce::String& aliasName,
+                          juce::uint64& uid)
 {
-    for (auto& [key, alias] : owner->deviceAliases)
+    for (auto& [key, alias] : aliases)
     {
         if (alias == aliasName)
         {
@@ -326,17 +328,14 @@ bool RigManager::Rig::findDeviceAliasUid (const juce::String& aliasName, juce::u
     return false;
 }
 
+bool RigManager::Rig::findDeviceAliasUid (const juce::String& aliasName, juce::uint64& uid) const
+{
+    return findAliasUid (owner->deviceAliases, aliasName, uid);
+}
+
 bool RigManager::Rig::findControlAliasUid (const juce::String& aliasName, juce::uint64& uid) const
 {
-    for (auto& [key, alias] : owner->controlAliases)
-    {
-        if (alias == aliasName)
-        {
-            uid = key;
-            return true;
-        }
-    }
-    return false;
+    return findAliasUid (owner->controlAliases, aliasName, uid);
 }
 
 juce::String RigManager::Rig::getAliasForMidiDevice (const juce::String& deviceName) const

@@ -52,6 +52,20 @@ bool okCancel (const juce::String& title, const juce::String& message)
 {
     return showOkCancelBox (message, title, "OK", "Cancel", false);
 }
+
+// The rigs file the performer picks in the rigs folder (with its extension); none when cancelled.
+juce::File chooseRigsFile (FileChooserService::Mode mode, const char* title)
+{
+    const FileChooserService::Request request { mode, title, juce::File (getRigsFolder()), RigManager::filePattern, true, false };
+    const auto chosen = FileChooserService::choose (request);
+    return chosen == juce::File() ? juce::File() : withRigExtension (chosen);
+}
+
+void warnIfFailed (const juce::Result& result, const char* title)
+{
+    if (result.failed())
+        DialogService::showMessage (DialogService::Icon::warning, title, result.getErrorMessage());
+}
 } // namespace
 
 //==============================================================================
@@ -416,16 +430,9 @@ void RigManagerComponent::addAliasInteractively (bool device)
 
 void RigManagerComponent::exportSetup()
 {
-    const FileChooserService::Request request { FileChooserService::Mode::saveFile, "Export Rig Manager settings",
-                                                juce::File (getRigsFolder()), RigManager::filePattern, true, false };
-
-    const auto chosen = FileChooserService::choose (request);
-    if (chosen == juce::File())
-        return;
-
-    const auto result = setup.saveDocument (withRigExtension (chosen));
-    if (result.failed())
-        DialogService::showMessage (DialogService::Icon::warning, "Export Rigs", result.getErrorMessage());
+    const auto file = chooseRigsFile (FileChooserService::Mode::saveFile, "Export Rig Manager settings");
+    if (file != juce::File())
+        warnIfFailed (setup.saveDocument (file), "Export Rigs");
 }
 
 void RigManagerComponent::importSetup()
@@ -434,16 +441,11 @@ void RigManagerComponent::importSetup()
                                      "NOTE: Your changes will not be permanent until you click 'Apply' or 'Save' afterwards."))
         return;
 
-    const FileChooserService::Request request { FileChooserService::Mode::openFile, "Import Rig Manager settings",
-                                                juce::File (getRigsFolder()), RigManager::filePattern, true, false };
-
-    const auto chosen = FileChooserService::choose (request);
-    if (chosen == juce::File())
+    const auto file = chooseRigsFile (FileChooserService::Mode::openFile, "Import Rig Manager settings");
+    if (file == juce::File())
         return;
 
-    const auto result = setup.loadDocument (withRigExtension (chosen));
-    if (result.failed())
-        DialogService::showMessage (DialogService::Icon::warning, "Import Rigs", result.getErrorMessage());
+    warnIfFailed (setup.loadDocument (file), "Import Rigs");
 
     rebuild();
 }

@@ -2,9 +2,11 @@
 
 #include <jack/jack.h>
 
-KVJackAudioIODevice::KVJackAudioIODevice (std::unique_ptr<juce::AudioIODevice> juceDevice)
+KVJackAudioIODevice::KVJackAudioIODevice (std::unique_ptr<juce::AudioIODevice> juceDevice,
+                                          const juce::String& juceClient)
     : juce::AudioIODevice (juceDevice->getName(), juceDevice->getTypeName()),
-      inner (std::move (juceDevice))
+      inner (std::move (juceDevice)),
+      juceClientName (juceClient)
 {
 }
 
@@ -57,6 +59,7 @@ juce::String KVJackAudioIODevice::open (const juce::BigInteger& inputChannels, c
     if (sizeClient != nullptr)
     {
         jack_set_buffer_size_callback (sizeClient, bufferSizeChanged, this);
+        jack_set_port_connect_callback (sizeClient, portsConnected, this);
 
         if (jack_activate (sizeClient) != 0)
             closeSizeClient();
@@ -72,8 +75,16 @@ juce::String KVJackAudioIODevice::open (const juce::BigInteger& inputChannels, c
     error = inner->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
 
     if (error.isNotEmpty())
+    {
         closeSizeClient();
+        return error;
+    }
 
+    // JUCE's device has just looked at the connections it made; the server may not show
+    // them yet.
+    waitForConnections (inputChannels, outputChannels);
+    connectionsChanged.store (true);
+    triggerAsyncUpdate();
     return error;
 }
 
@@ -88,6 +99,12 @@ void KVJackAudioIODevice::closeSizeClient()
     }
     cancelPendingUpdate();
     stopTimer();
+    looksLeft = -1;
+    serverAhead = false;
+    connectionsChanged.store (false);
+    connectionLooksLeft = 0;
+    disagreements = 0;
+    remindersLeft = 3;
 }
 
 void KVJackAudioIODevice::close()
@@ -125,8 +142,8 @@ void KVJackAudioIODevice::stop()
 int KVJackAudioIODevice::getCurrentBufferSizeSamples()            { return inner->getCurrentBufferSizeSamples(); }
 double KVJackAudioIODevice::getCurrentSampleRate()                { return inner->getCurrentSampleRate(); }
 int KVJackAudioIODevice::getCurrentBitDepth()                     { return inner->getCurrentBitDepth(); }
-juce::BigInteger KVJackAudioIODevice::getActiveOutputChannels() const { return inner->getActiveOutputChannels(); }
-juce::BigInteger KVJackAudioIODevice::getActiveInputChannels() const  { return inner->getActiveInputChannels(); }
+juce::BigInteger KVJackAudioIODevice::getActiveOutputChannels() const { return serverAhead ? serverOutputs : inner->getActiveOutputChannels(); }
+juce::BigInteger KVJackAudioIODevice::getActiveInputChannels() const  { return serverAhead ? serverInputs : inner->getActiveInputChannels(); }
 int KVJackAudioIODevice::getOutputLatencyInSamples()              { return inner->getOutputLatencyInSamples(); }
 int KVJackAudioIODevice::getInputLatencyInSamples()               { return inner->getInputLatencyInSamples(); }
 int KVJackAudioIODevice::getXRunCount() const noexcept            { return inner->getXRunCount(); }
@@ -177,10 +194,36 @@ int KVJackAudioIODevice::bufferSizeChanged (unsigned int newSize, void* self)
     return 0;
 }
 
+void KVJackAudioIODevice::portsConnected (unsigned int, unsigned int, int, void* self)
+{
+    auto* device = static_cast<KVJackAudioIODevice*> (self);
+    device->connectionsChanged.store (true);
+    device->triggerAsyncUpdate();
+}
+
 void KVJackAudioIODevice::handleAsyncUpdate()
 {
+    const bool sizeLooks = followSize();
+    const bool connectionLooks = followConnections();
+
+    if (! sizeLooks && ! connectionLooks)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (10);
+}
+
+void KVJackAudioIODevice::timerCallback()
+{
+    handleAsyncUpdate();
+}
+
+bool KVJackAudioIODevice::followSize()
+{
     if (outer == nullptr || ! inner->isOpen())
-        return;
+    {
+        looksLeft = -1;
+        return false;
+    }
 
     // JUCE's device reads the size from its own client, which the server tells on that
     // client's notification thread, maybe after it told the size client: restarting
@@ -191,20 +234,17 @@ void KVJackAudioIODevice::handleAsyncUpdate()
 
     if (announced > 0 && inner->getCurrentBufferSizeSamples() != announced)
     {
-        if (! isTimerRunning())
+        if (looksLeft < 0)
             looksLeft = 200;
 
         if (looksLeft-- > 0)
-        {
-            startTimer (10);
-            return;
-        }
+            return true;
     }
 
-    stopTimer();
+    looksLeft = -1;
 
     if (inner->getCurrentBufferSizeSamples() == preparedSize.load())
-        return;
+        return false;
 
     juce::Logger::writeToLog ("JACK: the server's buffer size is now " + juce::String (inner->getCurrentBufferSizeSamples())
                               + "; restarting the audio callback");
@@ -212,9 +252,115 @@ void KVJackAudioIODevice::handleAsyncUpdate()
     stop();
     start (callback);
     ++sizeRestarts;
+    return false;
 }
 
-void KVJackAudioIODevice::timerCallback()
+bool KVJackAudioIODevice::followConnections()
 {
-    handleAsyncUpdate();
+    if (juceClientName.isEmpty() || sizeClient == nullptr || ! inner->isOpen())
+        return false;
+
+    if (connectionsChanged.exchange (false))
+        connectionLooksLeft = 200;
+
+    if (connectionLooksLeft <= 0)
+        return false;
+
+    --connectionLooksLeft;
+
+    if (connectionsAgree())
+    {
+        disagreements = 0;
+        remindersLeft = 3;
+    }
+    else if (++disagreements >= 2 && remindersLeft > 0)
+    {
+        // Seen twice, 10 ms apart: JUCE's device had its notice and looked too early.
+        // (A device that still disagrees after a few reminders is not told again.)
+        disagreements = 0;
+        --remindersLeft;
+        remindOfConnections();
+    }
+
+    return connectionLooksLeft > 0;
+}
+
+juce::BigInteger KVJackAudioIODevice::connectedChannels (const char* prefix)
+{
+    // JUCE's device names its ports in_1.. and out_1.., channel 0 first.
+    juce::BigInteger channels;
+
+    for (int i = 0;; ++i)
+    {
+        const auto name = juceClientName + ":" + prefix + juce::String (i + 1);
+        auto* port = jack_port_by_name (sizeClient, name.toRawUTF8());
+
+        if (port == nullptr)
+            return channels;
+
+        if (jack_port_connected (port) > 0)
+            channels.setBit (i);
+    }
+}
+
+bool KVJackAudioIODevice::connectionsAgree()
+{
+    serverOutputs = connectedChannels ("out_");
+    serverInputs = connectedChannels ("in_");
+
+    const bool agree = serverOutputs == inner->getActiveOutputChannels() && serverInputs == inner->getActiveInputChannels();
+    serverAhead = ! agree;
+    return agree;
+}
+
+void KVJackAudioIODevice::waitForConnections (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
+{
+    if (juceClientName.isEmpty() || sizeClient == nullptr)
+        return;
+
+    // The channels asked for that have a port (JUCE's device connects each to the
+    // other side's port of the same place).
+    const auto withPorts = [this] (juce::BigInteger asked, const char* prefix)
+    {
+        for (int i = asked.getHighestBit(); i >= 0; --i)
+            if (asked[i] && jack_port_by_name (sizeClient, (juceClientName + ":" + prefix + juce::String (i + 1)).toRawUTF8()) == nullptr)
+                asked.clearBit (i);
+        return asked;
+    };
+
+    const auto wantedOutputs = withPorts (outputs, "out_");
+    const auto wantedInputs = withPorts (inputs, "in_");
+    const auto shown = [] (const juce::BigInteger& connected, const juce::BigInteger& wanted)
+    {
+        auto both = connected;
+        both &= wanted;
+        return both == wanted;
+    };
+
+    const auto until = juce::Time::getMillisecondCounter() + 500;
+
+    while (! (shown (connectedChannels ("out_"), wantedOutputs) && shown (connectedChannels ("in_"), wantedInputs))
+           && juce::Time::getMillisecondCounter() < until)
+        juce::Thread::sleep (1);
+
+    if (! connectionsAgree())
+        remindOfConnections();
+}
+
+void KVJackAudioIODevice::remindOfConnections()
+{
+    // The server tells every client of every connection made, so a connection between
+    // two ports of the size client's own makes JUCE's device look again; once the
+    // server shows its own ports' connections, that look sees them.
+    auto* from = jack_port_register (sizeClient, "reminder out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    auto* to = jack_port_register (sizeClient, "reminder in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+
+    if (from != nullptr && to != nullptr && jack_connect (sizeClient, jack_port_name (from), jack_port_name (to)) == 0)
+        jack_disconnect (sizeClient, jack_port_name (from), jack_port_name (to));
+
+    for (auto* port : { from, to })
+        if (port != nullptr)
+            jack_port_unregister (sizeClient, port);
+
+    juce::Logger::writeToLog ("JACK: the audio device had not seen the connections of its ports; it was told again");
 }

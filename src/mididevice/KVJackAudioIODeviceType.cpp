@@ -2,12 +2,44 @@
 
 #include "mididevice/KVJackAudioIODevice.h"
 
+#include <jack/jack.h>
+
+namespace
+{
+juce::StringArray clientNames (jack_client_t* client)
+{
+    juce::StringArray names;
+
+    if (client != nullptr)
+    {
+        if (auto** ports = jack_get_ports (client, nullptr, nullptr, 0))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                names.addIfNotAlreadyThere (juce::String::fromUTF8 (ports[i]).upToFirstOccurrenceOf (":", false, false));
+
+            jack_free (ports);
+        }
+    }
+
+    return names;
+}
+} // namespace
+
 KVJackAudioIODeviceType::KVJackAudioIODeviceType (std::unique_ptr<juce::AudioIODeviceType> juceType)
     : juce::AudioIODeviceType (juceType->getTypeName()), inner (std::move (juceType))
 {
+    inner->addListener (this);
 }
 
-KVJackAudioIODeviceType::~KVJackAudioIODeviceType() = default;
+KVJackAudioIODeviceType::~KVJackAudioIODeviceType()
+{
+    inner->removeListener (this);
+}
+
+void KVJackAudioIODeviceType::audioDeviceListChanged()
+{
+    callDeviceChangeListeners();
+}
 
 void KVJackAudioIODeviceType::scanForDevices()                                { inner->scanForDevices(); }
 juce::StringArray KVJackAudioIODeviceType::getDeviceNames (bool inputs) const { return inner->getDeviceNames (inputs); }
@@ -27,12 +59,26 @@ int KVJackAudioIODeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool
 juce::AudioIODevice* KVJackAudioIODeviceType::createDevice (const juce::String& outputDeviceName,
                                                             const juce::String& inputDeviceName)
 {
+    // JUCE's device opens a JACK client of its own, whose name the server may have
+    // changed to keep it unique: the client that is new once the device exists is it.
+    // (A client is known by its ports; JUCE's registers its own as it opens.)
+    jack_status_t status {};
+    auto* lister = jack_client_open (KVJackAudioIODevice::sizeClientName, JackNoStartServer, &status);
+    const auto before = clientNames (lister);
     std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputDeviceName, inputDeviceName));
+
+    juce::StringArray added;
+    for (auto& name : clientNames (lister))
+        if (! before.contains (name))
+            added.add (name);
+
+    if (lister != nullptr)
+        jack_client_close (lister);
 
     if (device == nullptr)
         return nullptr;
 
-    return new KVJackAudioIODevice (std::move (device));
+    return new KVJackAudioIODevice (std::move (device), added.size() == 1 ? added[0] : juce::String());
 }
 
 void KVJackAudioIODeviceType::replaceJuceJackType (juce::OwnedArray<juce::AudioIODeviceType>& types)

@@ -113,19 +113,27 @@ void AudioDeviceSettingsPanel::updateInputsComboBox()
     }
 }
 
-void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice* device)
+juce::ComboBox& AudioDeviceSettingsPanel::emptySettingList (std::unique_ptr<juce::ComboBox>& box, std::unique_ptr<juce::Label>& label,
+                                                            const juce::String& text)
 {
-    if (sampleRateDropDown == nullptr)
+    if (box == nullptr)
     {
-        sampleRateDropDown = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*sampleRateDropDown);
-        attachLabel (sampleRateLabel, *sampleRateDropDown, "Sample rate:");
+        box = std::make_unique<juce::ComboBox>();
+        addAndMakeVisible (*box);
+        attachLabel (label, *box, text);
     }
     else
     {
-        sampleRateDropDown->clear();
-        sampleRateDropDown->removeListener (this);
+        box->clear();
+        box->removeListener (this);
     }
+
+    return *box;
+}
+
+void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice* device)
+{
+    emptySettingList (sampleRateDropDown, sampleRateLabel, "Sample rate:");
 
     for (auto rate : device->getAvailableSampleRates())
     {
@@ -139,17 +147,7 @@ void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice* de
 
 void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice* device)
 {
-    if (bufferSizeDropDown == nullptr)
-    {
-        bufferSizeDropDown = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (*bufferSizeDropDown);
-        attachLabel (bufferSizeLabel, *bufferSizeDropDown, "Audio buffer size:");
-    }
-    else
-    {
-        bufferSizeDropDown->clear();
-        bufferSizeDropDown->removeListener (this);
-    }
+    emptySettingList (bufferSizeDropDown, bufferSizeLabel, "Audio buffer size:");
 
     const double rate = device->getCurrentSampleRate();
     for (auto size : device->getAvailableBufferSizes())

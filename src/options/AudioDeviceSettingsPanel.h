@@ -109,6 +109,10 @@ private:
     void updateBufferSizeComboBox (juce::AudioIODevice*);
     void fillDeviceList (juce::ComboBox&, bool inputs);
     juce::Label* attachLabel (std::unique_ptr<juce::Label>& label, juce::ComboBox& box, const juce::String& text);
+    /** A list of settings to fill again: made with its label the first time, else
+        emptied and no longer listened to (until it is filled). */
+    juce::ComboBox& emptySettingList (std::unique_ptr<juce::ComboBox>& box, std::unique_ptr<juce::Label>& label,
+                                      const juce::String& text);
     std::unique_ptr<juce::Label> makeHeading (const juce::String& text);
 
     juce::AudioIODeviceType& type;

@@ -93,6 +93,14 @@ void switchToRack (const EngineContext& engine, const OSCCommandArguments& args)
     }
     gig->switchToRackspace (index, variation, true, nullptr);
 }
+
+// A message of one string: an item of a list.
+juce::OSCMessage stringItem (const juce::String& address, const juce::String& text)
+{
+    juce::OSCMessage m { juce::OSCAddressPattern (address) };
+    m.addString (text);
+    return m;
+}
 } // namespace
 
 RackSpaceOSCManager::RackSpaceOSCManager (RackSpace& r) : owner (r)
@@ -840,9 +848,7 @@ juce::OSCBundle RackSpaceOSCManager::buildWidgetList (const RackSpace& rackspace
             if (! w->isOSCEnabled() || ! isValidHandle (w->handle))
                 return false;
 
-            juce::OSCMessage item (juce::OSCAddressPattern ("/Widget/" + w->handle));
-            item.addString (w->getTypeName());
-            bundle.addElement (item);
+            bundle.addElement (stringItem ("/Widget/" + w->handle, w->getTypeName()));
 
             if (withStates)
             {
@@ -886,11 +892,7 @@ juce::OSCBundle RackSpaceOSCManager::buildVariationList (const RackSpace& racksp
     juce::OSCBundle bundle;
     bundle.addElement (juce::OSCMessage ("/VariationListStart"));
     for (int i = 0; i < rackspace.variations().getNumVariations(); ++i)
-    {
-        juce::OSCMessage m ("/Variation");
-        m.addString (rackspace.variations().getVariationName (i));
-        bundle.addElement (m);
-    }
+        bundle.addElement (stringItem ("/Variation", rackspace.variations().getVariationName (i)));
     bundle.addElement (juce::OSCMessage ("/VariationListEnd"));
     return bundle;
 }
@@ -905,11 +907,7 @@ juce::OSCBundle RackSpaceOSCManager::buildPluginList (const RackSpace& rackspace
             const auto id = node->nodeID.uid;
             const auto handle = rackspace.blockNames().getNodeHandleName (id);
             if (handle.trim().isNotEmpty() && rackspace.blockNames().isNodeOSCEnabled (id))
-            {
-                juce::OSCMessage m ("/PluginName");
-                m.addString (handle);
-                bundle.addElement (m);
-            }
+                bundle.addElement (stringItem ("/PluginName", handle));
         }
     bundle.addElement (juce::OSCMessage ("/PluginListEnd"));
     return bundle;

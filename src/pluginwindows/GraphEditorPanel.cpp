@@ -72,6 +72,22 @@ namespace
 
             return gig->getRackspaceByUid (rackspaceUid);
         }
+
+        // Makes the connection again or removes it, when its rackspace is still there.
+        void setConnected (bool connected) const
+        {
+            if (auto* r = findRackspace())
+            {
+                const auto& c = connection;
+
+                if (connected)
+                    r->addConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+                else
+                    r->removeConnection (c.sourceNode, c.sourceChannel, c.destinationNode, c.destinationChannel);
+            }
+
+            GraphEditorPanel::hoveredConnector = nullptr;
+        }
     };
 
     // Sub-menus of the internal blocks by category, in the menu's order.
@@ -145,6 +161,12 @@ GraphEditorPanel::~GraphEditorPanel()
     if (rackSpace != nullptr)
         rackSpace->removeChangeListener (this);
 
+    deleteBlockComponents();
+}
+
+void GraphEditorPanel::deleteBlockComponents()
+{
+    // The canvas's own parts are taken out first: they are members, not to be deleted.
     removeChildComponent (&instructions);
     removeChildComponent (&lasso);
     removeChildComponent (&bubble);
@@ -157,13 +179,7 @@ GraphEditorPanel::~GraphEditorPanel()
 //==============================================================================
 void GraphEditorPanel::setRackSpace (RackSpace* r)
 {
-    removeChildComponent (&instructions);
-    removeChildComponent (&lasso);
-    removeChildComponent (&bubble);
-    deleteDraggingConnector();
-    deleteAllChildren();
-    hoveredConnector = nullptr;
-    highlightedPin = nullptr;
+    deleteBlockComponents();
     bubble.setVisible (false);
     addChildComponent (instructions);
     addChildComponent (lasso);
@@ -751,27 +767,8 @@ void GraphEditorPanel::removeConnectionWithUndo (const WiringConnector& c)
     state->rackspaceUid = rackSpace->getUid();
     state->global = rackSpace->isGlobalRackspace();
 
-    const auto undo = [] (KVUndoSharedState* s)
-    {
-        auto* st = static_cast<ConnectionUndoState*> (s);
-
-        if (auto* r = st->findRackspace())
-            r->addConnection (st->connection.sourceNode, st->connection.sourceChannel,
-                              st->connection.destinationNode, st->connection.destinationChannel);
-
-        GraphEditorPanel::hoveredConnector = nullptr;
-    };
-
-    const auto perform = [] (KVUndoSharedState* s)
-    {
-        auto* st = static_cast<ConnectionUndoState*> (s);
-
-        if (auto* r = st->findRackspace())
-            r->removeConnection (st->connection.sourceNode, st->connection.sourceChannel,
-                                 st->connection.destinationNode, st->connection.destinationChannel);
-
-        GraphEditorPanel::hoveredConnector = nullptr;
-    };
+    const auto undo = [] (KVUndoSharedState* s)     { static_cast<ConnectionUndoState*> (s)->setConnected (true); };
+    const auto perform = [] (KVUndoSharedState* s)  { static_cast<ConnectionUndoState*> (s)->setConnected (false); };
 
     // Without a gig the step could not find its rackspace again: remove it directly.
     if (gigManager (engineContext) == nullptr)
@@ -936,21 +933,26 @@ void GraphEditorPanel::openEditorFor (juce::uint32 nodeId)
     PluginWindow::openPluginWindow (rackSpace, rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)));
 }
 
+juce::AudioProcessorGraph::Node* GraphEditorPanel::findNode (juce::uint32 nodeId) const
+{
+    return rackSpace != nullptr ? rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+}
+
 void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 {
-    auto* node = rackSpace != nullptr ? rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = findNode (nodeId);
 
     if (node == nullptr)
         return;
 
-    juce::Component::SafePointer<GraphEditorPanel> self (this);
-    RackSpace* shown = rackSpace;
+    const auto before = rememberShown();
+    RackSpace* shown = before.rackSpace;
     auto text = shown->blockNames().getNodeName (node);
 
     // The question runs its own loop: the canvas, its rackspace or the node may go meanwhile.
     const bool answered = askForText ("Rename", "Please type a new caption for this plugin", text, false);
 
-    if (self == nullptr || self->rackSpace != shown)
+    if (! before.stillShown())
         return;
 
     node = shown->getGraph()->getNodeForId (RackSpace::NodeID (nodeId));
@@ -963,13 +965,12 @@ void GraphEditorPanel::renameBlock (juce::uint32 nodeId)
 
 void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
 {
-    auto* node = rackSpace != nullptr ? rackSpace->getGraph()->getNodeForId (RackSpace::NodeID (nodeId)) : nullptr;
+    auto* node = findNode (nodeId);
 
     if (node == nullptr)
         return;
 
-    juce::Component::SafePointer<GraphEditorPanel> self (this);
-    RackSpace* shown = rackSpace;
+    const auto before = rememberShown();
 
     if (! showChannelAndBusLayoutDialog (engineContext, node))
     {
@@ -977,8 +978,8 @@ void GraphEditorPanel::showBusLayoutFor (juce::uint32 nodeId)
                                     "This plugin crashed during a request for its bus layouts.\nThe plugin will be removed from this "
                                     "rackspace to avoid system instability.\n\nYou can reinsert this plugin, but do not change its "
                                     "bus layout.\n\nWe suggest reporting this problem to the plugin developer.");
-        if (self != nullptr && self->rackSpace == shown)
-            shown->removePlugin (nodeId, true);
+        if (before.stillShown())
+            before.rackSpace->removePlugin (nodeId, true);
     }
 }
 

@@ -220,6 +220,23 @@ private:
 
     bool isFixedBlock (const PluginComponent& block) const;
     void deleteDraggingConnector();
+    /** Deletes every block, pin and connector on the canvas (its own parts stay). */
+    void deleteBlockComponents();
+
+    // The rackspace shown when a question with a loop of its own began: whether the
+    // canvas is still there and still shows it once the question is answered.
+    struct ShownRackspace
+    {
+        juce::Component::SafePointer<GraphEditorPanel> panel;
+        RackSpace* rackSpace = nullptr;
+
+        bool stillShown() const   { return panel != nullptr && panel->rackSpace == rackSpace; }
+    };
+
+    ShownRackspace rememberShown()   { return { this, rackSpace }; }
+
+    /** The node of that id in the rackspace shown; null without one. */
+    juce::AudioProcessorGraph::Node* findNode (juce::uint32 nodeId) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphEditorPanel)
 };

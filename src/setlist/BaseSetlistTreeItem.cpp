@@ -10,6 +10,7 @@
 #include "setlist/SongPart.h"
 #include "setlist/SongPartPropertiesDialog.h"
 #include "setlist/SongPropertiesDialog.h"
+#include "ui/MarkedRowLook.h"
 
 namespace
 {
@@ -73,11 +74,7 @@ void SongTreeViewItem::paintItem (juce::Graphics& g, int w, int h)
 
     if (current)
     {
-        g.setColour (currentColour.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (0, 0, w, h);
-        g.setColour (currentColour);
-        g.fillRect (0, 0, 4, h);
-        g.fillRect (w - 4, 0, 4, h);
+        MarkedRowLook::draw (g, currentColour, w, h);
         fontHeight = (float) h * 0.75f;
     }
 

@@ -114,15 +114,20 @@ juce::String Song::getKeyName (int root)
 }
 
 //==============================================================================
+void Song::writeTimeOverride (juce::XmlElement& e, bool overrideTime, float bpm, int sigNum, int sigDen)
+{
+    e.setAttribute ("overrideTime", overrideTime ? 1 : 0);
+    e.setAttribute ("bpm", (double) bpm);
+    e.setAttribute ("sigNum", sigNum);
+    e.setAttribute ("sigDen", sigDen);
+}
+
 std::unique_ptr<juce::XmlElement> Song::createXml() const
 {
     auto e = std::make_unique<juce::XmlElement> (DocumentNames::song);
     e->setAttribute ("songName", name);
     e->setAttribute ("songArtist", artist);
-    e->setAttribute ("overrideTime", overrideTime ? 1 : 0);
-    e->setAttribute ("bpm", (double) bpm);
-    e->setAttribute ("sigNum", sigNum);
-    e->setAttribute ("sigDen", sigDen);
+    writeTimeOverride (*e, overrideTime, bpm, sigNum, sigDen);
     e->setAttribute ("rootNote", rootNote);
     e->setAttribute ("usesMinorKey", usesMinorKey ? 1 : 0);
     e->setAttribute ("transpose", transpose);

@@ -153,6 +153,10 @@ public:
     /** The parts' names of option text "defaultParts" ("Part 1" for a blank text). */
     static juce::StringArray splitDefaultParts (const juce::String& optionText);
 
+    /** The tempo and signature override as a song and a song part write it:
+        "overrideTime", "bpm", "sigNum", "sigDen", in that order. */
+    static void writeTimeOverride (juce::XmlElement& e, bool overrideTime, float bpm, int sigNum, int sigDen);
+
 private:
     void broadcast (const char* notification) const;   // nothing without a collection
     void markGigChanged() const;

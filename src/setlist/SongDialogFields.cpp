@@ -59,6 +59,17 @@ void SongDialogFields::ProgramChange::setEnabled (bool enabled) const
         c->setEnabled (enabled);
 }
 
+void SongDialogFields::ProgramChange::place (int top, juce::Rectangle<int> pcLabel, juce::Rectangle<int> bankLabel) const
+{
+    lblPC.setBounds (pcLabel);
+    program.setBounds (112, top + 2, 44, 20);
+    lblBank.setBounds (bankLabel);
+    msb.setBounds (112, top + 26, 44, 20);
+    lblMsb.setBounds (160, top + 24, 37, 24);
+    lsb.setBounds (216, top + 26, 44, 20);
+    lblLsb.setBounds (264, top + 24, 37, 24);
+}
+
 void SongDialogFields::ProgramChange::show (int programNumber, int bank, bool zeroBased) const
 {
     program.setValue (programNumber + (zeroBased ? 0 : 1), juce::dontSendNotification);

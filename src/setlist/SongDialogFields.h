@@ -49,6 +49,11 @@ namespace SongDialogFields
         /** Enables or disables the numbers and their labels (the switch stays). */
         void setEnabled (bool enabled) const;
 
+        /** Lays out the program row from its top and the bank row 24 below it: the
+            numbers and the MSB and LSB labels in fixed columns, the rows' own labels
+            where given. */
+        void place (int top, juce::Rectangle<int> pcLabel, juce::Rectangle<int> bankLabel) const;
+
         /** Shows a program (counted from zero) and a bank. */
         void show (int programNumber, int bank, bool zeroBased) const;
 

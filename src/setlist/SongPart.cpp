@@ -85,10 +85,7 @@ std::unique_ptr<juce::XmlElement> SongPart::createXml() const
 {
     auto e = std::make_unique<juce::XmlElement> (DocumentNames::songPart);
     e->setAttribute ("songPartName", name);
-    e->setAttribute ("overrideTime", overrideTime ? 1 : 0);
-    e->setAttribute ("bpm", (double) bpm);
-    e->setAttribute ("sigNum", sigNum);
-    e->setAttribute ("sigDen", sigDen);
+    Song::writeTimeOverride (*e, overrideTime, bpm, sigNum, sigDen);
     e->setAttribute ("rackspace", rackspaceIndex);
 
     if (auto* r = rackspaceAt (song, rackspaceIndex))

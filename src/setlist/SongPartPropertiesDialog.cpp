@@ -4,6 +4,7 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/ProgramChangeKey.h"
+#include "ui/DeferredFocus.h"
 #include "ui/ProgramAndTargetQuestions.h"
 #include "engine/EngineContext.h"
 #include "midi/MidiHelperToolEditorComponent.h"
@@ -182,13 +183,7 @@ void SongPartPropertiesDialog::resized()
     labelChangeTimeInfo.setBounds (104, 80, 200, 24);
     toggleUsePC.setBounds (16, 124, 24, 16);
     labelSendPC.setBounds (48, 120, 340, 24);
-    lblPC.setBounds (48, 150, 58, 24);
-    sliderPCNumber.setBounds (112, 152, 44, 20);
-    lblBank.setBounds (48, 174, 58, 24);
-    sliderBankNumberMSB.setBounds (112, 176, 44, 20);
-    lblMsb.setBounds (160, 174, 37, 24);
-    sliderBankNumberLSB.setBounds (216, 176, 44, 20);
-    lblLsb.setBounds (264, 174, 37, 24);
+    programChange.place (150, { 48, 150, 58, 24 }, { 48, 174, 58, 24 });
     grpMIDI.setBounds (8, 224, w - 16, 128);
     btnEditMidiMessages.setBounds (20, 244, 80, 24);
     btnSendNow.setBounds (w - 100, 244, 80, 24);
@@ -196,12 +191,7 @@ void SongPartPropertiesDialog::resized()
     btnCancel.setBounds (w - 184, h - 36, 80, 24);
     btnApply.setBounds (w - 96, h - 36, 80, 24);
 
-    juce::Component::SafePointer<juce::TextEditor> editor (&edtName);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr && editor->isShowing())
-            editor->grabKeyboardFocus();
-    });
+    DeferredFocus::grabWhenShowing (edtName);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "setlist/Setlist.h"
 #include "setlist/SetlistCollection.h"
 #include "setlist/Song.h"
+#include "ui/DeferredFocus.h"
 #include "ui/DescribedDialog.h"
 #include "ui/KVModalDialogWindow.h"
 
@@ -163,13 +164,7 @@ void SongPropertiesDialog::resized()
     labelUseTimeInfo.setBounds (128, 202, 152, 16);
     toggleSendPC.setBounds (w - 384, 242, 24, 16);
     labelSendPC.setBounds (40, 238, 328, 24);
-    lblPC.setBounds (48, 260, 54, 24);
-    sliderPCNumber.setBounds (112, 262, 44, 20);
-    lblBank.setBounds (50, 284, 54, 26);
-    sliderBankNumberMSB.setBounds (112, 286, 44, 20);
-    lblMsb.setBounds (160, 284, 37, 24);
-    sliderBankNumberLSB.setBounds (216, 286, 44, 20);
-    lblLsb.setBounds (264, 284, 37, 24);
+    programChange.place (260, { 48, 260, 54, 24 }, { 50, 284, 54, 26 });
     lblLyrics.setBounds (0, 331, 216, 16);
     lblChordProFile.setBounds (8, 355, w - 88, 16);
     btnClearChordPro.setBounds (326, 355, 39, 18);
@@ -177,12 +172,7 @@ void SongPropertiesDialog::resized()
     btnCancel.setBounds (w - 176, h - 32, 80, 24);
     btnApply.setBounds (w - 88, h - 32, 80, 24);
 
-    juce::Component::SafePointer<KVTextEditor> editor (&edtName);
-    juce::MessageManager::callAsync ([editor]
-    {
-        if (editor != nullptr && editor->isShowing())
-            editor->grabKeyboardFocus();
-    });
+    DeferredFocus::grabWhenShowing (edtName);
 }
 
 bool SongPropertiesDialog::checkName()

@@ -46,27 +46,25 @@ KVFontProperties::KVFontProperties (bool monospacedOnly, bool allTypefaces)
     addAndMakeVisible (*sizeField);
     sizeField->setBounds (264, 264, 40, 20);
 
-    boldToggle = std::make_unique<KVToggleSwitch> ("tglBold");
-    boldToggle->setButtonText ({});
-    boldToggle->addListener (this);
-    addAndMakeVisible (*boldToggle);
-    boldToggle->setBounds (56, 266, 28, 16);
+    // A style's switch, then its caption.
+    const auto addStyleSwitch = [this] (std::unique_ptr<KVToggleSwitch>& toggle, const char* toggleName, juce::Rectangle<int> toggleBounds,
+                                        std::unique_ptr<KVClickableLabel>& label, const char* labelName, const juce::String& caption,
+                                        juce::Rectangle<int> labelBounds)
+    {
+        toggle = std::make_unique<KVToggleSwitch> (toggleName);
+        toggle->setButtonText ({});
+        toggle->addListener (this);
+        addAndMakeVisible (*toggle);
+        toggle->setBounds (toggleBounds);
 
-    boldLabel = std::make_unique<KVClickableLabel> ("labelBold", TRANS ("Bold"));
-    setUpLabel (*boldLabel);
-    addAndMakeVisible (*boldLabel);
-    boldLabel->setBounds (9, 261, 40, 24);
+        label = std::make_unique<KVClickableLabel> (labelName, caption);
+        setUpLabel (*label);
+        addAndMakeVisible (*label);
+        label->setBounds (labelBounds);
+    };
 
-    italicToggle = std::make_unique<KVToggleSwitch> ("tglItalic");
-    italicToggle->setButtonText ({});
-    italicToggle->addListener (this);
-    addAndMakeVisible (*italicToggle);
-    italicToggle->setBounds (162, 266, 28, 16);
-
-    italicLabel = std::make_unique<KVClickableLabel> ("labelItalic", TRANS ("Italic"));
-    setUpLabel (*italicLabel);
-    addAndMakeVisible (*italicLabel);
-    italicLabel->setBounds (112, 261, 40, 24);
+    addStyleSwitch (boldToggle, "tglBold", { 56, 266, 28, 16 }, boldLabel, "labelBold", TRANS ("Bold"), { 9, 261, 40, 24 });
+    addStyleSwitch (italicToggle, "tglItalic", { 162, 266, 28, 16 }, italicLabel, "labelItalic", TRANS ("Italic"), { 112, 261, 40, 24 });
 
     fontRows = new StringVLBGUI();
     fontList = std::make_unique<VirtualListBox> (fontRows);

@@ -27,6 +27,19 @@ namespace
         return mm == nullptr || mm->isThisTheMessageThread();
     }
 
+    /** Off the message thread the call is made there instead, later (nothing if the
+        editor is gone by then); true when it was passed on. */
+    template <typename Editor, typename Call>
+    bool passedToMessageThread (Editor& editor, Call call)
+    {
+        if (onMessageThreadOrWithoutOne())
+            return false;
+
+        juce::Component::SafePointer<Editor> self (&editor);
+        juce::MessageManager::callAsync ([self, call] { if (self != nullptr) call (*self); });
+        return true;
+    }
+
     double clampTo (double v, double lo, double hi) noexcept
     {
         return v < lo ? lo : (v > hi ? hi : v);
@@ -403,12 +416,8 @@ void KVVisualScaleEditor::setOutputRange (double low, double high)
 
 void KVVisualScaleEditor::setMinimum (double value, bool quiet)
 {
-    if (! onMessageThreadOrWithoutOne())
-    {
-        juce::Component::SafePointer<KVVisualScaleEditor> self (this);
-        juce::MessageManager::callAsync ([self, value, quiet] { if (self != nullptr) self->setMinimum (value, quiet); });
+    if (passedToMessageThread (*this, [value, quiet] (KVVisualScaleEditor& e) { e.setMinimum (value, quiet); }))
         return;
-    }
 
     outputLow = juce::jmin (clampTo (value, minimum, maximum), outputHigh);
 
@@ -418,12 +427,8 @@ void KVVisualScaleEditor::setMinimum (double value, bool quiet)
 
 void KVVisualScaleEditor::setMaximum (double value, bool quiet)
 {
-    if (! onMessageThreadOrWithoutOne())
-    {
-        juce::Component::SafePointer<KVVisualScaleEditor> self (this);
-        juce::MessageManager::callAsync ([self, value, quiet] { if (self != nullptr) self->setMaximum (value, quiet); });
+    if (passedToMessageThread (*this, [value, quiet] (KVVisualScaleEditor& e) { e.setMaximum (value, quiet); }))
         return;
-    }
 
     outputHigh = juce::jmax (clampTo (value, minimum, maximum), outputLow);
 
@@ -798,12 +803,8 @@ void KVVisualScaleEditor::prepareForScaleCurveChange()
 
 void KVVisualScaleEditor::repaintAll()
 {
-    if (! onMessageThreadOrWithoutOne())
-    {
-        juce::Component::SafePointer<KVVisualScaleEditor> self (this);
-        juce::MessageManager::callAsync ([self] { if (self != nullptr) self->repaintAll(); });
+    if (passedToMessageThread (*this, [] (KVVisualScaleEditor& e) { e.repaintAll(); }))
         return;
-    }
 
     repaint();
     updateRangeControls();

@@ -1,5 +1,6 @@
 #include "base/AppProperties.h"
 #include "mididevice/AudioSettingsFiles.h"
+#include "mididevice/JackAwareAudioDeviceManager.h"
 
 #include "JackServer.h"
 #include "MessagePump.h"
@@ -50,14 +51,15 @@ bool outputsSettle (juce::AudioDeviceManager& dm, int expected)
 }
 } // namespace
 
-// Audio set-ups saved on a real JACK server (dummy backend) and loaded again.
+// Audio set-ups saved on a real JACK server (dummy backend) and loaded again, through
+// the system's own JACK device as the program opens it.
 TEST (AudioSettingsOnJack, ASavedSetUpLoadsBackAndBecomesTheStoredDeviceState)
 {
     kvtest::JackServer jack (48000, 256);
     ASSERT_TRUE (jack.isRunning()) << jack.getError();
     kvtest::TempFolder folder;
 
-    juce::AudioDeviceManager dm;
+    JackAwareAudioDeviceManager dm;
     dm.getAvailableDeviceTypes();
     dm.setCurrentAudioDeviceType ("JACK", false);
 

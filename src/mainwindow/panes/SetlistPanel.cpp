@@ -5,9 +5,9 @@
 #include "base/NotificationNames.h"
 #include "base/OptionKeys.h"
 #include "base/StatusMessages.h"
-#include "base/XmlFileReader.h"
 #include "engine/EngineContext.h"
 #include "engine/GigManager.h"
+#include "inspectors/PredictiveLoadingProgress.h"
 #include "mainwindow/MainWindowCommands.h"
 #include "mainwindow/MainWindowCommandTargets.h"
 #include "setlist/Setlist.h"
@@ -16,7 +16,9 @@
 #include "setlist/SongPart.h"
 #include "setlist/SongPartPropertiesDialog.h"
 #include "setlist/SongPropertiesDialog.h"
+#include "ui/CommandMenuItem.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PaneIcons.h"
 #include "ui/VantorLookAndFeel.h"
 
 namespace
@@ -32,9 +34,6 @@ SetlistCollection* collection (EngineContext& context)
 juce::Colour accentWithAlpha (juce::uint8 alpha)   { return juce::Colour (0xffd2691e).withAlpha (alpha); }
 
 // Icons of our own, drawn on a 32 x 32 grid.
-const char* const moreSvg =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/><g fill=\"#e0e0e0\">"
-    "<circle cx=\"7\" cy=\"16\" r=\"3\"/><circle cx=\"16\" cy=\"16\" r=\"3\"/><circle cx=\"25\" cy=\"16\" r=\"3\"/></g></svg>";
 const char* const openLockSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\"><rect width=\"32\" height=\"32\" fill=\"#000000\" fill-opacity=\"0\"/>"
     "<path d=\"M11 15 V10 A6 6 0 0 1 23 10\" fill=\"none\" stroke=\"#e0e0e0\" stroke-width=\"3\"/>"
@@ -44,12 +43,6 @@ const char* const closedLockSvg =
     "<path d=\"M10 15 V11 A6 6 0 0 1 22 11 V15\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"3\"/>"
     "<rect x=\"7\" y=\"15\" width=\"18\" height=\"13\" rx=\"2\" fill=\"#ffffff\"/></svg>";
 
-std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
-{
-    if (auto xml = parseXmlText (svg))
-        return juce::Drawable::createFromSVG (*xml);
-    return {};
-}
 
 const char* const allSongsError = "You cannot delete the 'All Songs' list!";
 const char* const newSongName = "<new song>";
@@ -125,7 +118,7 @@ SetlistPanel::SetlistPanel (EngineContext& engineContext)
 
     btnMenu.setTooltip ("More...");
     btnMenu.setButtonText ({});
-    btnMenu.setImage (makeIcon (moreSvg).release());
+    btnMenu.setImage (PaneIcons::fromSvg (PaneIcons::moreSvg).release());
     btnMenu.imageSizeReduction = 2;
     btnMenu.addListener (this);
     addAndMakeVisible (btnMenu);
@@ -137,8 +130,8 @@ SetlistPanel::SetlistPanel (EngineContext& engineContext)
     btnLock.setClickingTogglesState (true);
     btnLock.setColour (juce::TextButton::buttonColourId, accentWithAlpha (0x40));
     btnLock.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd2691e));
-    btnLock.setImage (makeIcon (openLockSvg).release());
-    btnLock.imageWhenOn = makeIcon (closedLockSvg);
+    btnLock.setImage (PaneIcons::fromSvg (openLockSvg).release());
+    btnLock.imageWhenOn = PaneIcons::fromSvg (closedLockSvg);
     btnLock.imageSizeReduction = 2;
     btnLock.addListener (this);
     addAndMakeVisible (btnLock);
@@ -183,8 +176,7 @@ SetlistPanel::~SetlistPanel()
     for (int id : panelCommands)
         MainWindowCommandTargets::set (id, nullptr);
 
-    if (auto* g = context.findGig())
-        g->predictiveLoadingProgress = nullptr;
+    PredictiveLoadingProgress::stopFollowing (context);
 }
 
 void SetlistPanel::registerCommands()
@@ -418,8 +410,7 @@ void SetlistPanel::updateLockDisplay()
 
 void SetlistPanel::setPredictiveLoadingProgress (double fraction)
 {
-    loadingBar.setText (fraction < 1.0 ? "Predicting..." : "Loaded");
-    loadingBar.setProgress (fraction);
+    PredictiveLoadingProgress::show (loadingBar, fraction);
 }
 
 void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
@@ -427,25 +418,7 @@ void SetlistPanel::updatePredictiveLoadingStatus (bool registerForProgress)
     loadingBar.setVisible (context.getBoolOption (OptionKeys::dynamicLoading));
 
     if (registerForProgress)
-    {
-        if (auto* g = context.findGig())
-        {
-            juce::Component::SafePointer<SetlistPanel> self (this);
-            g->predictiveLoadingProgress = [self] (bool show, double fraction)
-            {
-                if (self == nullptr)
-                    return;
-
-                if (show != self->loadingBar.isVisible())
-                {
-                    self->loadingBar.setVisible (show);
-                    self->resized();
-                }
-
-                self->setPredictiveLoadingProgress (fraction);
-            };
-        }
-    }
+        PredictiveLoadingProgress::follow (context, *this, loadingBar);
 
     resized();
 }
@@ -457,13 +430,7 @@ juce::PopupMenu SetlistPanel::buildMenu()
     auto* commands = commandManager;
     juce::PopupMenu menu;
 
-    auto addCommand = [&menu, commands] (int id, const char* text)
-    {
-        if (commands != nullptr)
-            menu.addCommandItem (commands, id, text);
-        else
-            menu.addItem (id, text, false);
-    };
+    auto addCommand = [&menu, commands] (int id, const char* text)   { CommandMenuItem::add (menu, commands, id, text); };
 
     Song* song = nullptr;
     addToSetlistNames.clear();
