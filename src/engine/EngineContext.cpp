@@ -1,6 +1,5 @@
 #include "engine/EngineContext.h"
 
-#include "engine/GigManager.h"
 #include "base/OptionReads.h"
 
 juce::String EngineContext::findMissingPiece (const Pieces& p)
@@ -47,7 +46,6 @@ void EngineContext::attachGig (GigManager& newGig, GigSetlists& newSetlists, Gig
 void EngineContext::attachGig (GigManager& newGig, GigScript& newScript)
 {
     gig = &newGig;
-    gigLoading = &newGig.loadingGig;
     gigScript = &newScript;
 }
 

@@ -181,15 +181,19 @@ public:
     /** The same for a key whose default is computed by the caller (the catalogue has none). */
     juce::String getStringOption (const char* key, const juce::String& computedDefault) const;
 
-    /** True while the gig manager reads a gig or rackspace file. */
-    bool isLoadingGig() const noexcept   { return gigLoading != nullptr && gigLoading->load(); }
+    /** True while the attached gig manager reads a gig or rackspace file. */
+    bool isLoadingGig() const noexcept   { return gig != nullptr && gigLoading.load(); }
+
+    /** The flag behind isLoadingGig: the gig manager built on this context sets it
+        (GigManager::loadingGig) while it reads a file. */
+    std::atomic<bool>& gigLoadingFlag() noexcept   { return gigLoading; }
 
 private:
     Pieces pieces;
     State engineState;
     std::atomic<bool> setlistMode { false };
     GigManager* gig = nullptr;
-    const std::atomic<bool>* gigLoading = nullptr;   ///< the gig's own flag, read on every widget value
+    std::atomic<bool> gigLoading { false };   ///< the gig's flag, read on every widget value
     GigSetlists* setlists = nullptr;
     GigScript* gigScript = nullptr;
 

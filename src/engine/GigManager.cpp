@@ -110,7 +110,8 @@ private:
 GigManager::GigManager (EngineContext& engineContext)
     : juce::FileBasedDocument (".gig", "*.gig", "Open a Gig", "Save the Gig"),
       context (engineContext),
-      playHead (*this)
+      playHead (*this),
+      loadingGig (engineContext.gigLoadingFlag())
 {
     gigTempo = playHead.getBpm();
     gigTimeSigNumerator = playHead.getTimeSigNumerator();

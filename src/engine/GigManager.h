@@ -209,8 +209,9 @@ public:
     static constexpr double clockTickQuarters = (double) (1.0f / 24.0f);
 
     //==============================================================================
-    /** True while a gig or rackspace file is read. */
-    std::atomic<bool> loadingGig { false };
+    /** True while a gig or rackspace file is read: the engine context's flag, so that the
+        engine's lower parts read it without knowing the gig manager. */
+    std::atomic<bool>& loadingGig;
 
     /** Why the last save failed (the file and the system's reason); empty after a
         successful one. Message thread. */

@@ -3,6 +3,7 @@
 #include "base/LifecycleTrace.h"
 
 #include "engine/EngineContext.h"
+#include "engine/GlobalRackspace.h"
 #include "engine/InternalPlugin.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiPortDirectory.h"
@@ -29,11 +30,6 @@ namespace
     };
 
     static_assert ((int) Registry::numKinds == InternalPluginFormat::numDescriptions);
-
-    std::unique_ptr<juce::AudioPluginInstance> makeBlock (int row, const juce::String& device)
-    {
-        return Registry::create ((Registry::Kind) row, device);
-    }
 
     bool hasMidiOutputDevice()
     {
@@ -78,6 +74,18 @@ namespace
     }
 }
 
+std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createBlockOfKind (int kind, const juce::String& device)
+{
+    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
+
+    switch (kind)
+    {
+        case toGlobalRow:    return std::make_unique<InterBlock> (-1, true, true);
+        case fromGlobalRow:  return std::make_unique<InterBlock> (-1, true, false);
+        default:             return Registry::create ((Registry::Kind) kind, device);
+    }
+}
+
 InternalPluginFormat::InternalPluginFormat()
 {
     LifecycleTrace::created ("InternalPluginFormat");
@@ -87,7 +95,7 @@ InternalPluginFormat::InternalPluginFormat()
         if (row == midiOutRow && ! hasMidiOutputDevice())
             continue;
 
-        if (auto block = makeBlock (row, {}))
+        if (auto block = createBlockOfKind (row, {}))
         {
             auto& d = descriptions[row];
             block->fillInPluginDescription (d);
@@ -165,7 +173,7 @@ void InternalPluginFormat::listTypes (juce::OwnedArray<juce::PluginDescription>&
     auto midiOut = descriptions[midiOutRow];
 
     if (midiOut.name.isEmpty())
-        if (auto sender = makeBlock (midiOutRow, {}))
+        if (auto sender = createBlockOfKind (midiOutRow, {}))
             sender->fillInPluginDescription (midiOut);
 
     for (auto& device : ports.outputs)
@@ -198,11 +206,11 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createInternalB
     auto named = [&] (int row) { return n == descriptions[row].name && n.isNotEmpty(); };
 
     if (named (audioOutputRow))
-        block = makeBlock (audioOutputRow, {});
+        block = createBlockOfKind (audioOutputRow, {});
     else if (named (audioInputRow))
-        block = makeBlock (audioInputRow, {});
+        block = createBlockOfKind (audioInputRow, {});
     else if (n.startsWith (Registry::midiInBaseName))
-        block = makeBlock (midiInRow, d.descriptiveName);
+        block = createBlockOfKind (midiInRow, d.descriptiveName);
 
     if (block == nullptr)
         for (int row : { pitchDetectorRow, gainMonoRow, gainStereoRow, gainMonoToStereoRow, midiFilePlayerRow,
@@ -210,28 +218,28 @@ std::unique_ptr<juce::AudioPluginInstance> InternalPluginFormat::createInternalB
                          samplerRecorderRow, commentRow, midiMonitorRow })
             if (named (row))
             {
-                block = makeBlock (row, {});
+                block = createBlockOfKind (row, {});
                 break;
             }
 
     if (block == nullptr && n.startsWith (Registry::midiOutBaseName))
-        block = makeBlock (midiOutRow, d.descriptiveName);
+        block = createBlockOfKind (midiOutRow, d.descriptiveName);
 
     if (block == nullptr)
         for (int row : { audioFilePlayerRow, streamingPlayerRow, mixer4Row, mixer8Row, mixer16Row, mixer20Row,
                          mixer24Row, mixer32Row })
             if (named (row))
             {
-                block = makeBlock (row, {});
+                block = createBlockOfKind (row, {});
                 break;
             }
 
     if (block == nullptr && d.fileOrIdentifier.isNotEmpty())
     {
         if (d.fileOrIdentifier == descriptions[toGlobalRow].fileOrIdentifier)
-            block = makeBlock (toGlobalRow, {});
+            block = createBlockOfKind (toGlobalRow, {});
         else if (d.fileOrIdentifier == descriptions[fromGlobalRow].fileOrIdentifier)
-            block = makeBlock (fromGlobalRow, {});
+            block = createBlockOfKind (fromGlobalRow, {});
     }
 
     if (block != nullptr)

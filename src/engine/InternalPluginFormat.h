@@ -25,6 +25,11 @@ public:
     InternalPluginFormat();
     ~InternalPluginFormat() override;
 
+    /** A new block of a kind (a table row, InternalPluginRegistry::Kind), not prepared:
+        the inter-rackspace blocks made here, the others by the registry; null when the
+        kind cannot be made. device: the MIDI device of a MIDI In or Out block. */
+    static std::unique_ptr<juce::AudioPluginInstance> createBlockOfKind (int kind, const juce::String& device = {});
+
     /** The description of a table row, null outside 0..26. */
     const juce::PluginDescription* getDescription (int index) const;
 

@@ -1,13 +1,10 @@
 #include "engine/InternalPluginRegistry.h"
 
-#include "engine/GlobalRackspace.h"
-
 #include <array>
 
 namespace
 {
     using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-    using InterBlock = GlobalRackspace::LocalGlobalInterAudioMIDIProcessor;
 
     struct Registry
     {
@@ -28,22 +25,25 @@ namespace
         {
             case InternalPluginRegistry::audioInput:   return std::make_unique<IOProcessor> (IOProcessor::audioInputNode);
             case InternalPluginRegistry::audioOutput:  return std::make_unique<IOProcessor> (IOProcessor::audioOutputNode);
-            case InternalPluginRegistry::toGlobal:     return std::make_unique<InterBlock> (-1, true, true);
-            case InternalPluginRegistry::fromGlobal:   return std::make_unique<InterBlock> (-1, true, false);
             default:                                   return nullptr;
         }
     }
 
     bool isOwnKind (InternalPluginRegistry::Kind kind)
     {
-        return kind == InternalPluginRegistry::audioInput || kind == InternalPluginRegistry::audioOutput
-            || kind == InternalPluginRegistry::toGlobal || kind == InternalPluginRegistry::fromGlobal;
+        return kind == InternalPluginRegistry::audioInput || kind == InternalPluginRegistry::audioOutput;
+    }
+
+    // The inter-rackspace blocks are the global rackspace's; the format makes them.
+    bool isFormatKind (InternalPluginRegistry::Kind kind)
+    {
+        return kind == InternalPluginRegistry::toGlobal || kind == InternalPluginRegistry::fromGlobal;
     }
 }
 
 void InternalPluginRegistry::registerKind (Kind kind, Factory factory)
 {
-    if (juce::isPositiveAndBelow ((int) kind, (int) numKinds) && ! isOwnKind (kind))
+    if (juce::isPositiveAndBelow ((int) kind, (int) numKinds) && ! isOwnKind (kind) && ! isFormatKind (kind))
         registry().factories[(size_t) kind] = std::move (factory);
 }
 
@@ -52,7 +52,7 @@ bool InternalPluginRegistry::isRegistered (Kind kind)
     if (! juce::isPositiveAndBelow ((int) kind, (int) numKinds))
         return false;
 
-    return isOwnKind (kind) || registry().factories[(size_t) kind] != nullptr;
+    return isOwnKind (kind) || isFormatKind (kind) || registry().factories[(size_t) kind] != nullptr;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> InternalPluginRegistry::create (Kind kind, const juce::String& device)

@@ -7,11 +7,13 @@
 
 /**
     How the internal blocks are made. The engine knows every kind of internal block
-    (the rows of the "Internal" format) but builds only its own (the audio input and
-    output blocks and the inter-rackspace blocks); the layers that implement the other
-    kinds register a factory for each at start-up, before the first format is built
-    and the first rackspace made (the MIDI blocks, the utility and player plug-ins).
-    A kind nobody registered has no description in the format and cannot be created.
+    (the rows of the "Internal" format) but builds only its own: the audio input and
+    output blocks here, the inter-rackspace blocks (the global rackspace's class) in
+    the format (InternalPluginFormat::createBlockOfKind), so that the registry stays
+    below the rackspaces. The layers that implement the other kinds register a factory
+    for each at start-up, before the first format is built and the first rackspace
+    made (the MIDI blocks, the utility and player plug-ins). A kind nobody registered
+    has no description in the format and cannot be created.
 
     The background rackspace's metronome clicks are played by a headless player that
     is registered the same way.
@@ -52,7 +54,8 @@ public:
     /** True once the kind has a factory (the engine's own kinds always have one). */
     static bool isRegistered (Kind kind);
 
-    /** A new block of the kind, not prepared; null when nobody registered the kind. */
+    /** A new block of the kind, not prepared; null when nobody registered the kind, and
+        for the inter-rackspace kinds, which the format makes. */
     static std::unique_ptr<juce::AudioPluginInstance> create (Kind kind, const juce::String& device = {});
 
     /** Sets how the metronome's click players are made. */

@@ -670,6 +670,11 @@ void RackSpace::forEachPlugin (const std::function<void (juce::AudioProcessor*, 
             function (node->getProcessor(), node->nodeID.uid);
 }
 
+void RackSpace::forEachWidget (const std::function<bool (PanelWidget*)>& function) const
+{
+    widgets().forEachWidget (function);
+}
+
 void RackSpace::forEachGraphNode (const std::function<void (Node*)>& function) const
 {
     if (getGraph() != nullptr)

@@ -4,7 +4,9 @@
 #include "engine/RackSpaceLoading.h"
 #include "engine/RackSpaceMidiBlocks.h"
 #include "engine/InternalBlockOwner.h"
+#include "engine/RackSpaceBlockNamesHost.h"
 #include "engine/RackSpaceGraphOwner.h"
+#include "engine/RackSpaceMidiBlocksHost.h"
 #include "engine/RackSpaceScriptHost.h"
 #include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceSettings.h"
@@ -62,7 +64,9 @@ class RackSpace : public juce::FileBasedDocument,
                   public KVScriptRackspace,
                   public InternalBlockOwner,
                   public RackSpaceGraphOwner,
-                  public RackSpaceScriptHost
+                  public RackSpaceScriptHost,
+                  public RackSpaceMidiBlocksHost,
+                  public RackSpaceBlockNamesHost
 {
 public:
     //==============================================================================
@@ -97,7 +101,7 @@ public:
     void changed() override;
 
     /** The owner of the rackspace's script: its source, program, engine and callbacks. */
-    RackSpaceScriptOwner& getScriptOwner() noexcept               { return scriptOwner; }
+    RackSpaceScriptOwner& getScriptOwner() noexcept override      { return scriptOwner; }
     const RackSpaceScriptOwner& getScriptOwner() const noexcept   { return scriptOwner; }
 
     juce::String getDocumentTitle() override;
@@ -164,15 +168,15 @@ public:
 
     //==============================================================================
     // Visits (message thread), in graph order
-    void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const;
-    void forEachGraphNode (const std::function<void (Node*)>& function) const;
+    void forEachPlugin (const std::function<void (juce::AudioProcessor*, juce::uint32)>& function) const override;
+    void forEachGraphNode (const std::function<void (Node*)>& function) const override;
     void forEachInternalPlugin (const std::function<void (InternalPlugin*, juce::uint32)>& function) const;
 
     /** Removes every block but the audio input and output blocks. */
     void removeAllPlugins (bool keepInterRackspaceBlocks);
 
     /** The processor of a node, or null. */
-    juce::AudioProcessor* getProcessorForNode (juce::uint32 nodeId) const;
+    juce::AudioProcessor* getProcessorForNode (juce::uint32 nodeId) const override;
 
     //==============================================================================
     // Block operations
@@ -277,7 +281,7 @@ public:
     const RackSpaceWidgets& widgets() const noexcept   { return *widgetPart; }
 
     /** What its blocks are called and shown as: captions, handles, their switches. */
-    RackSpaceBlockNames& blockNames() noexcept               { return *blockNamePart; }
+    RackSpaceBlockNames& blockNames() noexcept override      { return *blockNamePart; }
     const RackSpaceBlockNames& blockNames() const noexcept   { return *blockNamePart; }
 
     /** The predictive loading of its blocks: the load state, unloading, loading. */
@@ -295,7 +299,7 @@ public:
     const RackSpacePlayback& getPlayback() const noexcept   { return *playback; }
 
     /** The plug-in graph (null only while the rackspace is torn down). */
-    RackSpaceGraph* getGraph() const noexcept;
+    RackSpaceGraph* getGraph() const noexcept override;
 
     /** True from activation to the start of deactivation. Any thread. */
     bool isActive() const noexcept;
@@ -307,7 +311,7 @@ public:
     void setName (const juce::String& newName)       { name = newName; }
 
     /** The OSC commands of the rackspace (null without OSC or during start-up). */
-    RackSpaceOSCCommands* getOSCCommands() const noexcept   { return oscManager.get(); }
+    RackSpaceOSCCommands* getOSCCommands() const noexcept override   { return oscManager.get(); }
 
     /** The rackspace's one OSC resolution table: its commands, its blocks' and widgets'
         commands and its script's OSC callbacks, resolved as they register. */
@@ -355,6 +359,11 @@ private:
     KVScriptRackspace& asScriptRackspace() noexcept override   { return *this; }
     void markChanged() override                                { changed(); }
     juce::String getNodeHandleName (juce::uint32 nodeId) const override   { return blockNames().getNodeHandleName (nodeId); }
+
+    // What its MIDI blocks and block names parts ask of the rackspace beyond its public
+    // calls (RackSpaceMidiBlocksHost, RackSpaceBlockNamesHost).
+    InternalBlockOwner& asBlockOwner() noexcept override   { return *this; }
+    void forEachWidget (const std::function<bool (PanelWidget*)>& function) const override;
 
     void createAudioBlocks();
 

@@ -7,11 +7,13 @@
 #include "engine/InternalPluginRegistry.h"
 #include "engine/OSCPluginParameterListener.h"
 #include "engine/PanelWidget.h"
-#include "engine/RackSpace.h"
+#include "engine/RackSpaceBlockNamesHost.h"
+#include "engine/RackSpaceGraph.h"
 #include "engine/RackSpaceOSCCommands.h"
+#include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceState.h"
 
-RackSpaceBlockNames::RackSpaceBlockNames (RackSpace& owner)
+RackSpaceBlockNames::RackSpaceBlockNames (RackSpaceBlockNamesHost& owner)
     : rackspace (owner)
 {
 }
@@ -28,7 +30,7 @@ void RackSpaceBlockNames::setNodeName (Node* node, const juce::String& wanted)
     if (! rackspace.getContext().isLoadingGig())
         rackspace.getContext().broadcast (NotificationNames::pluginBlockCaptionChanged);
 
-    rackspace.changed();
+    rackspace.markChanged();
 }
 
 juce::String RackSpaceBlockNames::getNodeName (const Node* node) const
@@ -112,7 +114,7 @@ juce::String RackSpaceBlockNames::makeUniqueHandleName (const juce::String& want
 
         bool usedByWidget = false;
 
-        rackspace.widgets().forEachWidget ([&] (PanelWidget* w)
+        rackspace.forEachWidget ([&] (PanelWidget* w)
         {
             usedByWidget = w->handle.equalsIgnoreCase (candidate);
             return usedByWidget;
@@ -168,7 +170,7 @@ bool RackSpaceBlockNames::setNodeHandleName (juce::uint32 nodeId, const juce::St
                 setNodeKVScriptEnabled (nodeId, false);
             }
 
-            rackspace.changed();
+            rackspace.markChanged();
         }
     }
 
@@ -189,7 +191,7 @@ void RackSpaceBlockNames::setNodeOSCEnabled (juce::uint32 nodeId, juce::String h
         unregisterBlockOSCHandle (node, handle);
 
     node->properties.set ("nodeOSCEnabled", enabled);
-    rackspace.changed();
+    rackspace.markChanged();
 }
 
 bool RackSpaceBlockNames::isNodeOSCEnabled (juce::uint32 nodeId) const
@@ -215,7 +217,7 @@ void RackSpaceBlockNames::setNodeKVScriptEnabled (juce::uint32 nodeId, bool enab
         rackspace.getScriptOwner().releaseScriptMidiCallbacks (node->getProcessor());
 
     node->properties.set ("nodeKVScriptEnabled", enabled);
-    rackspace.changed();
+    rackspace.markChanged();
 }
 
 int RackSpaceBlockNames::getPluginCategory (juce::uint32 nodeId) const

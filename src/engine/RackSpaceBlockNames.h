@@ -7,7 +7,7 @@
 #include <memory>
 
 class OSCPluginParameterListener;
-class RackSpace;
+class RackSpaceBlockNamesHost;
 
 /**
     What the blocks of a rackspace are called and how they are shown: their captions
@@ -17,7 +17,8 @@ class RackSpace;
     of a block (its category, its information text, whether it is a placeholder).
 
     A block keeps all of it in its node's properties ("nodeName", "nodeHandleName",
-    "nodeOSCEnabled", "nodeKVScriptEnabled"), so that it travels with the node.
+    "nodeOSCEnabled", "nodeKVScriptEnabled"), so that it travels with the node. It
+    reaches the rackspace through RackSpaceBlockNamesHost, which the rackspace implements.
 
     Threads: the message thread.
 */
@@ -27,7 +28,7 @@ public:
     using Node = juce::AudioProcessorGraph::Node;
     using NodeID = juce::AudioProcessorGraph::NodeID;
 
-    explicit RackSpaceBlockNames (RackSpace& owner);
+    explicit RackSpaceBlockNames (RackSpaceBlockNamesHost& owner);
     ~RackSpaceBlockNames();
 
     //==============================================================================
@@ -82,7 +83,7 @@ public:
     void forgetOSCEchoes();
 
 private:
-    RackSpace& rackspace;
+    RackSpaceBlockNamesHost& rackspace;
     std::map<juce::AudioProcessor*, std::unique_ptr<OSCPluginParameterListener>> oscParameterListeners;   ///< the "/SetParam" echoes
 
     JUCE_DECLARE_NON_COPYABLE (RackSpaceBlockNames)

@@ -5,10 +5,13 @@
 #include "engine/InternalPluginRegistry.h"
 #include "engine/MidiDeviceBlock.h"
 #include "engine/MidiPortDirectory.h"
-#include "engine/RackSpace.h"
+#include "engine/RackSpaceBlockNames.h"
+#include "engine/RackSpaceGraph.h"
+#include "engine/RackSpaceMidiBlocksHost.h"
+#include "engine/RackSpaceScriptOwner.h"
 #include "engine/RackSpaceState.h"
 
-RackSpaceMidiBlocks::RackSpaceMidiBlocks (RackSpace& owner)
+RackSpaceMidiBlocks::RackSpaceMidiBlocks (RackSpaceMidiBlocksHost& owner)
     : rackspace (owner)
 {
 }
@@ -78,7 +81,7 @@ void RackSpaceMidiBlocks::setMidiBlockDevice (juce::uint32 nodeId, const juce::S
         }
     }
 
-    rackspace.changed();
+    rackspace.markChanged();
 }
 
 juce::String RackSpaceMidiBlocks::shownMidiInputName (const juce::String& deviceName) const
@@ -93,7 +96,7 @@ namespace
 {
     /** Gives every MIDI device block the test accepts the device. The blocks are collected
         first: a new device renames captions, which must not happen while the graph is walked. */
-    void setDeviceOfMidiBlocksWhere (RackSpaceMidiBlocks& blocks, RackSpace& rackspace,
+    void setDeviceOfMidiBlocksWhere (RackSpaceMidiBlocks& blocks, RackSpaceMidiBlocksHost& rackspace,
                                      const std::function<bool (juce::AudioProcessorGraph::Node&, MidiDeviceBlock&)>& matches,
                                      const juce::String& deviceName)
     {
@@ -152,7 +155,7 @@ void RackSpaceMidiBlocks::refreshMidiInBlockNames()
         }
     });
 
-    rackspace.changed();
+    rackspace.markChanged();
 }
 
 juce::uint32 RackSpaceMidiBlocks::addMidiInBlock (const juce::String& deviceName)
@@ -177,8 +180,8 @@ juce::uint32 RackSpaceMidiBlocks::addMidiInBlock (const juce::String& deviceName
         return 0;
 
     rackspace.blockNames().setNodeName (node.get(), b->getName());
-    b->setOwningRackSpace (&rackspace);
-    rackspace.changed();
+    b->setOwningRackSpace (&rackspace.asBlockOwner());
+    rackspace.markChanged();
     return node->nodeID.uid;
 }
 

@@ -2,13 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class RackSpace;
+class RackSpaceMidiBlocksHost;
 
 /**
     The MIDI In and MIDI Out blocks of a rackspace and the devices they are pointed at:
     switching a block to another device (its caption follows), pointing every block of
     a device or of a caption at another device, following the rig's aliases and the
-    outputs that come and go, and resetting the blocks.
+    outputs that come and go, and resetting the blocks. It reaches the rackspace
+    through RackSpaceMidiBlocksHost, which the rackspace implements.
 
     Threads: the message thread.
 */
@@ -18,7 +19,7 @@ public:
     using Node = juce::AudioProcessorGraph::Node;
     using NodeID = juce::AudioProcessorGraph::NodeID;
 
-    explicit RackSpaceMidiBlocks (RackSpace& owner);
+    explicit RackSpaceMidiBlocks (RackSpaceMidiBlocksHost& owner);
 
     /** Resets the MIDI Out blocks, and the MIDI In blocks while the graph runs. */
     void sendPanicToMidiBlocks();
@@ -55,7 +56,7 @@ public:
     bool isOmniMidiInNode (juce::uint32 nodeId) const noexcept;
 
 private:
-    RackSpace& rackspace;
+    RackSpaceMidiBlocksHost& rackspace;
 
     JUCE_DECLARE_NON_COPYABLE (RackSpaceMidiBlocks)
 };

@@ -10,6 +10,7 @@
 #include "base/PlatformFolders.h"
 #include "base/UserFolders.h"
 #include "engine/GigManager.h"
+#include "engine/InternalPluginFormat.h"
 #include "engine/InternalPluginRegistry.h"
 #include "engine/RackSpace.h"
 #include "internalplugins/MIDIMonitorProcessorEditor.h"
@@ -418,7 +419,7 @@ TEST_F (ReadabilityCheck, EveryWindowOfTheMainMenuAndEveryBlockEditorIsReadable)
     ASSERT_NE (rackspace, nullptr);
     for (int kind = InternalPluginRegistry::midiIn; kind < InternalPluginRegistry::numKinds; ++kind)
     {
-        auto block = InternalPluginRegistry::create ((InternalPluginRegistry::Kind) kind);
+        auto block = InternalPluginFormat::createBlockOfKind (kind);
         if (block == nullptr || ! block->hasEditor())
             continue;
         const auto name = block->getName();
