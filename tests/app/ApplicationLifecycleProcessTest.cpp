@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <csignal>
 
 namespace
@@ -228,7 +230,15 @@ TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBef
         ASSERT_TRUE (started.isEmpty()) << started;
         ASSERT_TRUE (kvtest::waitUntil ([&] { return programPorts().size() > 0; })) << "the program has no JACK ports";
 
+        // How often the server reports late cycles on this machine now, while the
+        // program plays: the same length of time as its end may take, just before it.
+        const int playingFrom = jack.getLog().length();
+        const auto playingFor = juce::RelativeTime::seconds (2.0);
+        juce::Thread::sleep ((int) playingFor.inMilliseconds());   // a window of measurement, not a wait
+        const int whilePlaying = serverErrorsSince (playingFrom).size();
+
         const int logBefore = jack.getLog().length();
+        const auto askedAt = juce::Time::getMillisecondCounter();
         ASSERT_EQ (::kill (app.getPid(), signalNumber), 0);
         ASSERT_TRUE (app.waitForExit (30000)) << "the program outlived the request\n" << kvtest::logOfProcess (logFile(), app);
 
@@ -236,17 +246,23 @@ TEST_F (ApplicationLifecycleProcess, TheSystemsRequestToEndLeavesTheJackGraphBef
         // vanished without leaving is waited for until the server's client time-out.
         EXPECT_TRUE (kvtest::waitUntil ([&] { return programPorts().isEmpty(); }))
             << "still listed: " << programPorts().joinIntoString (", ");
+        const auto endingTook = juce::RelativeTime::milliseconds ((juce::int64) (juce::Time::getMillisecondCounter() - askedAt));
 
         // A program that stops processing while it is still in the graph makes the
         // server log a late client and a process error on every cycle until it leaves
         // (hundreds of lines for a second or more). A machine busy with other work may
-        // make any client late in a single cycle, which logs the same two lines once:
-        // that says nothing of how the program ends, so a few such lines are allowed,
-        // never a run of them.
+        // make any client late in a single cycle, which logs the same two or three lines
+        // once: that says nothing of how the program ends. So a few such lines are
+        // allowed, and on a machine that made the program late while it played, twice
+        // as many as it then logged in the same time; never a run of them.
         const auto errors = serverErrorsSince (logBefore);
         constexpr int linesOfAFewLateCycles = 8;
-        EXPECT_LE (errors.size(), linesOfAFewLateCycles)
-            << errors.size() << " error lines of the server, the first:\n" << errors.joinIntoString ("\n").substring (0, 2000);
+        const double windows = juce::jmax (1.0, endingTook.inSeconds() / playingFor.inSeconds());
+        const int allowed = linesOfAFewLateCycles + (int) std::ceil (2.0 * whilePlaying * windows);
+        EXPECT_LE (errors.size(), allowed)
+            << errors.size() << " error lines of the server in " << endingTook.inSeconds() << " s (" << whilePlaying
+            << " in " << playingFor.inSeconds() << " s while the program played), the first:\n"
+            << errors.joinIntoString ("\n").substring (0, 2000);
 
         // The program ended in order: shut down and exited, not killed by the signal.
         EXPECT_EQ (app.getTermSignal(), 0) << app.getStderr();

@@ -18,6 +18,7 @@
 
 #include "JackServer.h"
 #include "KorvaneProcess.h"
+#include "JackResend.h"
 #include "PointerAndKeys.h"
 #include "TempFolder.h"
 #include "TemporaryHome.h"
@@ -212,8 +213,9 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     EXPECT_TRUE (hears ("90 3c 64")) << heard();
 
     // A program change switches to "B": the extension hears the rackspace switch.
-    ASSERT_EQ (jackMidi ({ "--to", "KorvaneMIDI:in_1", "c001" }).exitCode, 0);
-    EXPECT_TRUE (hears ("rackspace 1")) << heard();
+    EXPECT_TRUE (kvtest::sendAgainAfterLateCycles ([] { return jackMidi ({ "--to", "KorvaneMIDI:in_1", "c001" }).exitCode == 0; },
+                                                   [&] { return count (heard(), "rackspace 1") >= 1; }))
+        << heard();
 
     // The views, edit mode and the tuner, by their keys: each change is heard once.
     auto typeUntilHeard = [&] (const char* keys, const juce::String& part, int times = 1)
@@ -276,8 +278,9 @@ TEST_F (ExtensionsProcess, TheExampleExtensionIsAskedAboutLoadsHearsConsumesAndR
     EXPECT_TRUE (app.isRunning());
 
     // MIDI still reaches the reloaded extension.
-    ASSERT_EQ (jackMidi ({ "--to", "KorvaneMIDI:in_1", "903d10", "803d00" }).exitCode, 0);
-    EXPECT_TRUE (hears ("90 3d 10 consumed")) << heard();
+    EXPECT_TRUE (kvtest::sendAgainAfterLateCycles ([] { return jackMidi ({ "--to", "KorvaneMIDI:in_1", "903d10", "803d00" }).exitCode == 0; },
+                                                   [&] { return count (heard(), "90 3d 10 consumed") >= 1; }))
+        << heard();
 
     // Quitting: OnClose once more, and a clean exit.
     EXPECT_EQ (kvtest::windowTool ({ "close", "Extension Show", pid }).exitCode, 0);

@@ -84,7 +84,8 @@ protected:
     float parameter (const juce::String& handle, int index)
     {
         // The program binds its port before it logs "Start-up complete", and the question
-        // goes over the loopback, which loses no datagram: one question, one answer.
+        // goes over the loopback, which loses no datagram (see askForParameter for the
+        // one case in which the program passes a question over).
         const auto answer = askForParameter (handle, index, failureLimitMs);
         if (! answer.has_value())
         {
@@ -98,16 +99,30 @@ protected:
         rackspace not loaded yet has no parameter): a bounded look of waitMs. */
     std::optional<float> askForParameter (const juce::String& handle, int index, int waitMs)
     {
-        client.skipWhatCame();   // what came before the question
+        // While it reads or writes a gig file the program handles no OSC message (it walks
+        // or rebuilds the rackspaces meanwhile), and a test sees a saved file changed a
+        // moment before the program has finished saving: a question sent then is passed
+        // over. So a question without an answer after a while is asked again.
+        constexpr int askAgainAfterMs = 3000;
         const auto address = "/" + handle + "/GetParam";
         const juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address, "i", juce::String (index) };
-        const auto result = ProcessLauncher::run (args, 10000);
-        EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
 
-        const auto answer = client.waitForAddress (address, waitMs);
-        if (answer.isEmpty())
-            return std::nullopt;
-        return juce::StringArray::fromTokens (answer, " ", "\"").strings.getLast().getFloatValue();
+        for (;;)
+        {
+            client.skipWhatCame();   // what came before the question
+            const auto result = ProcessLauncher::run (args, 10000);
+            EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
+
+            const auto left = (int) juce::jmax ((juce::int64) 0, (juce::int64) until - (juce::int64) juce::Time::getMillisecondCounter());
+            const auto answer = client.waitForAddress (address, juce::jmin (left, askAgainAfterMs));
+
+            if (answer.isNotEmpty())
+                return juce::StringArray::fromTokens (answer, " ", "\"").strings.getLast().getFloatValue();
+
+            if (left <= askAgainAfterMs)
+                return std::nullopt;
+        }
     }
 
     /** Starts the program with real boxes on screen (no automatic answers) and answers

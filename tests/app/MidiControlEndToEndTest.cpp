@@ -15,7 +15,7 @@
 #include "engine/RackSpace.h"
 #include "engine/RackSpaceState.h"
 
-#include "JackLateCycles.h"
+#include "JackResend.h"
 #include "JackServer.h"
 #include "KorvaneProcess.h"
 #include "TempFolder.h"
@@ -156,24 +156,7 @@ struct MidiControlEndToEnd : public ::testing::Test
         sent: a message lost any other way fails the wait. */
     static bool sendUntil (const juce::StringArray& messages, const std::function<bool()>& condition)
     {
-        const kvtest::JackLateCycles late;
-        EXPECT_TRUE (late.isWatching()) << "no JACK client could watch the server's late cycles";
-
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;
-        bool held = false;
-
-        while (! held && juce::Time::getMillisecondCounter() < deadline)
-        {
-            const int lateBefore = late.get();
-            EXPECT_TRUE (send (messages));
-
-            while (! (held = kvtest::holdsWithin (condition, 3000)) && late.get() == lateBefore
-                     && juce::Time::getMillisecondCounter() < deadline)
-            {
-            }
-        }
-
-        return held;
+        return kvtest::sendAgainAfterLateCycles ([&] { return send (messages); }, condition);
     }
 
     /** The loudest sample of the outputs while a -6 dBFS sine plays into the inputs. */
