@@ -335,10 +335,15 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
 
     // The equaliser's editor window: its "Mid" slider is dragged up (again, should the
     // editor not have been at its place or listening yet), until the saved knob is bound.
+    // The program asks for its new window to come to the front, which a window manager
+    // does; the test's screen has none, and under load the editor was found below the
+    // main window, where every drag went to the main window: it is raised first, as a
+    // performer's click on it would.
     int drag = 0;
     juce::String lastGeometry;
     const bool learned = kvtest::waitUntil ([&]
     {
+        kvtest::windowTool ({ "raise", editorTitle, pid });
         lastGeometry = kvtest::windowTool ({ "geometry", editorTitle, pid }).output.trim();
         const auto words = juce::StringArray::fromTokens (lastGeometry, " ", {});
         if (words.size() != 4)
@@ -356,7 +361,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterBindsTheControlMovedInThePluginEdi
     // Should the drags not be learned: where the editor was, what windows were open and
     // what the application logged, to tell a drag that missed from one not learned.
     EXPECT_TRUE (learned) << drag << " drags; the editor \"" << editorTitle << "\" at " << lastGeometry
-                          << "\nwindows: " << kvtest::windowTool ({ "title", "*", pid }).output << "\nlog: " << log();
+                          << "\nwindows shown, the lowest first: " << kvtest::windowTool ({ "stack", "*", pid }).output << "\nlog: " << log();
 
     ASSERT_TRUE (save (app));
     const auto binding = savedBinding();
