@@ -59,13 +59,14 @@ TEST_F (RackspaceListProcess, APermanentNumberTypedInTheVariationDialogIsSavedOn
     window ({ "click", "Variation Properties", "28", "60", pid });
     juce::Thread::sleep (300);
     window ({ "click", "Variation Properties", "134", "92", pid });
-    juce::Thread::sleep (800);
-    for (auto* k : { "ctrl+a", "4", "2", "Return" })
-    {
+    // Typed once the keypad holds the keyboard (before, the keys would reach the dialog).
+    // Return applies the entry and leaves the keypad open; Escape then closes it, and the
+    // OK button is clicked once it has gone (a click while it is open only closes it).
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::windowTool ({ "focused", "Keypad", pid }).exitCode == 0; }))
+        << "no keypad opened on the program label";
+    for (auto* k : { "ctrl+a", "4", "2", "Return", "Escape" })
         window ({ "type", k });
-        juce::Thread::sleep (150);
-    }
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (kvtest::waitUntil ([&] { return kvtest::countWindows (*app, "Keypad") == 0; })) << "the keypad stayed open";
     kvtest::rootScreenshot ("rackspace-list-process-variation-number");
 
     // OK (80 x 24, 16 pixels from the right, 16 above the bottom).
