@@ -12,6 +12,7 @@
 #include "base/ProcessLauncher.h"
 #include "midi/MIDIMessageSender.h"
 
+#include "JackLateCycles.h"
 #include "JackServer.h"
 #include "KorvaneProcess.h"
 #include "Screenshot.h"
@@ -136,9 +137,34 @@ TEST_F (JackMidiProcess, NotesAreHeardAProgramChangeSwitchesAndTheMidiOutBlockSe
     // notes reach the JACK MIDI output on channel 2. The note is sent once the switch's
     // first three messages have come out (a loaded machine can take longer to switch
     // than any fixed gap).
-    const auto switched = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
-                                      "--expect", "3", "--listen", "15000", "c001" });
-    ASSERT_EQ (switched.exitCode, 0) << switched.output;
+    // JACK drops what a client writes in a cycle the server runs late: when the switch's
+    // messages did not come and the server reported a late cycle meanwhile, the program is
+    // switched back to the first rackspace (leaving the second resets channel 2, ending
+    // with the pitch wheel's centre, which is waited for so that none of it reaches the
+    // next try's listener) and to the second again, up to the one limit.
+    const kvtest::JackLateCycles late;
+    ASSERT_TRUE (late.isWatching());
+    const auto sendsTheSwitch = [] (const juce::String& output)
+    {
+        auto lines = linesOf (output);
+        lines.removeString ("b17b00");
+        return lines.joinIntoString (" ").startsWith ("b10002 b12003 c105");
+    };
+    ProcessLauncher::Result switched;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kvtest::failureLimitMs;;)
+    {
+        const int lateBefore = late.get();
+        switched = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
+                               "--expect", "3", "--listen", "15000", "c001" });
+        ASSERT_EQ (switched.exitCode, 0) << switched.output;
+        if (sendsTheSwitch (switched.output) || late.get() == lateBefore || juce::Time::getMillisecondCounter() > deadline)
+            break;
+
+        RecordProperty ("switchedAgainAfterALateCycle", "yes");
+        const auto back = jackMidi ({ "--to", "KorvaneMIDI:in_1", "--from", "KorvaneMIDI:out_1",
+                                      "--until", "e10040", "--listen", "15000", "c000" });
+        ASSERT_EQ (back.exitCode, 0) << back.output;
+    }
     // JACK drops what a client writes in a cycle it is late for (a loaded machine, tests
     // side by side): a note that went missing that way is played again, at most twice more.
     ProcessLauncher::Result result;

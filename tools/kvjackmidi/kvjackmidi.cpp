@@ -1,4 +1,4 @@
-// kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--gap MS] [--timeout MS] [MESSAGE ...]
+// kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--until MESSAGE] [--gap MS] [--timeout MS] [MESSAGE ...]
 //
 // Joins the JACK server (JACK_DEFAULT_SERVER). With --to, waits up to the time-out for
 // the JACK MIDI input port of that full name ("client:port") to exist, connects its
@@ -8,7 +8,8 @@
 // output port to its own input and prints every message that arrives, one line each
 // as lower-case hex bytes ("903c64"), from the start until --listen milliseconds after
 // the last message was sent (default 500), or, with --expect, until N messages have
-// arrived (--listen then bounds the wait: a loaded machine answers late). Exit code 0 when done, 1 when a port never
+// arrived, or, with --until, until that message has arrived (--listen then bounds the
+// wait: a loaded machine answers late). Exit code 0 when done, 1 when a port never
 // appeared or could not be connected (or the process callback never took the
 // messages), 2 on a usage error.
 
@@ -136,7 +137,7 @@ bool waitForPort (jack_client_t* client, const std::string& name, int timeoutMs)
     return false;
 }
 
-int printReceived (Client& c)
+int printReceived (Client& c, const std::string& until, bool& heard)
 {
     int printed = 0;
     unsigned char size = 0;
@@ -147,9 +148,15 @@ int printReceived (Client& c)
         jack_ringbuffer_read_advance (c.received, 1);
         jack_ringbuffer_read (c.received, reinterpret_cast<char*> (bytes), size);
 
+        std::string line;
         for (unsigned i = 0; i < size; ++i)
-            std::printf ("%02x", bytes[i]);
-        std::printf ("\n");
+        {
+            char pair[3];
+            std::snprintf (pair, sizeof (pair), "%02x", bytes[i]);
+            line += pair;
+        }
+        std::printf ("%s\n", line.c_str());
+        heard = heard || line == until;
         std::fflush (stdout);
         ++printed;
     }
@@ -160,7 +167,8 @@ int printReceived (Client& c)
 
 int main (int argc, char** argv)
 {
-    std::string to, from;
+    std::string to, from, until;
+    bool heardUntil = false;
     int listenMs = 500, gapMs = 20, timeoutMs = 10000, expected = -1, received = 0;
     std::vector<std::vector<unsigned char>> messages;
 
@@ -173,6 +181,21 @@ int main (int argc, char** argv)
         else if (arg == "--from" && hasValue)       from = argv[++i];
         else if (arg == "--listen" && hasValue)     listenMs = std::atoi (argv[++i]);
         else if (arg == "--expect" && hasValue)     expected = std::atoi (argv[++i]);
+        else if (arg == "--until" && hasValue)
+        {
+            std::vector<unsigned char> bytes;
+            if (! parseHex (argv[++i], bytes))
+            {
+                std::fprintf (stderr, "kvjackmidi: not a message: %s\n", argv[i]);
+                return 2;
+            }
+            for (auto b : bytes)
+            {
+                char pair[3];
+                std::snprintf (pair, sizeof (pair), "%02x", b);
+                until += pair;
+            }
+        }
         else if (arg == "--gap" && hasValue)        gapMs = std::atoi (argv[++i]);
         else if (arg == "--timeout" && hasValue)    timeoutMs = std::atoi (argv[++i]);
         else
@@ -189,7 +212,7 @@ int main (int argc, char** argv)
 
     if (to.empty() && from.empty())
     {
-        std::fprintf (stderr, "usage: kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--gap MS] [--timeout MS] [MESSAGE ...]\n");
+        std::fprintf (stderr, "usage: kvjackmidi [--to PORT] [--from PORT] [--listen MS] [--expect N] [--until MESSAGE] [--gap MS] [--timeout MS] [MESSAGE ...]\n");
         return 2;
     }
 
@@ -255,7 +278,7 @@ int main (int argc, char** argv)
             {
                 while (jack_ringbuffer_write_space (c.toSend) < 1 + m.size())
                 {
-                    received += printReceived (c);
+                    received += printReceived (c, until, heardUntil);
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
 
@@ -271,7 +294,7 @@ int main (int argc, char** argv)
             const auto drainedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs + sendingMs);
             while (jack_ringbuffer_read_space (c.toSend) > 0 && std::chrono::steady_clock::now() < drainedBy)
             {
-                received += printReceived (c);
+                received += printReceived (c, until, heardUntil);
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
@@ -286,13 +309,14 @@ int main (int argc, char** argv)
 
     if (result == 0 && ! from.empty())
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (listenMs);
-        while (std::chrono::steady_clock::now() < until && (expected < 0 || received < expected))
+        const auto listenedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (listenMs);
+        while (std::chrono::steady_clock::now() < listenedBy && (expected < 0 || received < expected)
+               && ! (heardUntil && ! until.empty()))
         {
-            received += printReceived (c);
+            received += printReceived (c, until, heardUntil);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
-        printReceived (c);
+        printReceived (c, until, heardUntil);
     }
 
     jack_deactivate (client);
