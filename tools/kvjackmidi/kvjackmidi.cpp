@@ -137,6 +137,19 @@ bool waitForPort (jack_client_t* client, const std::string& name, int timeoutMs)
     return false;
 }
 
+/** A message as it is printed: lower-case hex bytes, nothing between them. */
+std::string hexOf (const unsigned char* bytes, size_t size)
+{
+    std::string text;
+    for (size_t i = 0; i < size; ++i)
+    {
+        char pair[3];
+        std::snprintf (pair, sizeof (pair), "%02x", bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
 int printReceived (Client& c, const std::string& until, bool& heard)
 {
     int printed = 0;
@@ -148,13 +161,7 @@ int printReceived (Client& c, const std::string& until, bool& heard)
         jack_ringbuffer_read_advance (c.received, 1);
         jack_ringbuffer_read (c.received, reinterpret_cast<char*> (bytes), size);
 
-        std::string line;
-        for (unsigned i = 0; i < size; ++i)
-        {
-            char pair[3];
-            std::snprintf (pair, sizeof (pair), "%02x", bytes[i]);
-            line += pair;
-        }
+        const auto line = hexOf (bytes, size);
         std::printf ("%s\n", line.c_str());
         heard = heard || line == until;
         std::fflush (stdout);
@@ -189,12 +196,7 @@ int main (int argc, char** argv)
                 std::fprintf (stderr, "kvjackmidi: not a message: %s\n", argv[i]);
                 return 2;
             }
-            for (auto b : bytes)
-            {
-                char pair[3];
-                std::snprintf (pair, sizeof (pair), "%02x", b);
-                until += pair;
-            }
+            until = hexOf (bytes.data(), bytes.size());
         }
         else if (arg == "--gap" && hasValue)        gapMs = std::atoi (argv[++i]);
         else if (arg == "--timeout" && hasValue)    timeoutMs = std::atoi (argv[++i]);
