@@ -100,7 +100,6 @@ TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
     // Through the same road as any input (active sensing stays out), and back out.
     const kvtest::JackLateCycles late;
     ASSERT_TRUE (late.isWatching());
-    const int lateBefore = late.get();
     const double before = juce::Time::getMillisecondCounterHiRes() * 0.001;
     // The echo comes back through the program's output: the tool listens until all four
     // have come (a loaded machine takes its time), or fifteen seconds.
@@ -114,13 +113,13 @@ TEST (JackMidiPorts, OfferedOnAJackServerAndCarryMidiBothWays)
         const std::lock_guard<std::mutex> l (echo.lock);
         EXPECT_EQ (echo.heard, sent);
         // A message is stamped with the time of its frame as the server's clock has it.
-        // While the server runs its cycles late (a loaded machine), a cycle's frames are
-        // behind the system's time by that lateness, so a message sent after `before`
-        // can carry an earlier time: then the stamp need only be within two seconds.
-        const double allowed = late.get() == lateBefore ? 0.05 : 2.0;
+        // While the server's cycles start behind that clock (a loaded machine), a message
+        // sent after `before` can carry an earlier time, by as much as they lag.
+        const double allowed = 0.05 + late.largestLag();
         for (auto stamp : echo.stamps)
         {
-            EXPECT_GE (stamp, before - allowed) << "stamped on the system's MIDI clock; late cycles: " << late.get() - lateBefore;
+            EXPECT_GE (stamp, before - allowed) << "stamped on the system's MIDI clock; the cycles lagged up to "
+                                                << late.largestLag() << " s";
             EXPECT_LE (stamp, juce::Time::getMillisecondCounterHiRes() * 0.001);
         }
     }

@@ -23,6 +23,7 @@ public:
             return;
 
         jack_set_xrun_callback (client, [] (void* counter) { static_cast<std::atomic<int>*> (counter)->fetch_add (1); return 0; }, &count);
+        jack_set_process_callback (client, [] (jack_nframes_t, void* self) { static_cast<JackLateCycles*> (self)->noteLag(); return 0; }, this);
         if (jack_activate (client) != 0)
         {
             jack_client_close (client);
@@ -42,6 +43,14 @@ public:
     bool isWatching() const noexcept   { return client != nullptr; }
     int get() const noexcept           { return count.load(); }
 
+    /** The most a cycle's start ran behind the server's clock since the watch began (or
+        since forgetLag), in seconds: the time of a cycle's first frame as the server's
+        clock has it, against the time its clients ran. A loaded machine wakes the
+        dummy backend late without a late cycle being reported, and the clock follows
+        smoothly: a cycle's frames then carry earlier times than the moment they run. */
+    double largestLag() const noexcept   { return (double) lagMicros.load() * 1.0e-6; }
+    void forgetLag() noexcept            { lagMicros = 0; }
+
     /** The length of a frame in seconds as the server's clock now has it (JACK turns
         frames into time with it). A loaded machine runs the dummy backend's cycles late
         and the clock follows: a frame then lasts longer than 1 / the sample rate. */
@@ -58,6 +67,15 @@ public:
 private:
     jack_client_t* client = nullptr;
     std::atomic<int> count { 0 };
+    std::atomic<jack_time_t> lagMicros { 0 };
+
+    void noteLag() noexcept
+    {
+        const auto now = jack_get_time();
+        const auto start = jack_frames_to_time (client, jack_last_frame_time (client));
+        if (now > start && now - start > lagMicros.load (std::memory_order_relaxed))
+            lagMicros.store (now - start, std::memory_order_relaxed);
+    }
 
     JUCE_DECLARE_NON_COPYABLE (JackLateCycles)
 };
