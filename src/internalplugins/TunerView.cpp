@@ -296,11 +296,15 @@ void TunerView::setTunerMode (bool on)
 {
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
+    // The last request holds: one that goes on later (below) is dropped when tuner mode
+    // was asked off meanwhile.
+    modeWanted = on;
+
     if (on && ! onMessageThread)
     {
         // Tuner mode goes on from the message thread only (the view takes the focus).
         juce::WeakReference<TunerView> self (this);
-        juce::MessageManager::callAsync ([self] { if (self != nullptr) self->setTunerMode (true); });
+        juce::MessageManager::callAsync ([self] { if (self != nullptr && self->modeWanted.load()) self->setTunerMode (true); });
         return;
     }
 
@@ -313,7 +317,7 @@ void TunerView::setTunerMode (bool on)
         if (auto* gig = context.findGig(); gig != nullptr && gig->isSwitching())
         {
             juce::WeakReference<TunerView> self (this);
-            juce::Timer::callAfterDelay (switchWaitMs, [self] { if (self != nullptr) self->setTunerMode (true); });
+            juce::Timer::callAfterDelay (switchWaitMs, [self] { if (self != nullptr && self->modeWanted.load()) self->setTunerMode (true); });
             return;
         }
     }

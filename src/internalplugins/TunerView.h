@@ -47,6 +47,10 @@ public:
     void setTunerMode (bool on);
     bool isTunerMode() const noexcept   { return tunerMode.load(); }
 
+    /** The mode last asked for: tuner mode asked for during a switch is not on yet, and
+        goes on only if no one has asked for it off meanwhile. */
+    bool isTunerModeWanted() const noexcept   { return modeWanted.load(); }
+
     /** The tuner rackspace, made on first use. */
     TunerRackSpace& getTunerRackSpace();
 
@@ -148,7 +152,7 @@ private:
 
     EngineContext& context;
     std::unique_ptr<TunerRackSpace> tuner;
-    std::atomic<bool> tunerMode { false };
+    std::atomic<bool> tunerMode { false }, modeWanted { false };
     juce::CriticalSection modeLock;   // one mode change at a time, whichever thread asks
     RefreshTimer refreshTimer { *this };
     int tickCounter = 0;

@@ -348,6 +348,8 @@ void MainPanel::subscribeToBus()
             btnMetronomeOn.setToggleState (g->isMetronomeActive(), juce::dontSendNotification);
     });
     bus->subscribe (M::toggleTunerView, this, [this] { toggleTuner(); });
+    bus->subscribe (M::tunerViewOn, this, [this] { askForTunerMode (true); });
+    bus->subscribe (M::tunerViewOff, this, [this] { askForTunerMode (false); });
     bus->subscribe (M::rec, this, [this] { updateRecorderDisplay(); });
     bus->subscribe (M::audioDeviceConnectionChanged, this, [this] { setAudioInterfaceConnected (host->isAudioDeviceConnected()); });
 }
@@ -690,12 +692,27 @@ bool MainPanel::isTunerModeOn() const
     return tuner != nullptr && tuner->isTunerMode();
 }
 
+bool MainPanel::isTunerModeWanted() const
+{
+    auto* tuner = host->getTunerView (false);
+    return tuner != nullptr && tuner->isTunerModeWanted();
+}
+
 void MainPanel::toggleTuner()
 {
     if (! host->isAudioDeviceOpen())
         return;
 
-    setTunerMode (! isTunerModeOn());
+    // A toggle inverts what was last asked for, also while that still waits for a switch.
+    setTunerMode (! isTunerModeWanted());
+}
+
+void MainPanel::askForTunerMode (bool on)
+{
+    if (on == isTunerModeWanted() || (on && ! host->isAudioDeviceOpen()))
+        return;
+
+    setTunerMode (on);
 }
 
 //==============================================================================

@@ -132,6 +132,9 @@ public:
     void setTunerMode (bool on);
     bool isTunerModeOn() const;
 
+    /** Tuner mode as last asked for (it may still wait for a rackspace switch to end). */
+    bool isTunerModeWanted() const;
+
     //==============================================================================
     // Status messages
 
@@ -286,6 +289,7 @@ private:
     void bindChannelStrips();
     void refreshMenusAndCommands();
     void toggleTuner();
+    void askForTunerMode (bool on);
     bool isPlayingOrStarting() const;
     void setLastMode (int mode);
 

@@ -417,7 +417,7 @@ const std::map<int, MainWindow::BuiltInAction>& MainWindow::getBuiltInCommands()
         { C::tunerView, [] (MainWindow& w, int)
             {
                 if (w.mainPanel != nullptr)
-                    w.mainPanel->setTunerMode (! w.mainPanel->isTunerModeOn());
+                    w.mainPanel->setTunerMode (! w.mainPanel->isTunerModeWanted());
                 return true;
             } },
 

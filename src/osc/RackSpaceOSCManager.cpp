@@ -643,11 +643,10 @@ void RackSpaceOSCManager::registerApplicationCommands()
     {
         if (args.size() != 1)
             return;
-        const bool wanted = args.getReal (0) >= 0.5f;
-        auto* window = MainWindowServices::getCurrent();
-        const bool shown = window != nullptr && window->isTunerViewShown();
-        if (wanted != shown)
-            engine->broadcast (NotificationNames::toggleTunerView);
+        // The mode asked for, not a toggle: a surface that sends its value again before
+        // the first has been handled (the notice is handled later) must not turn the
+        // tuner back off.
+        engine->broadcast (args.getReal (0) >= 0.5f ? NotificationNames::tunerViewOn : NotificationNames::tunerViewOff);
     });
 
     messageThread ("/SongPart/TakeSnapshot", [engine] (const OSCCommandArguments&) { takeSongPartSnapshot (*engine); });

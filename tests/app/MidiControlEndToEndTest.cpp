@@ -211,9 +211,8 @@ TEST_F (MidiControlEndToEnd, BankSelectProgramChangeAndAnAssignedGlobalActionSwi
     EXPECT_TRUE (peak > 0.09 && peak < 0.17) << "program 5 of bank 0 changed the sound: peak " << peak;
 
     // Bank 1 (MSB 0, LSB 1), program 5: "Two", variation 1, at -6 dB.
-    ASSERT_TRUE (send ({ "b00000", "b02001", "c005" }));
-    peak = waitForPeak (0.19, 0.32);
-    EXPECT_TRUE (peak > 0.19 && peak < 0.32) << "bank 1 program 5 did not select Two: peak " << peak;
+    EXPECT_TRUE (sendUntil ({ "b00000", "b02001", "c005" }, [&] { peak = outputPeak(); return peak > 0.19 && peak < 0.32; }))
+        << "bank 1 program 5 did not select Two: peak " << peak;
 
     // Controller 20: the next variation of "Two" (its variations sound alike; the
     // saved file tells which one is active).

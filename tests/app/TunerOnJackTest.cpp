@@ -47,6 +47,28 @@ struct TunerOnJack : public kvtest::KorvaneShowOnJack
         EXPECT_TRUE (result.started && result.exitCode == 0) << args.joinIntoString (" ") << ": " << result.output;
     }
 
+    /** Sends the message the given number of times at once, as one surface's button
+        sending its value twice does: liblo's oscsendfile sends lines of one time tag back
+        to back, so they reach the program before it has handled the first. */
+    void sendAtOnce (const juce::String& addressTypesAndValues, int times)
+    {
+        // Now as an OSC time tag: seconds since 1900 and a binary fraction, in hex.
+        const auto ms = juce::Time::currentTimeMillis();
+        const auto seconds = (juce::uint32) (ms / 1000 + 2208988800LL);
+        const auto fraction = (juce::uint32) ((double) (ms % 1000) / 1000.0 * 4294967296.0);
+        const auto tag = juce::String::toHexString ((juce::int64) seconds).paddedLeft ('0', 8) + "."
+                         + juce::String::toHexString ((juce::int64) fraction).paddedLeft ('0', 8);
+
+        juce::String lines;
+        for (int i = 0; i < times; ++i)
+            lines << tag << " " << addressTypesAndValues << "\n";
+        const auto file = folder.get().getChildFile ("at-once.txt");
+        ASSERT_TRUE (file.replaceWithText (lines));
+
+        const auto result = ProcessLauncher::run ({ "oscsendfile", "127.0.0.1", juce::String (port), file.getFullPathName() }, 10000);
+        EXPECT_TRUE (result.started && result.exitCode == 0) << result.output;
+    }
+
     /** The messages the surface receives within the time, up to the first that contains
         the text (all of them when none does). */
     juce::StringArray receiveUntil (const juce::String& text, int timeoutMs = kvtest::failureLimitMs)
@@ -166,6 +188,47 @@ TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
 
     EXPECT_EQ (kvtest::windowTool ({ "close", title, juce::String (app.getPid()) }).exitCode, 0);
     EXPECT_TRUE (app.waitForExit (30000));
+}
+
+TEST_F (TunerOnJack, ASurfaceThatSendsItsValueTwiceAtOnceGetsTheModeItAsksFor)
+{
+    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
+    {
+        kvtest::GigFileBuilder builder;
+        auto* through = builder.addRackspace ("Through");
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
+    auto app = start ({ "-nosave" });
+    ASSERT_NE (app, nullptr);
+
+    // Asked on twice: on, and it stays on (the look after it is bounded: a mode that
+    // flips back comes at once).
+    sendAtOnce ("/TunerView/SetValue f 1.0", 2);
+    const auto shown = receiveUntil ("/TunerView/SetValue f 1");
+    ASSERT_TRUE (shown.joinIntoString ("|").contains ("/TunerView/SetValue f 1")) << shown.joinIntoString ("\n");
+    for (auto& line : client.nextMessages (800, 1500))
+        EXPECT_FALSE (line.contains ("/TunerView/SetValue")) << "the second request changed the mode again: " << line;
+    const double tuning = playAndListen (1000);
+    EXPECT_GE (tuning, 0.0) << "the probe did not measure";
+    EXPECT_LT (tuning, 0.01) << "a rackspace is heard while the tuner listens\n" << log();
+
+    // Asked off twice: off, it stays off, and the rackspace plays again.
+    sendAtOnce ("/TunerView/SetValue f 0.0", 2);
+    const auto hidden = receiveUntil ("/TunerView/SetValue f 0");
+    ASSERT_TRUE (hidden.joinIntoString ("|").contains ("/TunerView/SetValue f 0")) << hidden.joinIntoString ("\n");
+    for (auto& line : client.nextMessages (800, 1500))
+        EXPECT_FALSE (line.contains ("/TunerView/SetValue")) << "the second request changed the mode again: " << line;
+    double peak = -1.0;
+    kvtest::waitUntil ([&] { peak = playAndListen (400); return peak > 0.4 && peak < 0.6; });
+    EXPECT_TRUE (peak > 0.4 && peak < 0.6) << "the rackspace is not heard after tuner mode: peak " << peak;
+
+    quit (*app);
+    if (HasFailure())
+        std::cerr << "log of the program:\n" << log() << "\n";
 }
 
 TEST_F (TunerOnJack, AnAudioRestartWhileTuningLeavesTheRackspacesOffTheAir)
