@@ -84,12 +84,6 @@ void MainWindowServicesBridge::setKioskMode (bool on)
         desktop.setKioskModeComponent (nullptr, false);
 }
 
-bool MainWindowServicesBridge::isTunerViewShown()
-{
-    auto* panel = window.getMainPanel();
-    return panel != nullptr && panel->isTunerModeOn();
-}
-
 juce::Viewport* MainWindowServicesBridge::getFrontPanelViewport()
 {
     auto* panel = window.getMainPanel();

@@ -27,7 +27,6 @@ public:
     bool isFullScreen() override;
     bool isKioskMode() override;
     void setKioskMode (bool on) override;
-    bool isTunerViewShown() override;
     juce::Viewport* getFrontPanelViewport() override;
     bool isPanelEditMode() override;
     void toggleEditMode() override;

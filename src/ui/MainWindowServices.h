@@ -61,9 +61,6 @@ public:
     virtual bool isKioskMode()          { return false; }
     virtual void setKioskMode (bool)    {}
 
-    /** True while the main panel shows the tuner. */
-    virtual bool isTunerViewShown() = 0;
-
     /** The front view's panel viewport ("viewportFront"), null until it exists. */
     virtual juce::Viewport* getFrontPanelViewport() = 0;
 

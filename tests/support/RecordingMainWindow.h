@@ -28,7 +28,6 @@ public:
     void sendToBack() override                              { ++sentToBack; }
     void setFullScreen (bool on) override                   { fullScreen.add (on); }
     void showSetlistView() override                         { ++setlistViews; }
-    bool isTunerViewShown() override                        { return tunerShown; }
     juce::Viewport* getFrontPanelViewport() override        { return hasViewport ? &viewport : nullptr; }
     bool isPanelEditMode() override                         { return editMode; }
     void toggleEditMode() override                          { editMode = ! editMode; ++editModeToggles; }
@@ -40,7 +39,7 @@ public:
     juce::Component wiringView, inspector;
     juce::Viewport viewport;
     juce::Array<juce::Component*> selectedBlocks;
-    bool hasViewport = true, hasInspector = true, editMode = false, tunerShown = false;
+    bool hasViewport = true, hasInspector = true, editMode = false;
 
     juce::Array<bool> newGigs;
     juce::Array<int> tabs;
