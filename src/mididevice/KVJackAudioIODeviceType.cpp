@@ -34,6 +34,31 @@ KVJackAudioIODeviceType::KVJackAudioIODeviceType (std::unique_ptr<juce::AudioIOD
 KVJackAudioIODeviceType::~KVJackAudioIODeviceType()
 {
     inner->removeListener (this);
+
+    if (lister != nullptr)
+        jack_client_close (lister);
+}
+
+jack_client_t* KVJackAudioIODeviceType::getLister()
+{
+    if (lister != nullptr && listerServerGone.load())
+    {
+        // A client whose server went away only frees what it holds here.
+        jack_client_close (lister);
+        lister = nullptr;
+    }
+
+    if (lister == nullptr)
+    {
+        jack_status_t status {};
+        listerServerGone = false;
+        lister = jack_client_open (listerClientName, JackNoStartServer, &status);
+
+        if (lister != nullptr)
+            jack_on_shutdown (lister, [] (void* gone) { static_cast<std::atomic<bool>*> (gone)->store (true); }, &listerServerGone);
+    }
+
+    return lister;
 }
 
 void KVJackAudioIODeviceType::audioDeviceListChanged()
@@ -62,18 +87,14 @@ juce::AudioIODevice* KVJackAudioIODeviceType::createDevice (const juce::String& 
     // JUCE's device opens a JACK client of its own, whose name the server may have
     // changed to keep it unique: the client that is new once the device exists is it.
     // (A client is known by its ports; JUCE's registers its own as it opens.)
-    jack_status_t status {};
-    auto* lister = jack_client_open (KVJackAudioIODevice::sizeClientName, JackNoStartServer, &status);
-    const auto before = clientNames (lister);
+    auto* client = getLister();
+    const auto before = clientNames (client);
     std::unique_ptr<juce::AudioIODevice> device (inner->createDevice (outputDeviceName, inputDeviceName));
 
     juce::StringArray added;
-    for (auto& name : clientNames (lister))
+    for (auto& name : clientNames (client))
         if (! before.contains (name))
             added.add (name);
-
-    if (lister != nullptr)
-        jack_client_close (lister);
 
     if (device == nullptr)
         return nullptr;
