@@ -45,6 +45,7 @@ void ActivityIndicatorComponent::handleAsyncUpdate()
         return;
 
     lit = true;
+    timesLit.fetch_add (1);
 
     if (fadeOut.exchange (false))
     {

@@ -34,6 +34,10 @@ public:
     /** True while the lamp is lit. */
     bool isLit() const noexcept   { return lit.load(); }
 
+    /** How many times the lamp has lit (a lighting is over in 150 ms: one who looks
+        less often than that can still tell that it lit). */
+    int getTimesLit() const noexcept   { return timesLit.load(); }
+
     void paint (juce::Graphics&) override;
 
     juce::Colour onColour;          ///< colour while lit
@@ -52,6 +56,7 @@ private:
     std::atomic<bool> lit { false };
     std::atomic<bool> fadeOut { false };
     std::atomic<int> flashTimeMs { 150 };
+    std::atomic<int> timesLit { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ActivityIndicatorComponent)
 };

@@ -443,7 +443,9 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
         { "KV_GetVariationNameForSongPart", "~", {} },
         { "KV_SwitchToSongPart", "1 0", "event:songpart 0 1" },
         { "KV_GetCurrentSongpartIndex", "1", {} },
-        { "KV_GetCurrentRackspaceIndex in song", "1", {} },
+        // A part's switch asked for while another switch runs (the song's own, on a loaded
+        // machine) waits for it and follows: the extension then hears the rackspace.
+        { "KV_GetCurrentRackspaceIndex in song", "1", "or later:rackspace 1" },
         { "KV_SwitchToRackspace in setlist mode", "0", {} },
     };
 
@@ -457,6 +459,10 @@ TEST_F (ExtensionsProcess, TheExampleExtensionCallsEveryHostFunctionAgainstTheRu
 
         if (e.expected.startsWith ("~"))
             EXPECT_TRUE (got.isNotEmpty() && got.contains (e.expected.substring (1))) << got;
+        else if (e.effect.startsWith ("or later:") && got != e.expected)
+            EXPECT_TRUE (kvtest::waitUntil ([&] { return heard().fromLastOccurrenceOf ("songpart 0 1", false, false)
+                                                             .contains (e.effect.fromFirstOccurrenceOf (":", false, false)); }))
+                << "got " << got << ", and no later activation\n" << heard();
         else
             EXPECT_EQ (got, e.expected);
 

@@ -581,8 +581,9 @@ TEST_F (MainWindowFixture, MidiClockActionsFollowTheRackspaceAndLightTheLamp)
     std::thread ([&] { for (int i = 0; i < 23; ++i) host.devices.callMidiClockTick(); }).join();
     pump (50);
     EXPECT_FALSE (host.lamps[0]->isLit()) << "not before the 24th tick";
+    const int litBefore = host.lamps[0]->getTimesLit();
     std::thread ([&] { host.devices.callMidiClockTick(); }).join();
-    EXPECT_TRUE (pumpUntil ([&] { return host.lamps[0]->isLit(); })) << "once per beat";
+    EXPECT_TRUE (pumpUntil ([&] { return host.lamps[0]->getTimesLit() > litBefore; })) << "once per beat";
     std::thread ([&] { for (int i = 0; i < 72; ++i) host.devices.callMidiClockTick(); }).join();
     EXPECT_EQ (gig.playHead.getMidiClockTicks(), 96u);
 
@@ -664,16 +665,18 @@ TEST_F (MainWindowFixture, AMidiOutBlockThatSendsLightsTheMidiOutLamp)
     EXPECT_FALSE (lamp->isLit());
 
     // A note played through the block lights it for a moment; it goes dark again.
+    int litBefore = lamp->getTimesLit();
     omni->getCollector().addMessageToQueue (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     playBlocks();
-    EXPECT_TRUE (pumpUntil ([&] { return lamp->isLit(); }, 3000)) << "the MIDI-out lamp shows the note sent";
+    EXPECT_TRUE (pumpUntil ([&] { return lamp->getTimesLit() > litBefore; })) << "the MIDI-out lamp shows the note sent";
     EXPECT_TRUE (sender->getSendQueue().waitUntilSent (5000));
     EXPECT_EQ (host.midi->getSentMessages ("Synth").size(), 1u);
-    EXPECT_TRUE (pumpUntil ([&] { return ! lamp->isLit(); }, 3000)) << "and goes dark again";
+    EXPECT_TRUE (pumpUntil ([&] { return ! lamp->isLit(); })) << "and goes dark again";
 
     // A note from the message thread (the block's editor keyboard sends so) lights it too.
+    litBefore = lamp->getTimesLit();
     sender->sendMidiMessage (juce::MidiMessage::noteOff (1, 60));
-    EXPECT_TRUE (pumpUntil ([&] { return lamp->isLit(); }, 3000)) << "the lamp shows the note sent from the editor";
+    EXPECT_TRUE (pumpUntil ([&] { return lamp->getTimesLit() > litBefore; })) << "the lamp shows the note sent from the editor";
 
     MIDIMessageSender::setOutputLookup (nullptr);
 }
