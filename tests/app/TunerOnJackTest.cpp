@@ -39,6 +39,17 @@ struct TunerOnJack : public kvtest::KorvaneShowOnJack
         ASSERT_TRUE (builder.save (gig, problem)) << problem;
     }
 
+    /** "Through" (inputs 1 and 2 to outputs 1 and 2) alone, the rackspace the gig opens on. */
+    void writeThroughShow()
+    {
+        kvtest::GigFileBuilder builder;
+        auto* through = builder.addRackspace ("Through");
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
+        juce::String problem;
+        ASSERT_TRUE (builder.save (gig, problem)) << problem;
+    }
+
     void send (const juce::String& address, const juce::StringArray& typesAndValues)
     {
         juce::StringArray args { "oscsend", "127.0.0.1", juce::String (port), address };
@@ -153,15 +164,8 @@ TEST_F (TunerOnJack, ASineShowsItsNoteAndStreamsItAndAProgramChangeEndsTunerMode
 
 TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
 {
-    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
-    {
-        kvtest::GigFileBuilder builder;
-        auto* through = builder.addRackspace ("Through");
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
+    writeThroughShow();
+    ASSERT_FALSE (HasFailure());
 
     // A control surface asks for the tuner from the moment the program starts, until it
     // is told the tuner shows.
@@ -192,15 +196,8 @@ TEST_F (TunerOnJack, TunerModeAsSoonAsTheGigIsOpenLeavesNoRackspaceOnTheAir)
 
 TEST_F (TunerOnJack, ASurfaceThatSendsItsValueTwiceAtOnceGetsTheModeItAsksFor)
 {
-    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
-    {
-        kvtest::GigFileBuilder builder;
-        auto* through = builder.addRackspace ("Through");
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
+    writeThroughShow();
+    ASSERT_FALSE (HasFailure());
 
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
@@ -233,15 +230,8 @@ TEST_F (TunerOnJack, ASurfaceThatSendsItsValueTwiceAtOnceGetsTheModeItAsksFor)
 
 TEST_F (TunerOnJack, AnAudioRestartWhileTuningLeavesTheRackspacesOffTheAir)
 {
-    // "Through" (inputs 1 and 2 to outputs 1 and 2) is the rackspace the gig opens on.
-    {
-        kvtest::GigFileBuilder builder;
-        auto* through = builder.addRackspace ("Through");
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_TRUE (through->addConnection (through->getState().getAudioInputNodeId(), ch, through->getState().getAudioOutputNodeId(), ch));
-        juce::String problem;
-        ASSERT_TRUE (builder.save (gig, problem)) << problem;
-    }
+    writeThroughShow();
+    ASSERT_FALSE (HasFailure());
 
     auto app = start ({ "-nosave" });
     ASSERT_NE (app, nullptr);
