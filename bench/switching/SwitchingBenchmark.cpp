@@ -9,7 +9,9 @@
 // (after the host's turn, what it ran; before it, what it is about to run: the rackspaces
 // registered after its last turn and the one a switch registered since, less those resting;
 // the same chains, as bare JUCE graphs, named from the rackspace the host plays as the
-// newest; none for rackspaces resting after their fade;
+// newest, each with JUCE's MIDI input node where a rackspace has its OMNI MIDI In block and
+// a play head that its plug-ins ask for the position, as a rackspace's do; none for
+// rackspaces resting after their fade;
 // a pass-through graph for the background and global rackspaces when theirs ran)
 // through the same device path (the same manual device with the same input generator,
 // opened through a juce::AudioDeviceManager, its outputs mixed as the callback hub
@@ -244,7 +246,37 @@ namespace
         return ok;
     }
 
-    /** A bare JUCE graph holding the same chain as a rackspace. */
+    /** The play head a bare chain hands its plug-ins: what a new gig's play head tells
+        (120 bpm, 4/4, stopped), read from atomics in every block as the rackspace's play
+        head reads its own, so that the reference's plug-ins ask for the position and fill
+        their time information as the host's do. */
+    struct ReferencePlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm.load (std::memory_order_relaxed));
+            info.setTimeSignature (TimeSignature { numerator.load (std::memory_order_relaxed), denominator.load (std::memory_order_relaxed) });
+            info.setTimeInSamples (timeInSamples.load (std::memory_order_relaxed));
+            info.setTimeInSeconds (timeInSeconds.load (std::memory_order_relaxed));
+            info.setEditOriginTime (0.0);
+            info.setPpqPosition (ppqPosition.load (std::memory_order_relaxed));
+            info.setPpqPositionOfLastBarStart (ppqPositionOfLastBarStart.load (std::memory_order_relaxed));
+            info.setIsPlaying (playing.load (std::memory_order_relaxed));
+            info.setIsRecording (false);
+            info.setIsLooping (false);
+            return info;
+        }
+
+        std::atomic<double> bpm { 120.0 }, timeInSeconds { 0.0 }, ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 };
+        std::atomic<juce::int64> timeInSamples { 0 };
+        std::atomic<int> numerator { 4 }, denominator { 4 };
+        std::atomic<bool> playing { false };
+    };
+
+    /** A bare JUCE graph holding the same chain as a rackspace: with JUCE's MIDI input
+        node where a rackspace has its OMNI MIDI In block, and a play head for its
+        plug-ins, as every rackspace hands its own. */
     struct BareChain
     {
         using Graph = juce::AudioProcessorGraph;
@@ -254,6 +286,8 @@ namespace
             graph.setPlayConfigDetails (2, 2, sampleRate, blockSize);
             auto input = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioInputNode));
             auto output = graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioOutputNode));
+            graph.addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::midiInputNode));
+            graph.setPlayHead (&playHead);
 
             juce::String error;
             auto gain = env.formatManager.createPluginInstance (kvtest::internalDescription ("Gain and Balance Control"), sampleRate, blockSize, error);
@@ -281,6 +315,7 @@ namespace
 
         ~BareChain()   { graph.releaseResources(); }
 
+        ReferencePlayHead playHead;
         Graph graph;
     };
 
