@@ -834,6 +834,9 @@ int main (int argc, char** argv)
     // Set-up lines are printed after the headline, which comes first.
     juce::String setUpLines;
     setUpLines << "Effect: " << effect.name << "\n";
+    // As in the application with no meter on show and no widget, script or OSC client
+    // reading the levels: the hub meters one block in about 10 ms.
+    setUpLines << "Device meters: nobody reads the levels in this run (no meter on show), so the hub meters one block in every 10 ms\n";
 
     if (settings.wakeSpin > 0.0)
         setUpLines << "Each block begins with " << juce::String (settings.wakeSpin, 0) << " us of plain arithmetic before its first turn.\n";

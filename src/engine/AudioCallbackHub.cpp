@@ -14,6 +14,14 @@ namespace
     // How much of its level a meter keeps per device block when the signal falls.
     constexpr float meterDecay = 0.85f;
 
+    // While nobody reads the levels, one block is metered in about this long, and never
+    // fewer than one block in this many.
+    constexpr double sampledMeterSeconds = 0.01;
+    constexpr int maxSampledMeterGap = 16;
+
+    // How long a reading keeps every block metered.
+    constexpr double meterEveryBlockSeconds = 2.0;
+
     // The shared table of rest flags: taken and given back on the message thread (a
     // slot is claimed by an exchange, so any thread would do), never freed, so that no
     // order of destruction at exit can leave a callback with flags that are gone.
@@ -306,13 +314,26 @@ juce::AudioIODeviceCallback* AudioCallbackHub::getOutputTap() const noexcept
     return outputTap.get();
 }
 
+void AudioCallbackHub::noteLevelsRead() const noexcept
+{
+    // A store only once half the stretch has passed, so that a meter read many times a
+    // second does not keep writing the line the audio thread reads in every block.
+    const auto keep = meterEveryBlockFor.load (std::memory_order_relaxed);
+    const auto now = deviceCallbackCount.load (std::memory_order_relaxed);
+
+    if (meterEveryBlockUntil.load (std::memory_order_relaxed) < now + keep / 2)
+        meterEveryBlockUntil.store (now + keep, std::memory_order_relaxed);
+}
+
 float AudioCallbackHub::getInputLevel (int channel) const noexcept
 {
+    noteLevelsRead();
     return juce::isPositiveAndBelow (channel, numMeteredInputs.load()) ? levels[(size_t) channel].input.load() : 0.0f;
 }
 
 float AudioCallbackHub::getOutputLevel (int channel) const noexcept
 {
+    noteLevelsRead();
     return juce::isPositiveAndBelow (channel, numMeteredOutputs.load()) ? levels[(size_t) channel].output.load() : 0.0f;
 }
 
@@ -365,6 +386,18 @@ void AudioCallbackHub::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     deviceCallbackCount = 0;
 
+    // The first block is metered, and the blocks of the next two seconds when a reading
+    // came before the device started.
+    const double rate = device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate() : 44100.0;
+    const int blockSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
+    sampledMeterEvery = juce::jlimit (1, maxSampledMeterGap, juce::roundToInt (sampledMeterSeconds * rate / blockSize));
+    blocksUntilSampledMeter = 0;
+    lastMeteredBlock = 0;
+    meterEveryBlockFor = juce::jmax (1, juce::roundToInt (meterEveryBlockSeconds * rate / blockSize));
+
+    if (meterEveryBlockUntil.load() > 0)
+        meterEveryBlockUntil = meterEveryBlockFor.load();
+
     for (auto& l : levels)
     {
         l.input = 0.0f;
@@ -414,7 +447,8 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     const juce::ScopedNoDenormals noDenormals;
 
     // Only this thread writes the count: a store, not a locked add.
-    deviceCallbackCount.store (deviceCallbackCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const auto block = deviceCallbackCount.load (std::memory_order_relaxed) + 1;
+    deviceCallbackCount.store (block, std::memory_order_relaxed);
 
     // The first step is a full barrier (the list is read after it, as a changing thread
     // reads the count after it swapped the list); the last only needs to come after the
@@ -444,14 +478,21 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     if (deviceOuts < numOutputChannels)
         clearChannels (outputChannelData + deviceOuts, numOutputChannels - deviceOuts, numSamples);
 
-    meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples);
+    float decay = meterDecay;
+    const bool metered = isMeteredBlock (block, decay);
+
+    if (metered)
+        meter (levels, &ChannelLevels::input, inputChannelData, deviceIns, numSamples, decay);
 
     if (numMeteredInputs.load (std::memory_order_relaxed) != deviceIns)
         numMeteredInputs.store (deviceIns, std::memory_order_relaxed);
 
-    // The outputs' peaks are taken while the pieces are mixed (renderPiece).
+    // The outputs' peaks are taken while the pieces are mixed (renderPiece), in a
+    // metered block.
     std::array<float, maxChannels> outputPeaks;
-    std::fill_n (outputPeaks.begin(), numOuts, 0.0f);
+
+    if (metered)
+        std::fill_n (outputPeaks.begin(), numOuts, 0.0f);
 
     const juce::AudioIODeviceCallbackContext laterPieces {};
 
@@ -469,15 +510,18 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
 
         const AudioThreadMark::PieceStart piece (start);
         renderPiece (list, pieceInputs, numIns, pieceOutputs, numOuts, n,
-                     start == 0 ? context : laterPieces, outputPeaks.data());
+                     start == 0 ? context : laterPieces, metered ? outputPeaks.data() : nullptr);
     }
 
-    // A device channel without a buffer meters silence, as it sounds.
-    for (int i = 0; i < deviceOuts; ++i)
-        if (outputChannelData[i] == nullptr)
-            outputPeaks[(size_t) i] = 0.0f;
+    if (metered)
+    {
+        // A device channel without a buffer meters silence, as it sounds.
+        for (int i = 0; i < deviceOuts; ++i)
+            if (outputChannelData[i] == nullptr)
+                outputPeaks[(size_t) i] = 0.0f;
 
-    meterPeaks (levels, outputPeaks.data(), deviceOuts);
+        meterPeaks (levels, outputPeaks.data(), deviceOuts, decay);
+    }
 
     if (numMeteredOutputs.load (std::memory_order_relaxed) != deviceOuts)
         numMeteredOutputs.store (deviceOuts, std::memory_order_relaxed);
@@ -519,6 +563,7 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
                                     float* const* outputs, int numOutputs, int numSamples,
                                     const juce::AudioIODeviceCallbackContext& context, float* outputPeaks)
 {
+    // outputPeaks is null in a block that is not metered.
     const auto& entries = list.entries;
 
     // Before anyone plays (the play head moves on, whoever rests).
@@ -566,6 +611,10 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::renderPiece (const EntryList& list, 
         {
             clearChannels (outputs, numOutputs, numSamples);
             peaksTaken = true;
+        }
+        else if (outputPeaks == nullptr)
+        {
+            // Not a metered block.
         }
         else if (! peaksTaken)
         {
@@ -650,26 +699,48 @@ KV_AUDIO_THREAD_RARE_CODE bool AudioCallbackHub::runEntryInPieces (const Entry& 
     return true;
 }
 
+KV_AUDIO_THREAD_CODE bool AudioCallbackHub::isMeteredBlock (juce::int64 block, float& decay) noexcept
+{
+    if (block > meterEveryBlockUntil.load (std::memory_order_relaxed))
+    {
+        if (--blocksUntilSampledMeter > 0)
+            return false;
+
+        blocksUntilSampledMeter = sampledMeterEvery;
+    }
+
+    // The levels fall as they would have over the blocks left out.
+    const auto gap = (int) juce::jlimit ((juce::int64) 1, (juce::int64) maxSampledMeterGap, block - lastMeteredBlock);
+    lastMeteredBlock = block;
+    decay = meterDecay;
+
+    for (int i = 1; i < gap; ++i)
+        decay *= meterDecay;
+
+    return true;
+}
+
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::meterPeaks (std::array<ChannelLevels, maxChannels>& channelLevels,
-                                                        const float* peaks, int numChannels) noexcept
+                                                        const float* peaks, int numChannels, float decay) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
         auto& level = channelLevels[(size_t) i].output;
         const float old = level.load (std::memory_order_relaxed);
-        level.store (peaks[i] >= old ? peaks[i] : old * meterDecay, std::memory_order_relaxed);
+        level.store (peaks[i] >= old ? peaks[i] : old * decay, std::memory_order_relaxed);
     }
 }
 
 KV_AUDIO_THREAD_CODE void AudioCallbackHub::meter (std::array<ChannelLevels, maxChannels>& channelLevels,
                                                    std::atomic<float> ChannelLevels::* which,
-                                                   const float* const* data, int numChannels, int numSamples) noexcept
+                                                   const float* const* data, int numChannels, int numSamples,
+                                                   float decay) noexcept
 {
     for (int i = 0; i < numChannels; ++i)
     {
         const float peak = data[i] != nullptr ? BlockPeak::of (data[i], numSamples) : 0.0f;
         auto& level = channelLevels[(size_t) i].*which;
         const float old = level.load (std::memory_order_relaxed);
-        level.store (peak >= old ? peak : old * meterDecay, std::memory_order_relaxed);
+        level.store (peak >= old ? peak : old * decay, std::memory_order_relaxed);
     }
 }

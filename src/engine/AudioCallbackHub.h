@@ -181,7 +181,12 @@ public:
     juce::AudioIODeviceCallback* getOutputTap() const noexcept;
 
     /** The metered level (peak, decaying) of a device input or output channel; 0
-        outside the device's channels. */
+        outside the device's channels.
+
+        Reading a level keeps every device block metered for the next two seconds (the
+        meters on show, a widget, script or OSC client that polls them); while nobody
+        has read one for longer, the hub meters one block in every 10 ms or so, so that
+        a first reading after a pause tells a level at most that old. */
     float getInputLevel (int channel) const noexcept;
     float getOutputLevel (int channel) const noexcept;
 
@@ -279,8 +284,16 @@ private:
     };
 
     static void meter (std::array<ChannelLevels, maxChannels>& levels, std::atomic<float> ChannelLevels::* which,
-                       const float* const* data, int numChannels, int numSamples) noexcept;
-    static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels) noexcept;
+                       const float* const* data, int numChannels, int numSamples, float decay) noexcept;
+    static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels,
+                            float decay) noexcept;
+
+    /** Audio thread: whether this block is metered, and how much of their levels the
+        meters keep over the blocks since the last metered one. */
+    bool isMeteredBlock (juce::int64 block, float& decay) noexcept;
+
+    /** A level getter was called: every block is metered for a while from now. */
+    void noteLevelsRead() const noexcept;
 
     juce::AudioDeviceManager& deviceManager;
 
@@ -302,6 +315,14 @@ private:
     float** entryInputs = nullptr;
     float** entryOutputs = nullptr;
     std::atomic<int> numMeteredInputs { 0 }, numMeteredOutputs { 0 };
+
+    // Every block up to this device callback count is metered (the getters move it on,
+    // any thread); the blocks of two seconds that a reading keeps metered; beside them
+    // the audio thread's own count of the blocks between metered ones while nobody reads.
+    mutable std::atomic<juce::int64> meterEveryBlockUntil { 0 };
+    std::atomic<int> meterEveryBlockFor { 1 };
+    int sampledMeterEvery = 1, blocksUntilSampledMeter = 0;
+    juce::int64 lastMeteredBlock = 0;
 
     // Input and output levels of a channel side by side.
     std::array<ChannelLevels, maxChannels> levels {};

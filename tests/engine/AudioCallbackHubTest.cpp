@@ -172,6 +172,49 @@ TEST (AudioCallbackHub, MetersTheDeviceInputsAndOutputs)
     EXPECT_EQ (env.hub->getInputLevel (7), 0.0f);
 }
 
+TEST (AudioCallbackHub, MetersEveryBlockWhileReadAndOneIn10msBetweenReadings)
+{
+    // 64-sample blocks at 48 kHz: one block in eight is metered while nobody reads.
+    kvtest::EngineTestEnvironment env (48000.0, 64);
+    ConstantCallback a (0.25f, nullptr);
+    env.hub->addAudioCallback (&a);
+    float input = 0.5f;
+    env.device().inputGenerator = [&input] (int, float* data, int n) { juce::FloatVectorOperations::fill (data, input, n); };
+    auto playBlocks = [&] (float level, int blocks)
+    {
+        input = level;
+
+        for (int i = 0; i < blocks; ++i)
+            if (! env.process (64))
+                return false;
+
+        return true;
+    };
+    const float decay = 0.85f;
+
+    // Nobody has read: the first block is metered, the next seven are not, the ninth is.
+    // A one-block peak between them goes unseen; a level that holds is read at most a
+    // few blocks late, fallen as it would have over the blocks between.
+    ASSERT_TRUE (playBlocks (0.5f, 1));
+    ASSERT_TRUE (playBlocks (0.9f, 1));
+    ASSERT_TRUE (playBlocks (0.1f, 7));
+    EXPECT_NEAR (env.hub->getInputLevel (0), 0.5f * std::pow (decay, 8.0f), 1.0e-6f);
+
+    // That reading keeps every block metered: a one-block peak shows, then falls block by block.
+    ASSERT_TRUE (playBlocks (0.9f, 1));
+    EXPECT_FLOAT_EQ (env.hub->getInputLevel (0), 0.9f);
+    ASSERT_TRUE (playBlocks (0.1f, 3));
+    EXPECT_NEAR (env.hub->getInputLevel (0), 0.9f * std::pow (decay, 3.0f), 1.0e-6f);
+
+    // Two seconds after the last reading (1500 blocks) the hub samples again: a peak in
+    // a block left out is not seen by the next reading, which is the level of its time.
+    ASSERT_TRUE (playBlocks (0.1f, 1600));
+    ASSERT_TRUE (playBlocks (0.8f, 1));
+    ASSERT_TRUE (playBlocks (0.1f, 1));
+    EXPECT_LT (env.hub->getInputLevel (0), 0.8f * decay);
+    EXPECT_FLOAT_EQ (env.hub->getOutputLevel (0), 0.25f);
+}
+
 TEST (AudioCallbackHub, PlayersKeepTheirPreparedChannelsWhenADeviceBlockBringsOthers)
 {
     // A block can arrive with other channel counts than the device announced while the
@@ -425,8 +468,10 @@ TEST (AudioCallbackHub, TheOutputMetersReadTheFinishedMixWhoeverWroteIt)
             env.hub->addAudioCallback (&cb);
         }
 
-        // A longer device block is played in pieces: the level covers all of them.
+        // A longer device block is played in pieces: the level covers all of them. The
+        // meters are on show (read), so every block is metered.
         ASSERT_TRUE (env.process (64));
+        env.hub->getOutputLevel (0);
         ASSERT_TRUE (env.process (200));
         const float out = env.device().getLastOutput().getMagnitude (0, 0, 200);
         EXPECT_FLOAT_EQ (out, c.level) << c.shares.size() << " callbacks";
