@@ -151,6 +151,18 @@ public:
         std::atomic<double> bpm { 120.0 };
         std::atomic<int> timeSigNumerator { 4 }, timeSigDenominator { 4 };
 
+    private:
+        // What the audio thread reads in every block, beside the tempo and signature
+        // above: the step's state (advance) and what the plug-ins ask for (getPosition),
+        // so that a block reaches the play head in a line or two.
+        std::atomic<double> ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 }, timeInSeconds { 0.0 };
+        std::atomic<juce::int64> timeInSamples { 0 };
+        std::atomic<juce::uint64> advanceCount { 0 };
+        std::atomic<bool> playing { false }, startPending { false }, positionInitialised { false };
+        std::atomic<bool> linkEnabled { false };   // Link's own state, as setLinkEnabled left it
+
+    public:
+
         /** The active rackspace follows MIDI clock (never while Link is enabled). */
         std::atomic<bool> midiClockSync { false };
 
@@ -176,9 +188,6 @@ public:
 
         GigManager& owner;
 
-        std::atomic<double> ppqPosition { 0.0 }, ppqPositionOfLastBarStart { 0.0 }, timeInSeconds { 0.0 };
-        std::atomic<juce::int64> timeInSamples { 0 };
-        std::atomic<bool> playing { false }, startPending { false }, positionInitialised { false };
         std::atomic<int> lastCountInStep { 0 };
         std::atomic<double> sampleRate { 44100.0 }, beatsPerMillisecond { 0.002 };
         std::atomic<int> blocksPerClockTick { 0 };
@@ -187,8 +196,7 @@ public:
         int correctionBlocksLeft = 0;
         double correctionPerBlock = 0.0;
         std::atomic<int> lastBeatIndex { -1 }, barNumber { 1 }, beatInBar { 1 };
-        std::atomic<juce::uint64> advanceCount { 0 }, linkPeerCount { 0 };
-        std::atomic<bool> linkEnabled { false };   // Link's own state, as setLinkEnabled left it
+        std::atomic<juce::uint64> linkPeerCount { 0 };
 
         // Messages noted on the audio thread or Link's threads, sent by the message thread.
         std::atomic<int> pendingTimePropertiesMessages { 0 }, pendingAboutToStartMessages { 0 };

@@ -257,10 +257,15 @@ KV_AUDIO_THREAD_CODE void GigManager::RackSpacePlayHead::advance (int numSamples
     // Only the audio thread moves these on: a store, not a locked add.
     advanceCount.store (advanceCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
+    const bool linkOn = linkEnabled.load (std::memory_order_relaxed);
+
+    // A stopped transport with no start waiting for Link has nothing more to do.
+    if (! playing.load (std::memory_order_relaxed) && ! linkOn)
+        return;
+
     const double bpms = beatsPerMillisecond.load (std::memory_order_relaxed);
     const double rate = juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
     const double blockQuarters = (double) numSamples / rate * 1000.0 * bpms;
-    const bool linkOn = linkEnabled.load (std::memory_order_relaxed);
 
     if (linkOn && startPending.load (std::memory_order_relaxed))
         startWithLink (blockQuarters);
