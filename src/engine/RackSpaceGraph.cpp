@@ -185,34 +185,9 @@ KV_AUDIO_THREAD_CODE void RackSpaceGraph::renderBlock (const float* const* input
     renderSequence.fetch_add (1);
 }
 
-KV_AUDIO_THREAD_CODE bool RackSpaceGraph::renderUnlessHeld (const float* const* inputs, int numInputs,
-                                                                       float* const* outputs, int numOutputs,
-                                                                       int numSamples) noexcept
+KV_AUDIO_THREAD_RARE_CODE bool RackSpaceGraph::renderHeld (const float* const* inputs, int numInputs,
+                                                            float* const* outputs, int numOutputs, int numSamples) noexcept
 {
-    // The player's own count goes up before the scopes and the plan are looked at (a
-    // scope raises its count, a new plan is published, before they read this one). Only
-    // this thread writes it; the render count stays for blocks played under the lock,
-    // which a priming block on another thread may be playing now.
-    const auto turn = playerSequence.fetch_add (1);
-
-    if (lockHolds.load() == 0)
-    {
-        // Nobody else suspends the graph or takes a lock of it now: a scope made from
-        // here on waits for this block.
-        const bool rendered = ! isSuspended();
-
-        if (rendered)
-        {
-            const NoDenormalsUnlessOff noDenormals;
-            renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, false);
-        }
-
-        playerSequence.store (turn + 2, std::memory_order_release);
-        return rendered;
-    }
-
-    playerSequence.store (turn + 2, std::memory_order_release);
-
     // Suspended, or held by the other thread for a moment: the block is left out.
     const juce::ScopedTryLock sl (getCallbackLock());
 
@@ -224,19 +199,14 @@ KV_AUDIO_THREAD_CODE bool RackSpaceGraph::renderUnlessHeld (const float* const* 
     return true;
 }
 
-KV_AUDIO_THREAD_CODE void RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
-                                                                 int numOutputs, int numSamples, bool lockEveryBlock) noexcept
+KV_AUDIO_THREAD_RARE_CODE void RackSpaceGraph::clearOutputs (float* const* outputs, int numOutputs, int numSamples) noexcept
 {
-    if (auto* p = livePlan.load())
-    {
-        p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views, lockEveryBlock);
-    }
-    else if (outputs != nullptr)
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            if (outputs[c] != nullptr && numSamples > 0)
-                juce::FloatVectorOperations::clear (outputs[c], numSamples);
-    }
+    if (outputs == nullptr)
+        return;
+
+    for (int c = 0; c < numOutputs; ++c)
+        if (outputs[c] != nullptr && numSamples > 0)
+            juce::FloatVectorOperations::clear (outputs[c], numSamples);
 }
 
 KV_AUDIO_THREAD_CODE void RackSpaceGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

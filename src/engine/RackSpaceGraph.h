@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RackSpaceGraphOwner.h"
+#include "engine/NoDenormalsUnlessOff.h"
 #include "engine/RackSpaceRenderPlan.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -160,6 +161,8 @@ private:
     void listenTo (const RackSpaceRenderPlan* newPlan);
     void renderPlan (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                      bool lockEveryBlock) noexcept;
+    bool renderHeld (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples) noexcept;
+    static void clearOutputs (float* const* outputs, int numOutputs, int numSamples) noexcept;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -191,3 +194,44 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackSpaceGraph)
 };
+
+//==============================================================================
+// The block every device callback plays, in line in the player's own code.
+inline bool RackSpaceGraph::renderUnlessHeld (const float* const* inputs, int numInputs,
+                                              float* const* outputs, int numOutputs,
+                                              int numSamples) noexcept
+{
+    // The player's own count goes up before the scopes and the plan are looked at (a
+    // scope raises its count, a new plan is published, before they read this one). Only
+    // this thread writes it; the render count stays for blocks played under the lock,
+    // which a priming block on another thread may be playing now.
+    const auto turn = playerSequence.fetch_add (1);
+
+    if (lockHolds.load() == 0)
+    {
+        // Nobody else suspends the graph or takes a lock of it now: a scope made from
+        // here on waits for this block.
+        const bool rendered = ! isSuspended();
+
+        if (rendered)
+        {
+            const NoDenormalsUnlessOff noDenormals;
+            renderPlan (inputs, numInputs, outputs, numOutputs, numSamples, false);
+        }
+
+        playerSequence.store (turn + 2, std::memory_order_release);
+        return rendered;
+    }
+
+    playerSequence.store (turn + 2, std::memory_order_release);
+    return renderHeld (inputs, numInputs, outputs, numOutputs, numSamples);
+}
+
+inline void RackSpaceGraph::renderPlan (const float* const* inputs, int numInputs, float* const* outputs,
+                                        int numOutputs, int numSamples, bool lockEveryBlock) noexcept
+{
+    if (auto* p = livePlan.load())
+        p->render (inputs, numInputs, outputs, numOutputs, numSamples, getPlayHead(), views, lockEveryBlock);
+    else
+        clearOutputs (outputs, numOutputs, numSamples);
+}

@@ -691,11 +691,15 @@ KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::render (const float* const* input
     prefetchWalk (this, midiBuffers + numMidiBuffers, steps, numSteps);
 
     if (numSamples <= blockSize)
-    {
         renderPiece (inputs, numInputs, outputs, numOutputs, numSamples, playHead, views, lockEveryBlock);
-        return;
-    }
+    else
+        renderInPieces (inputs, numInputs, outputs, numOutputs, numSamples, playHead, views, lockEveryBlock);
+}
 
+KV_AUDIO_THREAD_RARE_CODE void RackSpaceRenderPlan::renderInPieces (const float* const* inputs, int numInputs, float* const* outputs,
+                                                                    int numOutputs, int numSamples, juce::AudioPlayHead* playHead,
+                                                                    Views& views, bool lockEveryBlock) noexcept
+{
     // A longer block than prepared for: in pieces the buffers hold (the outputs of a
     // piece are written after its inputs were read, so they may be the same channels).
     constexpr int maxPieceChannels = 64;
@@ -799,7 +803,7 @@ KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::play (Step& step, juce::Au
         step.midi->swapWith (spareMidiFor (step));
 }
 
-KV_AUDIO_THREAD_CODE void RackSpaceRenderPlan::renderPiece (const float* const* inputs, int numInputs, float* const* outputs,
+KV_AUDIO_THREAD_CODE inline void RackSpaceRenderPlan::renderPiece (const float* const* inputs, int numInputs, float* const* outputs,
                                                             int numOutputs, int n, juce::AudioPlayHead* playHead, Views& views,
                                                             bool lockEveryBlock) noexcept
 {

@@ -113,7 +113,10 @@ private:
     RackSpaceRenderPlan() = default;
     ~RackSpaceRenderPlan();
 
-    void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+    [[gnu::always_inline]] void renderPiece (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                      juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock) noexcept;
+
+    void renderInPieces (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
                       juce::AudioPlayHead* playHead, Views& views, bool lockEveryBlock) noexcept;
     void play (Step& step, juce::AudioBuffer<float>& buffer) noexcept;
     juce::MidiBuffer& spareMidiFor (const Step& step) noexcept;
