@@ -406,7 +406,7 @@ TEST_F (AudioFilePlayerProcess, AFolderThatCannotBeMadeIsReportedAndQuittingWhil
     const auto blocked = recordRoot().get().getChildFile (title);
     ASSERT_TRUE (blocked.replaceWithText ("a file where the show's folder would go"));
     record (true);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return log().contains ("Recording did not start completely: Could not create the folder"); }, 5000))
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return log().contains ("Recording did not start completely: Could not create the folder"); }))
         << log();
     ASSERT_TRUE (blocked.deleteFile());
 

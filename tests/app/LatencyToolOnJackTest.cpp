@@ -72,7 +72,7 @@ TEST_F (LatencyToolOnJack, TheLoopBackOfTheApplicationsOwnPortsIsMeasured)
     ASSERT_EQ (tool.getRunsLeft(), LatencyTesterComponent::runs);
     kvtest::saveScreenshot (tool, "latency-tool-measuring");
 
-    ASSERT_TRUE (pumpUntil ([&] { return tool.getRunsLeft() == 0; }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { return tool.getRunsLeft() == 0; }));
     const auto bufferMs = LatencyTesterComponent::getDeviceBufferLatencyMs (device);
     RecordProperty ("averageMs", juce::String (tool.getAverage()).toStdString());
     RecordProperty ("bufferMs", juce::String (bufferMs).toStdString());

@@ -223,16 +223,16 @@ TEST_F (MidiUtilityBlocksOnJack, TheFilterMapsThePedalToPitchBendAndSystemAction
     // The system actions block of the global rackspace, set over OSC.
     EXPECT_NEAR (currentBpm(), 120.0f, 0.01f);
     send ({ "/GlobalRackspace/actions/SetParam", "if", juce::String (KVSystemControlProcessor::globalBPM), "0.5" });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 330.0f) < 0.01f; }, 10000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 330.0f) < 0.01f; }));
     send ({ "/GlobalRackspace/actions/SetParam", "if", juce::String (KVSystemControlProcessor::globalBPMUp), "1" });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 331.0f) < 0.01f; }, 10000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (currentBpm() - 331.0f) < 0.01f; }));
 
     // Its view switch: the setlist view (setlist mode) and back to the panels.
     const auto view = juce::String (KVSystemControlProcessor::togglePanelSetlistView);
     send ({ "/GlobalRackspace/actions/SetParam", "if", view, "1" });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 1.0f; }, 10000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 1.0f; }));
     send ({ "/GlobalRackspace/actions/SetParam", "if", view, "0" });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 0.0f; }, 10000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return parameter ("GlobalRackspace/actions", KVSystemControlProcessor::togglePanelSetlistView) == 0.0f; }));
 
     quit (*app);
 }

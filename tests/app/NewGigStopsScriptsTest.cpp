@@ -29,7 +29,7 @@ TEST (NewGig, StopsEveryRunningScriptAndItsTimerFallsSilent)
     TestScriptOwner outside (ScriptOwnerKind::scriptlet, "Outside");
     outside.useEngineContext (env.context());
     ASSERT_EQ (outside.compileSource (ticking).status, CompileStatus::succeeded);
-    ASSERT_TRUE (pumpUntil ([&] { return log.getLines().contains ("tick"); }, 5000)) << log.getLines().joinIntoString ("|");
+    ASSERT_TRUE (pumpUntil ([&] { return log.getLines().contains ("tick"); })) << log.getLines().joinIntoString ("|");
     ASSERT_TRUE (outside.getFunctionGeneratorManager().isTimerRunning());
 
     env.gig->newEmptyGig();
@@ -58,11 +58,11 @@ TEST (NewGig, TheMainWindowsNewGigCommandStopsAScriptThatTicks)
     outside.useEngineContext (host.env.context());
     ASSERT_EQ (outside.compileSource ("On TimerTick(ms : double)\n  Print(\"tick\")\nEnd\n"
                                       "Initialization\n  SetTimersRunning(true)\nEnd\n").status, CompileStatus::succeeded);
-    ASSERT_TRUE (pumpUntil ([&] { return log.getLines().contains ("tick"); }, 5000)) << log.getLines().joinIntoString ("|");
+    ASSERT_TRUE (pumpUntil ([&] { return log.getLines().contains ("tick"); })) << log.getLines().joinIntoString ("|");
 
     // As the menu item does: through the application's command manager.
     ASSERT_TRUE (host.commands.invokeDirectly (MainWindowCommands::newEmptyGig, false));
-    ASSERT_TRUE (pumpUntil ([&] { return gig.getNumRackspaces() == 1 && gig.getRackspace (0)->getName() != "Old"; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return gig.getNumRackspaces() == 1 && gig.getRackspace (0)->getName() != "Old"; }))
         << "no new gig";
     waitForScriptThread();
     pump (50);

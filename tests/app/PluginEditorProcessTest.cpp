@@ -237,7 +237,7 @@ TEST_F (PluginEditorProcess, EditorWindowsOpenCloseByKeyAndKeepTheirPlaceInTheGi
     }
 
     kvtest::windowTool ({ "close", designerTitle, pid });
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (designerTitle) == 0; }, 15000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return count (designerTitle) == 0; }));
 
 
     // Ctrl+W in the editor closes it.

@@ -153,7 +153,7 @@ TEST_F (PageViewer, TakingTheViewerDownNeverWaitsAndEndsThePageHost)
 
         if (round % 3 != 0)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return window->browser.hasBrowser(); }, 30000)) << logText();
+            ASSERT_TRUE (pumpUntil ([&] { return window->browser.hasBrowser(); })) << logText();
         }
         if (round % 3 == 2)
         {
@@ -200,7 +200,7 @@ TEST_F (PageViewer, WithoutAUsablePageHostTheTabShowsTheNotice)
         window.browser.goToURL (pageURL);
         const auto pid = window.browser.getPageHostPid();
 
-        EXPECT_TRUE (pumpUntil ([&] { return window.browser.hasFailed(); }, 10000)) << logText();
+        EXPECT_TRUE (pumpUntil ([&] { return window.browser.hasFailed(); })) << logText();
         EXPECT_TRUE (log.contains ("Lyrics page: the page viewer could not be used")) << logText();
         EXPECT_TRUE (log.contains (c.reason)) << logText();
         EXPECT_FALSE (window.browser.hasBrowser());

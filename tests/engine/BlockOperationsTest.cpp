@@ -277,7 +277,7 @@ TEST (BlockOperations, BypassFollowsTheBlockKind)
     EXPECT_FALSE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId()));
     env.process (512);
     EXPECT_FALSE (r.isPluginBypassed (r.getState().getOmniMidiInNodeId())) << "not on the audio thread";
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return r.isPluginBypassed (r.getState().getOmniMidiInNodeId()); }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return r.isPluginBypassed (r.getState().getOmniMidiInNodeId()); }));
     env.deliverMessages();
     EXPECT_EQ (env.messages.count ("MSG_PLUGIN_BYPASS_CHANGED"), 1);
     r.deactivate (true, false);

@@ -78,7 +78,7 @@ TEST (NewGig, AskedForInsideAnotherCommandsLoopItRunsAfterIt)
         firstEnded = true;
     });
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window.newGigs.isEmpty(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! window.newGigs.isEmpty(); }));
     EXPECT_TRUE (firstEnded);
 }
 

@@ -59,7 +59,7 @@ TEST (MidiAssignmentViewer, SortsByAColumnIgnoringCaseBothWays)
     // A click on the header sorts the viewer's own rows.
     MidiAssignmentViewer viewer (someRows());
     viewer.getTable().getHeader().setSortColumnId (2, false);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return column (viewer.getRows(), 2) == "volume|Tap Tempo|master|Brightness"; }, 3000))
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return column (viewer.getRows(), 2) == "volume|Tap Tempo|master|Brightness"; }))
         << column (viewer.getRows(), 2);
 }
 
@@ -94,7 +94,7 @@ TEST (MidiAssignmentViewer, OnlyALiveWidgetsRowClosesTheListAndAGoneWidgetsRowDo
     }
 
     viewer->openRow (1);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window.isCurrentlyModal (false); }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window.isCurrentlyModal (false); }));
 }
 
 TEST (MidiAssignmentViewer, ColumnsTakeOneTwoAndThreeSixthsAndAPicture)

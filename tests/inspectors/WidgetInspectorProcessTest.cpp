@@ -487,7 +487,7 @@ TEST_F (WidgetInspectorProcess, TheCurveDesignerOpensFromTheScaleButtonSavesItsP
     ASSERT_TRUE (openDesigner()) << log();
     clickDesigner (70, 66);
     clickDesigner (620 - 78 + 35, 66);   // "Save"
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return windowCount ("Curve Designer") == 0; }, 5000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return windowCount ("Curve Designer") == 0; }));
     ASSERT_TRUE (closeWith ("Scale curve", "Escape"));
     ASSERT_TRUE (save (app));
 
@@ -603,7 +603,7 @@ TEST_F (WidgetInspectorProcess, LearnParameterDoesNotCatchThePositionThatAPlayin
     // The player plays (its position moves and is reported every quarter second).
     const juce::StringArray play { "oscsend", "127.0.0.1", juce::String (port), "/player/SetParam", "if", "0", "1" };
     ASSERT_EQ (ProcessLauncher::run (play, 10000).exitCode, 0);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playheadParameter) > 0.0f; }, 15000))
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return parameter ("player", AudioFilePlayerAudioProcessor::playheadParameter) > 0.0f; }))
         << "the player does not play\n" << log();
 
     const auto window = kvtest::windowGeometry (title, app);

@@ -122,7 +122,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     // The assignment is made on the input's thread; the page shows it once the message
     // thread has heard of it.
     play (juce::MidiMessage::controllerEvent (3, 21, 100));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }));
     EXPECT_TRUE (assignment().contains ("Keys")) << assignment();
     EXPECT_TRUE (enabled ("cbThru"));
     EXPECT_TRUE (enabled ("cbFollowHardware"));
@@ -134,7 +134,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     EXPECT_FALSE (button ("btnLearnMidi").getToggleState());
     play (juce::MidiMessage::controllerEvent (3, 21, 0));
     play (juce::MidiMessage::controllerEvent (3, 21, 127));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return other->currentValue() > 0.99f; }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return other->currentValue() > 0.99f; }));
 
     // Learning moves with the selection to another single widget, and stops with none.
     click ("btnLearnMidi");
@@ -150,7 +150,7 @@ TEST_F (MidiPageFixture, LearningFromAnInputShowsTheAssignmentAndItsControls)
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return assignment() != WidgetInspectorTabMIDI::noAssignmentText; }));
     click ("btnLearnMidi");
     EXPECT_FALSE (enabled ("cbCCControlMode"));
     EXPECT_FALSE (enabled ("cbFollowHardware"));
@@ -171,7 +171,7 @@ TEST_F (MidiPageFixture, SyncInvertThruAndTheChoices)
     select ({ other });
     click ("btnLearnMidi");
     play (juce::MidiMessage::controllerEvent (1, 7, 64));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return other->isAssigned(); }, 3000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return other->isAssigned(); }));
     click ("btnLearnMidi");
     select ({ knob });
     select ({ other });
@@ -324,7 +324,7 @@ TEST_F (MidiPageFixture, Screenshots)
     select ({ knob });
     click ("btnLearnMidi");
     play (juce::MidiMessage::controllerEvent (1, 74, 64));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return knob->isAssigned(); }, 3000)) << "the knob learnt the controller";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return knob->isAssigned(); })) << "the knob learnt the controller";
     kvtest::pump (30);
     EXPECT_TRUE (kvtest::showsDetail (kvtest::snapshotOf (panel)));
     kvtest::saveScreenshot (panel, "widget-inspector-midi-knob-learning");

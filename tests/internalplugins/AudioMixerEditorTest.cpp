@@ -149,7 +149,7 @@ TEST (AudioMixerEditor, RenamingAndChangesFromElsewhereReachTheStrip)
 
     std::thread osc ([&mixer] { mixer.getParameters()[K + AudioMixerProcessor::output]->setValueNotifyingHost (1.0f); });
     osc.join();
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getStrip (1)->getOutputChoice().getSelectedItemIndex() == 3; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getStrip (1)->getOutputChoice().getSelectedItemIndex() == 3; }));
     EXPECT_EQ (mixer.getOutputPair (1), 3);
 
     // Choosing an output in the combo sets the block's pair.

@@ -92,7 +92,7 @@ TEST (CommentEditor, ANewBlockShowsThePromptAsAHintAndKeepsExactlyWhatIsTyped)
     text.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     for (auto c : juce::String ("slow intro"))
         text.keyPressed (juce::KeyPress (0, {}, c));
-    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "Capo 2\nslow intro"; }, 2000)) << block.getText();
+    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "Capo 2\nslow intro"; })) << block.getText();
     saveScreenshot (*editor, "comment-editor-typed");
 }
 
@@ -114,13 +114,13 @@ TEST (CommentEditor, SelectsANoteStoredAsThePromptSoTypingReplacesIt)
     editor->addToDesktop (0);
     editor->setVisible (true);
     auto& text = comment->getTextEditor();
-    EXPECT_TRUE (pumpUntil ([&] { return text.getHighlightedRegion().getLength() == 48; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return text.getHighlightedRegion().getLength() == 48; }));
 
     // The text editor tells its listeners from the message loop.
     text.insertTextAtCaret ("X");
-    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "X"; }, 2000)) << block.getText();
+    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "X"; })) << block.getText();
     text.insertTextAtCaret ("\nsecond line");
-    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "X\nsecond line"; }, 2000)) << block.getText();
+    EXPECT_TRUE (pumpUntil ([&] { return block.getText() == "X\nsecond line"; })) << block.getText();
     EXPECT_EQ (text.getBounds(), juce::Rectangle<int> (2, 2, 476, 296));
 
     const auto file = saveScreenshot (*editor, "comment-editor");

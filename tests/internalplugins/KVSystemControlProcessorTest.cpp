@@ -292,7 +292,7 @@ TEST (SystemActions, CountedBeatsSendTheirNotesAndEndAFifthOfABeatLater)
             if (step % 16 == 0 && block.getParameterValue (S::beat) > 0.0f)
             {
                 const auto start = juce::Time::getMillisecondCounterHiRes();
-                EXPECT_TRUE (pumpUntil ([&] { return block.getParameterValue (S::beat) == 0.0f; }, 2000));
+                EXPECT_TRUE (pumpUntil ([&] { return block.getParameterValue (S::beat) == 0.0f; }));
                 EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 90.0);
             }
 
@@ -389,7 +389,7 @@ TEST (SystemActions, ItsTimerRunsOnlyWhileTheBeatEngineHasWork)
 
     // Counted beats (set from another thread, as MIDI and OSC do) start it.
     std::thread ([&] { block.setParameterValue (S::beatMode, 1.0f); }).join();
-    EXPECT_TRUE (pumpUntil ([&] { return block.isFollowingBeats(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return block.isFollowingBeats(); }));
 
     // A beat under way keeps it running after the mode goes off, until the beat ends.
     head.playing = true;
@@ -397,14 +397,14 @@ TEST (SystemActions, ItsTimerRunsOnlyWhileTheBeatEngineHasWork)
     ASSERT_GT (block.getParameterValue (S::beat), 0.0f);
     block.setParameterValue (S::beatMode, 0.0f);
     EXPECT_TRUE (block.isFollowingBeats());
-    EXPECT_TRUE (pumpUntil ([&] { return block.getParameterValue (S::beat) == 0.0f; }, 2000));
-    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return block.getParameterValue (S::beat) == 0.0f; }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }));
 
     // The bar and beat display alone runs it too.
     block.setParameterValue (S::displayBarBeat, 1.0f);
     EXPECT_TRUE (block.isFollowingBeats());
     block.setParameterValue (S::displayBarBeat, 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! block.isFollowingBeats(); }));
 }
 
 TEST (SystemActionsEditor, ShowsItsPanelWhateverTheParameters)

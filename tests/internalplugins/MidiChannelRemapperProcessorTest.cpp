@@ -205,7 +205,7 @@ TEST (MidiChannelConstrainer, ADeferredBypassSilencesThenTheMessageThreadSuspend
 
     // Until the message thread suspends it, MIDI passes as through a bypassed block.
     EXPECT_EQ (run (block, everyChannel()).size(), everyChannel().size());
-    EXPECT_TRUE (pumpUntil ([&] { return block.isSuspended(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return block.isSuspended(); }));
 }
 
 TEST (MidiChannelConstrainerEditor, ShowsAndSetsTheChannelsAndFollowsTheBlock)

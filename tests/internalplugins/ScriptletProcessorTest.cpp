@@ -505,7 +505,7 @@ TEST (ScriptletProcessor, AParameterCallbackCountsInAnIntegerGlobal)
         p.setParameter (0, value);
         ++n;
         const auto expected = juce::String (n) + " " + juce::String (n - 1);
-        ASSERT_TRUE (pumpUntil ([&] { b.run ({ note (60) }); return p.getInfoMessage() == expected; }, 5000))
+        ASSERT_TRUE (pumpUntil ([&] { b.run ({ note (60) }); return p.getInfoMessage() == expected; }))
             << "after " << n << " changes: " << p.getInfoMessage();
     }
 }

@@ -272,7 +272,7 @@ TEST (TunerView, TunerModeAskedForWhileASwitchRunsOnAnotherThreadComesOnOnceItEn
     }
     surface.join();
 
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return view.isTunerMode(); }, 3000)) << "tuner mode comes on once the switch has ended";
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return view.isTunerMode(); })) << "tuner mode comes on once the switch has ended";
     EXPECT_EQ (gig.getCurrentRackspace (false), gig.getRackspace (organ));
     EXPECT_FALSE (gig.getRackspace (organ)->isActive()) << "the rackspace switched to plays under the tuner";
     EXPECT_TRUE (view.getTunerRackSpace().isActive());

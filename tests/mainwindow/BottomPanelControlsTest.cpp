@@ -273,7 +273,7 @@ TEST_F (Strips, LampsLightAboveTheThresholdAndFlashRedAboveTheOverload)
             EXPECT_EQ (centreOf(), c.colour) << c.level;
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return lamp->isLit(); }, 3000)) << c.level;
+        ASSERT_TRUE (pumpUntil ([&] { return lamp->isLit(); })) << c.level;
 
         if (c.colour != 0xffff0000)
         {

@@ -742,7 +742,7 @@ TEST_F (MainWindowFixture, MeasureDeviceLatencyOpensOneLatencyToolThatItsCloseBu
     EXPECT_EQ (window->getLatencyTesterWindow(), tool);
 
     tool->closeButtonPressed();
-    EXPECT_TRUE (pumpUntil ([this] { return window->getLatencyTesterWindow() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([this] { return window->getLatencyTesterWindow() == nullptr; }));
 }
 
 TEST_F (MainWindowFixture, TheWiringViewsZoomCommandsSayOnTheStatusLineWhatTheyDid)
@@ -791,7 +791,7 @@ TEST_F (MainWindowFocus, CopyInThePluginManagerWindowCopiesItsSelectedPlugins)
     table.getTable().selectRow (0);
 
     managerWindow->toFront (true);
-    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == managerWindow; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == managerWindow; }))
         << "the plug-in manager's window never became the active window";
 
     DialogService::ScopedHandler notice (0);
@@ -803,7 +803,7 @@ TEST_F (MainWindowFocus, CopyInThePluginManagerWindowCopiesItsSelectedPlugins)
     // With the main window in front, Copy goes on to the views (nothing is selected there).
     window->setVisible (true);
     window->toFront (true);
-    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == window.get(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return juce::TopLevelWindow::getActiveTopLevelWindow() == window.get(); }));
     juce::SystemClipboard::copyTextToClipboard ("before");
     host.commands.invokeDirectly (C::copy, false);
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before");

@@ -214,7 +214,7 @@ TEST_F (SetlistView, ButtonsSelectSongsAndPartsAndTheSongNameFindsASong)
     clickPartButton (*view, 2);
     pump (60);
     EXPECT_EQ (opener->getCurrentPartIndex(), 2);
-    EXPECT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 2; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return env.gig->getCurrentRackspaceIndex() == 2; }));
     EXPECT_TRUE (view->getPartButtons()[2]->isSelected());
 
     // An empty cell does nothing.
@@ -300,7 +300,7 @@ TEST_F (SetlistView, ARebuildMessageReadsTheOptionsAgain)
     env.options.setValue (OptionKeys::songPartsInverted, true);
     EXPECT_EQ (view->getNumRows(), 1);
     env.broadcaster.sendActionMessage (NotificationNames::rebuildSongPartPanels);
-    EXPECT_TRUE (pumpUntil ([&] { return view->getNumRows() == 2; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return view->getNumRows() == 2; }));
     EXPECT_EQ (layouts, 1);
     EXPECT_EQ (grid (*view), "*01 Intro|02 Verse|-|-|-|-|-|-|-|-");
     view->setSize (1200, view->getNeededHeight());

@@ -34,22 +34,22 @@ TEST (SystemActionsWindow, FullScreenKioskTunerAndScrollingReachTheMainWindow)
     // reports its new state through the same parameter.
     EXPECT_EQ (block->getParameter (S::fullScreen), 0.0f);
     block->setParameterValue (S::fullScreen, 1.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window->isFullScreen(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window->isFullScreen(); }));
     EXPECT_EQ (block->getParameter (S::fullScreen), 1.0f);
     EXPECT_EQ (block->getParameterText (S::fullScreen), "True");
     block->setParameterValue (S::fullScreen, 0.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window->isFullScreen(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! window->isFullScreen(); }));
     EXPECT_EQ (block->getParameterText (S::fullScreen), "False");
 
     auto& desktop = juce::Desktop::getInstance();
     block->setParameterValue (S::kioskMode, 1.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return desktop.getKioskModeComponent() == window.get(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return desktop.getKioskModeComponent() == window.get(); }));
     EXPECT_EQ (block->getParameter (S::kioskMode), 1.0f);
     block->setParameterValue (S::kioskMode, 1.0f);   // already: stays so
     kvtest::pump (50);
     EXPECT_EQ (desktop.getKioskModeComponent(), window.get());
     block->setParameterValue (S::kioskMode, 0.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return desktop.getKioskModeComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return desktop.getKioskModeComponent() == nullptr; }));
     EXPECT_EQ (block->getParameter (S::kioskMode), 0.0f);
 
     // The tuner: exactly half way fires nothing; above it each setting toggles.
@@ -57,9 +57,9 @@ TEST (SystemActionsWindow, FullScreenKioskTunerAndScrollingReachTheMainWindow)
     kvtest::pump (100);
     EXPECT_TRUE (host.tuner == nullptr || ! host.tuner->isTunerMode());
     block->setParameterValue (S::tuner, 1.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return host.tuner != nullptr && host.tuner->isTunerMode(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return host.tuner != nullptr && host.tuner->isTunerMode(); }));
     block->setParameterValue (S::tuner, 1.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! host.tuner->isTunerMode(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! host.tuner->isTunerMode(); }));
 
     // The panel view scrolls to a fraction of its height; the value is kept as set.
     auto* viewport = MainWindowServices::getCurrent() != nullptr ? MainWindowServices::getCurrent()->getFrontPanelViewport() : nullptr;
@@ -73,7 +73,7 @@ TEST (SystemActionsWindow, FullScreenKioskTunerAndScrollingReachTheMainWindow)
     {
         block->setParameterValue (S::scrollFrontPanel, c.value);
         EXPECT_EQ (block->getParameter (S::scrollFrontPanel), c.value) << "stored as set";
-        EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (viewport->getViewPositionY() - c.fraction * range) <= 1.0; }, 2000))
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return std::abs (viewport->getViewPositionY() - c.fraction * range) <= 1.0; }))
             << c.value << ": at " << viewport->getViewPositionY() << " of " << range;
     }
 
@@ -81,7 +81,7 @@ TEST (SystemActionsWindow, FullScreenKioskTunerAndScrollingReachTheMainWindow)
     MainWindowServices::getCurrent()->switchToRightPaneTab (1);
     kvtest::pump (50);
     block->setParameterValue (S::togglePanelSetlistView, 0.0f);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->getParameter (S::togglePanelSetlistView) == 0.0f; }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->getParameter (S::togglePanelSetlistView) == 0.0f; }));
     EXPECT_EQ (block->getParameterText (S::togglePanelSetlistView), "Rackspace view");
 
     window.reset();

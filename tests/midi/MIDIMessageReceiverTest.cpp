@@ -326,14 +326,14 @@ TEST_F (MidiIn, ABypassDeliversWhatWaitsThenTheMessageThreadSuspendsTheBlock)
     EXPECT_TRUE (run().isEmpty());
 
     // The message thread's timer suspends it; a later bypass starts over.
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }));
     block->suspendProcessing (false);
     block->reset();
     EXPECT_FALSE (run().isEmpty()) << "playing again after the bypass ended";
 
     // A block that is not played is suspended all the same.
     ASSERT_TRUE (block->deferBypass());
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return block->isSuspended(); }));
 }
 
 TEST_F (MidiIn, ATimedMessageLeavesInTheFirstBlockAfterItsTime)

@@ -81,7 +81,7 @@ TEST_F (MidiHelperTool, EditOpensTheToolOnTheExtraMessagesAndClosingStoresTheRow
     ASSERT_NE (edit, nullptr);
     ASSERT_TRUE (edit->isEnabled());
     click (edit);
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr && tool()->getListPanel().getNumItems() == 2; }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr && tool()->getListPanel().getNumItems() == 2; }));
 
     auto& list = tool()->getListPanel();
     auto& first = *list.getItem (0);
@@ -139,7 +139,7 @@ TEST_F (MidiHelperTool, AnInvalidSysexRowKeepsTheToolOpenWithEveryEdit)
     std::unique_ptr<juce::AudioProcessorEditor> editor (osc.createEditorIfNeeded());
     auto& panel = dynamic_cast<MIDIMessageSenderEditor&> (*editor).getPanel();
     panel.editExtraMessages();
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr && tool()->getListPanel().getNumItems() == 1; }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr && tool()->getListPanel().getNumItems() == 1; }));
     auto& list = tool()->getListPanel();
     EXPECT_EQ (field<juce::ComboBox> (*list.getItem (0), "comboMidiOutSelector").getText(), "OSC");
 
@@ -180,7 +180,7 @@ TEST_F (MidiHelperTool, TheToolOutlivesTheEditorThatOpenedIt)
 {
     auto editor = std::unique_ptr<juce::AudioProcessorEditor> (block->createEditorIfNeeded());
     dynamic_cast<MIDIMessageSenderEditor&> (*editor).getPanel().editExtraMessages();
-    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr; }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([] { return tool() != nullptr; }));
     tool()->setVisible (true);
     EXPECT_EQ (tool()->getListPanel().getNumItems(), 0);
     EXPECT_TRUE (kvtest::saveScreenshot (*tool(), "MidiHelperTool-empty").existsAsFile());

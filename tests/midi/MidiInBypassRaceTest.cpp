@@ -61,7 +61,7 @@ TEST (MidiInBypass, ItIsBypassedAndBackWhileAnotherThreadPlaysIt)
             ASSERT_TRUE (block.deferBypass());
         }
 
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return block.isSuspended(); }, 3000));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return block.isSuspended(); }));
         ++bypasses;
 
         {

@@ -282,7 +282,7 @@ TEST_F (RigManagerWindowTest, TheDeviceChooserOnScreen)
     });
     both.join();
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return edited().isModified(); }, 5000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return edited().isModified(); }));
     EXPECT_TRUE (shown);
     EXPECT_EQ (edited().getCurrentRig()->findControlItem (202)->midiMessage, getMidiEventIdentity ("Keys", cc (1, 20, 0)));
 }
@@ -549,7 +549,7 @@ TEST_F (RigManagerWindowTest, TheMonitorLineShowsTheLastMessageAndClears)
     ASSERT_TRUE (kvtest::pumpUntil ([&] { return content.lblMIDIData.getText().isNotEmpty(); }));
     kvtest::pump (50);
     EXPECT_EQ (content.lblMIDIData.getText(), "Keys --> " + getMidiMessageText (cc (1, 7, 19)));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return content.lblMIDIData.getText().isEmpty(); }, 4000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return content.lblMIDIData.getText().isEmpty(); }));
 
     // A window that is not shown takes nothing.
     RigManagerWindow::getInstance()->setVisible (false);

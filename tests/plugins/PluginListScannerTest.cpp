@@ -212,7 +212,7 @@ TEST_F (PluginListRules, RescanAllKeepsThePerformersKeywords)
 
     const auto scanAndWait = [&]
     {
-        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+        ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }));
     };
 
     manager.scanMenuItemChosen (1);
@@ -275,7 +275,7 @@ TEST_F (PluginListRules, AScanFromTheMenuShowsItsProgressInAWindow)
     EXPECT_TRUE (manager.getProgressText().endsWith ("Please be patient - this may take a while..."));
     kvtest::saveScreenshot (*manager.getProgressWindow(), "plugin_manager_scan_progress");
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }));
     EXPECT_EQ (nullptr, manager.getProgressWindow());
     EXPECT_EQ (1, list.getNumTypes());
 }
@@ -350,7 +350,7 @@ TEST_F (PluginListRules, AStartupScanShowsItsProgressInFrontAndEndsWithWhatItFou
     manager.scanForNewPlugins ([&] (float, const juce::String& m) { messages.add (m); });
     EXPECT_EQ (nullptr, manager.getProgressWindow()) << "no modal window at start-up";
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() != nullptr; }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() != nullptr; }));
     auto* window = manager.getStartupScanWindow();
     EXPECT_TRUE (window->isOnDesktop() && window->isVisible());
     EXPECT_TRUE (window->isAlwaysOnTop());
@@ -364,10 +364,10 @@ TEST_F (PluginListRules, AStartupScanShowsItsProgressInFrontAndEndsWithWhatItFou
     };
     EXPECT_GT (desktopOrder (window), desktopOrder (&main)) << "put on the desktop after the main window";
     EXPECT_FALSE (main.isCurrentlyBlockedByAnotherModalComponent());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->getText().contains ("Testing VST plugins: "); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return window->getText().contains ("Testing VST plugins: "); }));
     kvtest::saveScreenshot (*window, "plugin_scan_startup_progress");
 
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }));
     ASSERT_EQ (window, manager.getStartupScanWindow());
     EXPECT_TRUE (window->hasFinished());
     EXPECT_EQ (juce::String ("3 new plug-ins, 2 failed"), manager.getLastScanResult());
@@ -427,11 +427,11 @@ TEST_F (PluginListRules, AStartupScanShowsItsProgressInFrontAndEndsWithWhatItFou
 
     // The window goes with OK.
     window->closeButtonPressed();
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() == nullptr; }, 2000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return manager.getStartupScanWindow() == nullptr; }));
 
     // The next start finds nothing new: no window, and it says so.
     manager.scanForNewPlugins ([] (float, const juce::String&) {});
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }, 30000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return ! manager.isScanning(); }));
     EXPECT_EQ (nullptr, manager.getStartupScanWindow());
     EXPECT_EQ (juce::String ("No new plug-ins"), manager.getLastScanResult());
 }

@@ -110,7 +110,7 @@ TEST_F (Meter, APulseReturningOnInputOneIsTimedToItsSample)
 
     // The time-out reports the result and brings the rackspace back.
     const auto measured = meter.getResult();
-    ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }));
     EXPECT_FLOAT_EQ (results[0], (float) measured);
     EXPECT_FALSE (meter.isMeasuring());
     EXPECT_TRUE (rackspace->getPlayback().isPlayerRegistered());
@@ -131,7 +131,7 @@ TEST_F (Meter, OnlyInputOneCountsAndNothingDetectedReportsZero)
     ASSERT_TRUE (env.process (128));
     EXPECT_EQ (meter.getResult(), 0.0);
 
-    ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return ! results.empty(); }));
     EXPECT_EQ (results[0], 0.0f);
     EXPECT_TRUE (rackspace->getPlayback().isPlayerRegistered());
 }
@@ -164,7 +164,7 @@ TEST_F (Meter, TheToolAveragesFiveRunsAndSaysWhenNothingCameBack)
     tool.measurementFinished (10.0f);
     tool.measurementFinished (0.0f);
     EXPECT_EQ (tool.getRunsLeft(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return ! answers.getRequests().empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! answers.getRequests().empty(); }));
     EXPECT_EQ (answers.getRequests()[0].title, "Error");
     EXPECT_TRUE (answers.getRequests()[0].message.startsWith ("No signal detected."));
     tool.getMeter().stop();

@@ -129,13 +129,13 @@ TEST_F (Editors, ATouchedParameterShowsItsIndexAfterTheDelayForTheHoldTimeAndMar
     touch (7);
     EXPECT_TRUE (rackspace->hasChangedSinceSaved());
     EXPECT_EQ (strip->getNameText(), pluginName);
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }));
     const auto shown = now();
     EXPECT_EQ (strip->getNameText(), mverbParameter7);
     EXPECT_GE (shown - touched, PluginWindow::labelDelayMs / 2) << "the message thread's timers may fire a tick early";
     kvtest::saveScreenshot (*window->getContentComponent(), "plugin-editor-window-param");
 
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }));
     EXPECT_GE (now() - shown, PluginWindow::labelHoldMs - 100);
 
     // A touch of 8 during the wait for 7: only 8 shows. Further changes of the waiting
@@ -143,13 +143,13 @@ TEST_F (Editors, ATouchedParameterShowsItsIndexAfterTheDelayForTheHoldTimeAndMar
     touch (7);
     touch (7);
     touch (8);
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != pluginName; }));
     EXPECT_EQ (strip->getNameText(), mverbParameter8);
 
     // While 8 shows, a change of 8 starts a new wait and a new hold.
     touch (8);
     EXPECT_EQ (strip->getNameText(), mverbParameter8);
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == pluginName; }));
 }
 
 TEST_F (Editors, TheStripShowsAParametersNameAndTheIndexOfOneWithoutAName)
@@ -184,13 +184,13 @@ TEST_F (Editors, TheStripShowsAParametersNameAndTheIndexOfOneWithoutAName)
     {
         auto* p = block->getProcessor()->getParameters()[c.index];
         p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.25f : 0.75f);
-        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != idle; }, 5000)) << "parameter " << c.index;
+        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() != idle; })) << "parameter " << c.index;
         EXPECT_EQ (strip->getNameText(), c.shown) << "parameter " << c.index;
 
         if (c.index == 3)
             kvtest::saveScreenshot (*window->getContentComponent(), "plugin-editor-window-param-name");
 
-        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == idle; }, 10000)) << "parameter " << c.index;
+        ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == idle; })) << "parameter " << c.index;
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F (Editors, ComingBackToTheEditorWindowRunsTheWindowActivationHook)
 
     heard.clear();
     window->toFront (true);
-    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); }, 3000)) << "heard " << heard.size() << " activation changes";
+    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); })) << "heard " << heard.size() << " activation changes";
 }
 
 TEST_F (Editors, ReportsFromAnotherThreadReachTheStripOnTheMessageThread)
@@ -230,7 +230,7 @@ TEST_F (Editors, ReportsFromAnotherThreadReachTheStripOnTheMessageThread)
     audio.join();
     EXPECT_FALSE (rackspace->hasChangedSinceSaved());
 
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == mverbParameter3; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getNameText() == mverbParameter3; }));
     EXPECT_TRUE (rackspace->hasChangedSinceSaved());
 }
 

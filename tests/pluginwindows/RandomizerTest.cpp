@@ -204,7 +204,7 @@ TEST_F (Designer, RandomizeIsOneUndoStepAndHoldExempts)
     editor.randomize (false);
     EXPECT_EQ (allValues(), start);
     EXPECT_TRUE (editor.isRandomising());
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isRandomising(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isRandomising(); }));
 
     // Hold released on one item only: only its parameter may change; others stay.
     editor.getList().getItem (1)->setHeld (false, juce::dontSendNotification);
@@ -238,7 +238,7 @@ TEST_F (Designer, TheHoldAfterARandomisationEndsThroughTheDelayedCallService)
     editor.randomize (false);
     EXPECT_TRUE (editor.isRandomising());
     EXPECT_EQ (timers.getNumPendingCalls(), 1) << "the end of the hold is the service's call";
-    EXPECT_TRUE (pumpUntil ([&] { return ! editor.isRandomising(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor.isRandomising(); }));
     EXPECT_EQ (timers.getNumPendingCalls(), 0);
     KVTimers::setInstance (nullptr);
 }

@@ -168,6 +168,6 @@ TEST_F (ScriptEditorWindowTest, ComingBackToTheWindowRunsTheWindowActivationHook
 
     heard.clear();
     window->toFront (true);
-    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); }, 3000)) << "heard " << heard.size() << " activation changes";
+    EXPECT_TRUE (pumpUntil ([&] { return heard.contains (window); })) << "heard " << heard.size() << " activation changes";
     gig.clearScript();
 }

@@ -336,7 +336,7 @@ TEST (ScriptHost, ACallbackThatNeverEndsIsStoppedAndTheOtherScriptsGoOn)
 
     const juce::String stopped ("Piano (Rackspace) - Script stopped: $activate ran longer than 300 ms");
     EXPECT_EQ (log.getLines(), (juce::StringArray { stopped, "pong" }));
-    EXPECT_TRUE (pumpUntil ([&status] { return ! status.isEmpty(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&status] { return ! status.isEmpty(); }));
     EXPECT_EQ (status, juce::StringArray (statusErrorPrefix + stopped));
     EXPECT_TRUE (programLog.getLines().contains (stopped)) << "the program's log: " << programLog.getLines().joinIntoString ("\n");
 
@@ -561,7 +561,7 @@ TEST (ScriptHost, ASystemFunctionTheOwnerDoesNotProvideFailsTheCompileByName)
     EXPECT_FALSE (result.message.contains ("Compilation successful")) << result.message;
     EXPECT_FALSE (owner.getRuntimeEngine().hasProgram());
 
-    EXPECT_TRUE (pumpUntil ([&log] { return log.getLines().joinIntoString ("|").contains ("NoSuchHelper"); }, 2000))
+    EXPECT_TRUE (pumpUntil ([&log] { return log.getLines().joinIntoString ("|").contains ("NoSuchHelper"); }))
         << log.getLines().joinIntoString ("|");
     EXPECT_TRUE (log.getLines().joinIntoString ("|").contains ("Gig (")) << "the log names the script's owner";
 

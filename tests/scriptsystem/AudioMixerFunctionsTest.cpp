@@ -80,7 +80,7 @@ TEST (AudioMixerFunctions, ARenameReachesTheBlockAndItsOpenEditor)
     ASSERT_NE (mixerEditor, nullptr);
 
     r.run ("AudioMixer_SetChannelStripName(mixer, 2, \"Keys\")\nPrint(\"done\")");
-    EXPECT_TRUE (pumpUntil ([&] { return r.mixer()->getChannelName (2) == "Keys"; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return r.mixer()->getChannelName (2) == "Keys"; }));
     EXPECT_EQ (mixerEditor->getStrip (2)->getNameLabel().getLabelText(), "Keys");
     EXPECT_EQ (r.mixer()->getParameters()[2 * AudioMixerProcessor::kindsPerStrip]->getName (64), "Keys volume");
 }
@@ -107,7 +107,7 @@ TEST (AudioMixerFunctions, ARenameRecaptionsTheMixersWidgetsAndNoOtherBlocks)
     ASSERT_EQ (gain->getCaption(), "Lead");
 
     r.run ("AudioMixer_SetChannelStripName(mixer, 2, \"Keys\")\nPrint(\"done\")");
-    ASSERT_TRUE (pumpUntil ([&] { return strip->getCaption() == "Keys volume"; }, 3000)) << strip->getCaption();
+    ASSERT_TRUE (pumpUntil ([&] { return strip->getCaption() == "Keys volume"; })) << strip->getCaption();
     pump (50);
     EXPECT_EQ (gain->getCaption(), "Lead") << "the gain block renamed nothing";
 }

@@ -73,7 +73,7 @@ TEST (ExternalApplicationFunctions, ArgumentsArriveUnchangedAndStopEndsTheProgra
 
     const auto pid = folder.get().getChildFile ("pid.txt").loadFileAsString().getIntValue();
     ASSERT_GT (pid, 0);
-    EXPECT_TRUE (pumpUntil ([pid] { return ! processIsAlive (pid); }, 3000)) << "EA_Stop ends the program";
+    EXPECT_TRUE (pumpUntil ([pid] { return ! processIsAlive (pid); })) << "EA_Stop ends the program";
 }
 
 TEST (ExternalApplicationFunctions, AProgramThatCannotStartLeavesTheScriptRunningAndReportsNothingToIt)
@@ -92,7 +92,7 @@ TEST (ExternalApplicationFunctions, AProgramThatCannotStartLeavesTheScriptRunnin
                                              "EA_SetProgramName(ea, " + quoted (program.getFullPathName()) + ")\n"
                                              "EA_AddArgument(ea, " + quoted (name) + ")\nEA_Start(ea)\nSleep(1500)\nEA_Stop(ea)");
         EXPECT_EQ (out, "reached") << "no error, no log line, for " << name;
-        EXPECT_TRUE (pumpUntil ([&] { return folder.get().getChildFile ("args.txt").loadFileAsString().trim() == name; }, 5000))
+        EXPECT_TRUE (pumpUntil ([&] { return folder.get().getChildFile ("args.txt").loadFileAsString().trim() == name; }))
             << "the next start after the failed one ran, for " << name;
         folder.get().getChildFile ("args.txt").deleteFile();
     }

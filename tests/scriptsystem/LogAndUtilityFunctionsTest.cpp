@@ -57,7 +57,7 @@ TEST (LogAndUtilityFunctions, TapFromAScriptSetsTheGigTempo)
     setTapTempoAlgorithm (1);
 
     EXPECT_EQ (printedBy ("Tap()\nSleep(300)\nTap()"), "");
-    EXPECT_TRUE (pumpUntil ([&] { return setTempo > 0.0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return setTempo > 0.0; }));
     EXPECT_GE (setTempo, 50.0);
     EXPECT_LE (setTempo, 200.0);
 

@@ -108,17 +108,17 @@ TEST (ViewFunctions, SwitchesArriveThroughTheMessageLoopAfterTheScriptsReads)
     // The read right after the switch still sees the panel view.
     EXPECT_EQ (runInGigScript ("SwitchToWiringView()\nPrint(BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))"),
                "true false");
-    EXPECT_TRUE (pumpUntil ([&] { return panel->getRightPaneTab() == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel->getRightPaneTab() == 1; }));
     EXPECT_EQ (runInGigScript ("Print(BoolToString(InPanelView()) + \" \" + BoolToString(InWiringView()))"), "false true");
 
     // The setlist view comes over the panel tab; the panel view then counts as hidden.
     runInGigScript ("SwitchToSetlistView()");
-    EXPECT_TRUE (pumpUntil ([&] { return panel->isSetlistModeOn(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return panel->isSetlistModeOn(); }));
     EXPECT_EQ (panel->getRightPaneTab(), 0);
     EXPECT_EQ (runInGigScript ("Print(BoolToString(InSetlistView()) + \" \" + BoolToString(InPanelView()))"), "true false");
 
     runInGigScript ("SwitchToPanelView()");
-    EXPECT_TRUE (pumpUntil ([&] { return ! panel->isSetlistModeOn(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! panel->isSetlistModeOn(); }));
     EXPECT_EQ (runInGigScript ("Print(BoolToString(InPanelView()))"), "true");
 }
 
@@ -169,7 +169,7 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
         };
 
         receive ("/setlist", "/song");
-        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().contains ("song Opener"); }, 3000)) << log.getLines().joinIntoString ("|");
+        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().contains ("song Opener"); })) << log.getLines().joinIntoString ("|");
         EXPECT_TRUE (panel->isSetlistModeOn());
         EXPECT_TRUE (rack.isScriptingEnabled());
         EXPECT_TRUE (rack.getOSCTable().hasHandler (OSCAddressHandler::Table::realtime, "/song")) << "the surface keeps its callbacks";
@@ -177,7 +177,7 @@ TEST (ViewFunctions, ACallbackAfterASwitchSeesTheViewItSwitchedTo)
         // Leaving the view is in order as well: the song call right after the switch back
         // is refused as outside setlist mode.
         receive ("/panels", "/song");
-        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().joinIntoString ("|").contains ("You must be in setlist mode for song operations"); }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return log.getLines().joinIntoString ("|").contains ("You must be in setlist mode for song operations"); }))
             << log.getLines().joinIntoString ("|");
         EXPECT_FALSE (log.getLines().contains ("song Opener"));
         EXPECT_FALSE (panel->isSetlistModeOn());
@@ -204,7 +204,7 @@ TEST (ViewFunctions, TheRigManagerWindowOpensOnceAndCloses)
         rigWindows += dynamic_cast<RigManagerWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
     EXPECT_EQ (rigWindows, 1);
     runInGigScript ("ShowRigManager(false)", {}, &host.engine.context());
-    EXPECT_TRUE (pumpUntil ([] { return RigManagerWindow::getInstance() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return RigManagerWindow::getInstance() == nullptr; }));
 }
 
 TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedNames)
@@ -228,7 +228,7 @@ TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedN
     EXPECT_FALSE (access.window->isVisible());
 
     runInGigScript ("ShowChordProWindow(true)");
-    EXPECT_TRUE (pumpUntil ([&] { return access.window->isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return access.window->isVisible(); }));
     access.window->getViewer().renderPage();
 
     const struct { const char* call; const char* anchor; } cases[] = {
@@ -265,7 +265,7 @@ TEST (ChordProFunctions, NavigationMovesTheShownWindowOnlyToAnchorsOfLowerCasedN
     EXPECT_TRUE (access.lastAddress().endsWith ("#Abs_7")) << access.lastAddress();
 
     runInGigScript ("ShowChordProWindow(false)");
-    EXPECT_TRUE (pumpUntil ([&] { return ! access.window->isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! access.window->isVisible(); }));
 }
 
 TEST (WiringOperations, RefusalsAreSaidInRedOnTheStatusLine)

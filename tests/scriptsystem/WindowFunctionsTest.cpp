@@ -27,15 +27,15 @@ TEST (WindowFunctions, ChangesArriveThroughTheMessageLoop)
     pump (50);
 
     runInGigScript ("KVWindowVisible(false)");
-    EXPECT_TRUE (pumpUntil ([&] { return ! window.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isVisible(); }));
     runInGigScript ("KVWindowVisible(true)");
-    EXPECT_TRUE (pumpUntil ([&] { return window.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return window.isVisible(); }));
 
     const auto before = window.getWindowStateAsString();
     EXPECT_EQ (runInGigScript ("Print(GetKVWindowState())"), before);
 
     runInGigScript ("SetKVWindowKioskMode(true)");
-    EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() != nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() != nullptr; }));
     runInGigScript ("SetKVWindowKioskMode(false)");
-    EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return juce::Desktop::getInstance().getKioskModeComponent() == nullptr; }));
 }

@@ -90,7 +90,7 @@ TEST_F (WiringOperationsOnABlock, TheSelectedBlockIsRenamedDuplicatedAndRemoved)
             return 0;
         });
         runInGigScript ("RenameSelectedPlugin()");
-        EXPECT_TRUE (pumpUntil ([&] { return nameOf (verbId) == "Hall"; }, 3000)) << nameOf (verbId);
+        EXPECT_TRUE (pumpUntil ([&] { return nameOf (verbId) == "Hall"; })) << nameOf (verbId);
     }
     EXPECT_EQ (asked, "MVerb");
 
@@ -98,7 +98,7 @@ TEST_F (WiringOperationsOnABlock, TheSelectedBlockIsRenamedDuplicatedAndRemoved)
     const int before = blockCount();
     select (canvas().getComponentForPlugin (verbId));
     runInGigScript ("DuplicateSelectedPlugin()");
-    ASSERT_TRUE (pumpUntil ([&] { return blockCount() == before + 1; }, 3000)) << blockCount();
+    ASSERT_TRUE (pumpUntil ([&] { return blockCount() == before + 1; })) << blockCount();
     juce::uint32 copyId = 0;
     for (auto* node : rack.getGraph()->getNodes())
         if (node->nodeID.uid != verbId && node->getProcessor()->getName() == "MVerb")
@@ -109,7 +109,7 @@ TEST_F (WiringOperationsOnABlock, TheSelectedBlockIsRenamedDuplicatedAndRemoved)
     select (canvas().getComponentForPlugin (verbId));
     DialogService::ScopedHandler boxes (1);
     runInGigScript ("RemoveSelectedPlugin()");
-    EXPECT_TRUE (pumpUntil ([&] { return rack.getGraph()->getNodeForId (RackSpace::NodeID (verbId)) == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rack.getGraph()->getNodeForId (RackSpace::NodeID (verbId)) == nullptr; }));
     EXPECT_EQ (blockCount(), before);
     EXPECT_NE (rack.getGraph()->getNodeForId (RackSpace::NodeID (copyId)), nullptr);
     EXPECT_TRUE (boxes.getRequests().empty()) << boxes.getRequests().front().message;
@@ -135,7 +135,7 @@ TEST_F (WiringOperationsOnABlock, TheAudioBlocksAreRefusedWhereTheOperationDoesN
         panel().addLogMessage (marker, true);
         pumpUntil ([&] { return panel().getDisplayedMessage() == marker; }, 2000);
         runInGigScript (c.call);
-        EXPECT_TRUE (pumpUntil ([&] { return panel().getDisplayedMessage().contains (c.text); }, 2000))
+        EXPECT_TRUE (pumpUntil ([&] { return panel().getDisplayedMessage().contains (c.text); }))
             << c.call << ": " << panel().getDisplayedMessage();
         EXPECT_EQ (blockCount(), before) << c.call;
     }

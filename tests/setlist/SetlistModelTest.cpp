@@ -487,7 +487,7 @@ TEST_F (SetlistFixture, APartsMidiGoesToTheOutputOfItsNameBeforeABlockWithThatHa
     EXPECT_EQ (sent ("Synth"), "943c64");
     EXPECT_TRUE (keys->getSendQueue().waitUntilSent (5000));
     EXPECT_TRUE (named->getSendQueue().waitUntilSent (5000));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return sent ("Elsewhere").isNotEmpty(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return sent ("Elsewhere").isNotEmpty(); }));
     kvtest::pump (100);
     EXPECT_FALSE (sent ("Elsewhere").contains ("3c64")) << sent ("Elsewhere");
     EXPECT_TRUE (sent ("Elsewhere").endsWith ("077f")) << sent ("Elsewhere");

@@ -106,7 +106,7 @@ TEST_F (SongList, TheViewerShowsTheListAndStepsItsWidth)
         viewer.setTopLeftPosition ({ 20, 20 });
         viewer.setVisible (true);
         viewer.browser->showPendingPage();
-        EXPECT_TRUE (kvtest::pumpUntil ([&] { return log.contains ("Lyrics page loaded: " + viewer.browser->getLastURL()); }, 30000))
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return log.contains ("Lyrics page loaded: " + viewer.browser->getLastURL()); }))
             << log.getLines().joinIntoString ("\n");
         pump (500);
         kvtest::saveScreenshotFromScreen (viewer, "lyrics-viewer-view-song-list-on-screen");

@@ -407,10 +407,10 @@ TEST (Controls, ProgressBar)
 
     EXPECT_TRUE (quiet) << "the same progress and text repainted the bar";
     bar.setProgress (0.75);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return bar.paints > 0; }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return bar.paints > 0; }));
     bar.paints = 0;
     bar.setText ("Predicting...");
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return bar.paints > 0; }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return bar.paints > 0; }));
 }
 
 TEST (Controls, ProgressBarScreenshots)

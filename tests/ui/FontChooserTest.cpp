@@ -147,5 +147,5 @@ TEST (FontChooser, ShownInACallOutBoxThatReturnCloses)
         kvtest::saveScreenshot (*box, "font-chooser");
 
     chooser->getFontListImplementation().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
 }

@@ -52,7 +52,7 @@ struct Screen
     KVTouchKeypad& open (juce::Label& label)
     {
         uitest::click (label);
-        EXPECT_TRUE (kvtest::pumpUntil ([&] { return KVTouchKeypad::isTouchKeypadShowingFor (&label); }, 3000));
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return KVTouchKeypad::isTouchKeypadShowingFor (&label); }));
         kvtest::pump (30);
         return *KVTouchKeypad::getSharedKeypadIfExists();
     }
@@ -246,7 +246,7 @@ TEST (TouchKeypad, ARefusedEntryShowsARedOutlineAndIsNotApplied)
     EXPECT_EQ (outline (keypad), keypad.getNormalOutlineColour());
 
     keypad.getTextField().setText ("300", true);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return outline (keypad) == juce::Colour (0xffff0000); }, 2000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return outline (keypad) == juce::Colour (0xffff0000); }));
 
     if (auto* box = keypad.getCallOutBox())
         kvtest::saveScreenshot (*box, "keypad-refused");
@@ -265,7 +265,7 @@ TEST (TouchKeypad, ARefusedEntryShowsARedOutlineAndIsNotApplied)
     kvtest::pumpUntil ([&] { return outline (keypad) == juce::Colour (0xffff0000); }, 2000);
     keypad.getTextField().moveCaretToEnd();
     press (keypad, "btnBackspace");
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return outline (keypad) == keypad.getNormalOutlineColour(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return outline (keypad) == keypad.getNormalOutlineColour(); }));
 }
 
 TEST (TouchKeypad, KeysFollowTheLabelKind)
@@ -334,7 +334,7 @@ TEST (TouchKeypad, ALabelDeletedWhileItsKeypadShows)
 
     screen.labels.removeObject (&goes);   // deletes it
     EXPECT_EQ (keypad.getCurrentLabel(), nullptr);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return keypad.getCallOutBox() == nullptr || ! keypad.isShowing(); }, 3000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return keypad.getCallOutBox() == nullptr || ! keypad.isShowing(); }));
 
     // Keys and field callbacks reach nothing now.
     for (auto name : { "btnIncrement", "btnDecrement", "3", "btnReturn" })

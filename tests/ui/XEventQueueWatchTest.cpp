@@ -73,7 +73,7 @@ TEST (XEventQueueWatch, AnEventThatARequestReadIntoTheQueueIsHandledOnceTheWatch
 
     XEventQueueWatch watch;
     EXPECT_TRUE (watch.wakeIfEventsWait());
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.closeRequests == 1; }, 5000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return window.closeRequests == 1; }));
 
     // Nothing waits any more: the watch stays quiet.
     kvtest::pump (100);

@@ -329,7 +329,7 @@ TEST_F (WidgetOSC, CaptionTokensAndTheTemporaryValue)
     r.settle();
     // (the plug-in's own text, with the plug-in's unit while it is turned)
     EXPECT_EQ (bound.getCaptionLabel().getText(), ParameterValueText::format (r.parameter (1).getCurrentValueAsText(), r.parameter (1).getLabel()));
-    EXPECT_TRUE (pumpUntil ([&] { return bound.getCaptionLabel().getText() == "Mid"; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return bound.getCaptionLabel().getText() == "Mid"; }));
 
     // A variation's value shows no temporary value.
     bound.applyStoredValue (0.25f);

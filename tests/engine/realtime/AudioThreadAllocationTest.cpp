@@ -1176,7 +1176,7 @@ TEST (AudioThread, TheConstrainersBypassSilencesOnTheAudioThreadAndEndsOnTheMess
 
     EXPECT_EQ (kvtest::countedAllocations.load(), 0);
     expectNoLockOrWaitOfOurs();
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (constrainer); }, 3000))
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (constrainer); }))
         << "the message thread finishes the bypass";
 }
 
@@ -1228,7 +1228,7 @@ TEST (AudioThread, TheMidiInBlocksBypassEndsOnTheMessageThreadWithoutItsLockOrAP
     expectNoLockOrWaitOfOurs();
     EXPECT_EQ (kvtest::countedWakeUps.load(), 0);
     EXPECT_FALSE (omni->isSuspended()) << "the audio thread never suspends the block";
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (omniId); }, 3000))
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return rack.isPluginBypassed (omniId); }))
         << "the message thread finishes the bypass";
 }
 

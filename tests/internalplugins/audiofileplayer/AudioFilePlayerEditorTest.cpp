@@ -217,7 +217,7 @@ TEST (AudioFilePlayerEditor, ButtonsKnobAndOutputActOnTheBlock)
     // Header: play and stop, loop, Multi again in Multi, Single.
     click (m.playButton);
     EXPECT_TRUE (e.p().isPlaying());
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return m.playButton.getToggleState(); }, 2000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return m.playButton.getToggleState(); }));
     click (m.playButton);
     EXPECT_FALSE (e.p().isPlaying());
 

@@ -286,7 +286,7 @@ TEST_F (GeneratorEditorTest, StartRunsTheSamplerAndWritesThePresetUnderTheNameJu
     AudioClock clock (env);
     DialogService::ScopedHandler boxes;
     c.btnStart.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished" && c.btnStart.isEnabled(); }, 15000));
+    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished" && c.btnStart.isEnabled(); }));
 
     EXPECT_TRUE (boxes.getRequests().empty());
     EXPECT_EQ (c.getLastRunFiles().size(), 4);
@@ -328,7 +328,7 @@ TEST_F (GeneratorEditorTest, CancelStopsTheRunAtItsNextCheck)
         }
     };
     c.btnStart.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished"; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished"; }));
     EXPECT_TRUE (cancelled);
     EXPECT_TRUE (startWasDisabled) << "only Cancel is usable during a run";
     EXPECT_TRUE (wasModal);
@@ -364,7 +364,7 @@ TEST_F (GeneratorEditorTest, ScreenshotsOfTheEditorAndItsWarningBox)
         return true;
     });
     c.btnStart.triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return boxImage.isValid(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return boxImage.isValid(); }));
     DialogService::setPresenter (nullptr);
 
     ASSERT_TRUE (boxImage.isValid());
@@ -429,7 +429,7 @@ TEST_F (GeneratorEditorTest, RemovingTheGeneratorWhileItsEditorRunsStopsTheRunAn
 
     DialogService::ScopedHandler boxes;
     c->btnStart.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return ! boxes.getRequests().empty(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! boxes.getRequests().empty(); }));
     pump (100);
 
     EXPECT_TRUE (removed);
@@ -476,7 +476,7 @@ TEST_F (GeneratorEditorTest, EitherDirectionChosenInTheEditorPlaysTheEndOfEachZo
         AudioClock clock (env);
         DialogService::ScopedHandler boxes;
         c.btnStart.triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished" && c.btnStart.isEnabled(); }, 15000));
+        ASSERT_TRUE (pumpUntil ([&] { return c.labelProgress.getText() == "Finished" && c.btnStart.isEnabled(); }));
 
         EXPECT_EQ (toneBlock->played, t.notes);
         juce::StringArray roots;

@@ -109,10 +109,10 @@ TEST (MarkerActionTargets, WidgetValuesAndCaptionsByHandleInTheCurrentOrTheGloba
 
     // Captions are set on the message thread.
     g.run ("Set Widget Caption", { { "handle", text ("lead") }, { "caption", text ("Solo!") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lead.getCaption() == "Solo!"; }, 2000)) << lead.getCaption();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lead.getCaption() == "Solo!"; })) << lead.getCaption();
     EXPECT_NE (other.getCaption(), "Solo!");
     g.run ("Set Widget Caption", { { "global", text ("1") }, { "handle", text ("master") }, { "caption", text ("Main") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return master.getCaption() == "Main"; }, 2000)) << master.getCaption();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return master.getCaption() == "Main"; })) << master.getCaption();
     g.run ("Set Widget Caption", { { "actionEnabled", text ("0") }, { "handle", text ("lead") }, { "caption", text ("Off") } });
     EXPECT_EQ (lead.getCaption(), "Solo!");
 
@@ -190,10 +190,10 @@ TEST (MarkerActionTargets, GoToChordProMarkerMovesOnlyAShownLyricsWindowToTheLow
     window.setVisible (true);
     window.getViewer().renderPage();
     g.run ("Go to ChordPro Marker", { { "marker", text (" CHORUS ") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lastAddress().endsWith ("#Marker_Y2hvcnVz"); }, 2000)) << lastAddress();   // "chorus"
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lastAddress().endsWith ("#Marker_Y2hvcnVz"); })) << lastAddress();   // "chorus"
 
     g.run ("Go to ChordPro Marker", { { "marker", text ("Bridge") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lastAddress().endsWith ("#Marker_YnJpZGdl"); }, 2000)) << lastAddress();   // "bridge"
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return lastAddress().endsWith ("#Marker_YnJpZGdl"); })) << lastAddress();   // "bridge"
     const auto before = lastAddress();
     g.run ("Go to ChordPro Marker", { { "marker", text ("  ") } });
     g.run ("Go to ChordPro Marker", { { "actionEnabled", text ("0") }, { "marker", text ("Chorus") } });
@@ -247,7 +247,7 @@ TEST (MarkerActionTargets, SendMidiMessageReachesADeviceOrTheMidiBlockOfAHandle)
     ASSERT_NE (sender, nullptr);
     g.run ("Send MIDI Message", { { "output", text ("keys") }, { "isSysex", text ("0") }, { "short", juce::String (0x7f07b4) } });
     EXPECT_TRUE (sender->getSendQueue().waitUntilSent (5000));
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return sent().endsWith ("b4077f"); }, 2000)) << sent();
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return sent().endsWith ("b4077f"); })) << sent();
 
     // The handle is looked up in the global rackspace with "global".
     g.run ("Send MIDI Message", { { "global", text ("1") }, { "output", text ("keys") }, { "isSysex", text ("0") }, { "short", juce::String (0x0107b4) } });
@@ -323,12 +323,12 @@ TEST (MarkerActionTargets, ANameTheGigDoesNotHaveIsLoggedWithTheAction)
     setStatusLine ([&shown] (const juce::String& line, bool) { shown.add (line); });
     g.run ("Switch to Rackspace", { { "r", text ("Outro") }, { "v", text ("") } });
     g.run ("Switch to Song", { { "s", text ("Ballad") }, { "p", text ("") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 2; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 2; })) << shown.joinIntoString ("\n");
     EXPECT_EQ (shown.joinIntoString ("\n"), juce::String (statusErrorPrefix) + "Marker action \"Switch to Rackspace\": no rackspace \"Outro\" in the gig\n"
                                            "Action: Switch To Song ignored");
     g.env.context().setSetlistMode (true);
     g.run ("Switch to Rackspace", { { "r", text ("Verse") }, { "v", text ("") } });
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 3; }, 2000)) << shown.joinIntoString ("\n");
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return shown.size() >= 3; })) << shown.joinIntoString ("\n");
     EXPECT_EQ (shown[2], "Action: Switch To Rackspace ignored");
     EXPECT_EQ (g.gig().getCurrentRackspaceIndex(), 0);
     setStatusLine (nullptr);

@@ -295,7 +295,7 @@ TEST_F (FrontViewFixture, AWheelScrollKeepsGoingOverAKnobForASecond)
     EXPECT_EQ (slider->getValue(), value);
 
     // A second after the last turn the knob reacts to the wheel again.
-    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! SliderWithExtraControl::viewportWheelScrollActive; }, 5000));
+    EXPECT_TRUE (kvtest::pumpUntil ([] { return ! SliderWithExtraControl::viewportWheelScrollActive; }));
     const int position = viewport.getViewPositionY();
     wheelOver (*slider);
     EXPECT_NE (slider->getValue(), value);

@@ -97,13 +97,13 @@ TEST (RightPaneStatusLine, MessagesFollowOneAnotherAndShowNowGoesFirst)
     EXPECT_EQ (pane.getWaitingMessages(), juce::StringArray ({ "second", "third" }));
 
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "second"; }, 4000));
+    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "second"; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) RightPane::messageTimeMs - 100);
-    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "third"; }, 4000));
+    ASSERT_TRUE (pumpUntil ([&] { return pane.getDisplayedMessage() == "third"; }));
     EXPECT_FALSE (name->isVisible());
 
     // After the last one the name returns.
-    ASSERT_TRUE (pumpUntil ([&] { return ! pane.isShowingMessage(); }, 4000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! pane.isShowingMessage(); }));
     EXPECT_TRUE (name->isVisible());
     EXPECT_EQ (pane.getDisplayedMessage(), "");
 }

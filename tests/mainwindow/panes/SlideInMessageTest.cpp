@@ -48,7 +48,7 @@ TEST_F (SlideInFixture, SlidesUpFromTheBottomEdgeAndSizesToItsText)
     EXPECT_EQ (shortOne->getX(), 1);
     EXPECT_EQ (shortOne->getWidth(), 398);
 
-    ASSERT_TRUE (pumpUntil ([&] { return shortOne->getBottom() == pane.getHeight(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return shortOne->getBottom() == pane.getHeight(); }));
     EXPECT_EQ (shortOne->findControl ("lblTitle")->getBounds(), juce::Rectangle<int> (32, 0, 398 - 64, 32));
     EXPECT_EQ (shortOne->findControl ("btnClose")->getBounds(), juce::Rectangle<int> (398 - 26, 4, 24, 24));
     EXPECT_EQ (shortOne->findControl ("btnMore")->getY(), shortOne->getHeight() - 22);
@@ -61,7 +61,7 @@ TEST_F (SlideInFixture, SlidesUpFromTheBottomEdgeAndSizesToItsText)
     EXPECT_GT (longOne->getHeight(), shortOne->getHeight() + 60);
     EXPECT_EQ (numOpen(), 2);
 
-    ASSERT_TRUE (pumpUntil ([&] { return longOne->getBottom() == pane.getHeight(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return longOne->getBottom() == pane.getHeight(); }));
     kvtest::saveScreenshot (*longOne, "slide-in-hint");
 }
 
@@ -89,7 +89,7 @@ TEST_F (SlideInFixture, EveryButtonClosesTheMessageAfterItsCallback)
     // The switch reports its new state and closes the message in the same click.
     show ([&] { ++nexts; }, [&] (bool on) { switches.push_back (on); });
     click (SlideInMessageComponent::getOpenMessages()[0]->findControl ("tglNoMoreMessages"));
-    ASSERT_TRUE (pumpUntil ([] { return numOpen() == 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return numOpen() == 0; }));
     EXPECT_EQ (switches, std::vector<bool> { true });
     EXPECT_EQ (nexts, 0);
 
@@ -97,16 +97,16 @@ TEST_F (SlideInFixture, EveryButtonClosesTheMessageAfterItsCallback)
     show ([&] { ++nexts; show ([] {}, nullptr, "The next one."); }, nullptr);
     auto* first = SlideInMessageComponent::getOpenMessages()[0];
     click (first->findControl ("btnMore"));
-    ASSERT_TRUE (pumpUntil ([&] { return ! SlideInMessageComponent::getOpenMessages().contains (first); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! SlideInMessageComponent::getOpenMessages().contains (first); }));
     EXPECT_EQ (nexts, 1);
     EXPECT_EQ (numOpen(), 1);
 
     click (SlideInMessageComponent::getOpenMessages()[0]->findControl ("btnClose"));
-    ASSERT_TRUE (pumpUntil ([] { return numOpen() == 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return numOpen() == 0; }));
     EXPECT_EQ (nexts, 1);
 
     // The image that slides out is not a panel and leaves the pane when done.
-    ASSERT_TRUE (pumpUntil ([&] { return pane.getNumChildComponents() == 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return pane.getNumChildComponents() == 0; }));
 }
 
 TEST_F (SlideInFixture, ResizingOrDeletingTheParentRemovesTheMessage)

@@ -143,8 +143,9 @@ TEST_F (WidgetPalette, DigitsTypedWhileARowIsDraggedReachTheDropCount)
         mouse (rowCentre + juce::Point<float> (5.0f * (float) step, 0.0f), true);
     ASSERT_TRUE (page.isDragAndDropActive()) << "the row's drag started";
     // The image takes the focus through the window system, which a loaded display can be
-    // slow to confirm.
-    kvtest::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() != &list; }, 3000);
+    // slow to confirm (the suite has a display of its own: no other test's window takes
+    // the focus meanwhile).
+    kvtest::pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() != &list; });
     ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), &list) << "the drag's image has the focus";
 
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('3', 0, '3')));

@@ -187,7 +187,7 @@ TEST (StreamingPlayerEditor, ATrackRemovedWhileTheCacheWorkerAddsItsFirstMarkerG
     type (rig.overlay(), 'm');
     ASSERT_TRUE (rig.overlay().isBuildingCache());
     list.removeTrack (0);
-    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! rig.overlay().isBuildingCache(); }, 20000));
+    EXPECT_TRUE (kvtest::pumpUntil ([&] { return ! rig.overlay().isBuildingCache(); }));
     kvtest::pump (30);
 
     ASSERT_EQ (list.getNumTracks(), 1);

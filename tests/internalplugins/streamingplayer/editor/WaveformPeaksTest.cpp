@@ -195,7 +195,7 @@ TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
 
     // Read, and the view on the whole track as the editor opens it for the selected
     // track (after that the test sets the span).
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return loaded() && editor->viewRange.getStart() >= 0.0f && editor->viewRange.getEnd() > 11.9f; }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return loaded() && editor->viewRange.getStart() >= 0.0f && editor->viewRange.getEnd() > 11.9f; }));
     const auto ink = juce::Colour (0xff43d996);
     const int bandTop = 31, bandBottom = wave.getHeight() - 5;
 
@@ -213,7 +213,7 @@ TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
     /** The mean run of the picture the waveform shows once it has the view's. */
     const auto meanRun = [&]
     {
-        EXPECT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+        EXPECT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }));
         const auto picture = wave.getPicture();
         EXPECT_EQ (picture.getWidth(), wave.getWidth());
         EXPECT_EQ (picture.getHeight(), wave.getHeight());
@@ -229,7 +229,7 @@ TEST (WaveformPeaks, TheBigWaveformShowsExactLevelsWhenZoomedInAndEachTracksOwn)
     juce::Image coarsePicture (juce::Image::RGB, wave.getWidth(), wave.getHeight(), true);
     thumbnailLevels.draw (coarsePicture, { 0, bandTop, wave.getWidth(), wave.getHeight() - 36 }, ink);
     const double coarse = meanRunOf (coarsePicture);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent() && wave.isShowingExactLevels(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent() && wave.isShowingExactLevels(); }));
     const double exact = meanRun();
     EXPECT_LT (exact, coarse / 3.0) << "coarse " << coarse << ", exact " << exact;
 

@@ -45,7 +45,7 @@ TEST (WaveformPictureMaker, NeverDrawsOverAPictureStillHeldAndShowsTheLatestRequ
     juce::AudioThumbnailCache cache (4);
     juce::AudioThumbnail thumbnail (500, formats, cache);
     thumbnail.setSource (new juce::FileInputSource (file));
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return thumbnail.isFullyLoaded(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return thumbnail.isFullyLoaded(); }));
 
     std::atomic<int> published { 0 };
     WaveformPictureMaker maker (formats, thumbnail, [] (juce::Image& image, const WaveformPeaks& peaks)
@@ -132,7 +132,7 @@ TEST (WaveformPictureMaker, TheBigWaveformPansAcrossItsPictureEachColumnAtItsTim
     auto& view = editor->viewRange;
     view.setRange (3.0f, 1.0f, 30.0f);
     list.selectTrack (0, false);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.getThumbnail().isFullyLoaded() && view.halfWidth > 5.0f; }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.getThumbnail().isFullyLoaded() && view.halfWidth > 5.0f; }));
 
     const int top = 31, bottom = wave.getHeight() - 5;
 
@@ -152,7 +152,7 @@ TEST (WaveformPictureMaker, TheBigWaveformPansAcrossItsPictureEachColumnAtItsTim
 
     // 10 seconds over 1000 columns.
     view.setRange (10.0f, 5.0f, 30.0f);
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }));
     showsItsSeconds ("the first picture");
 
     // A pan of a second (100 columns, within the picture's 250 on each side): the same
@@ -164,7 +164,7 @@ TEST (WaveformPictureMaker, TheBigWaveformPansAcrossItsPictureEachColumnAtItsTim
     // A pan past it: the new picture follows, at the new place.
     view.setRange (20.0f, 5.0f, 30.0f);
     EXPECT_FALSE (wave.isPictureCurrent());
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }));
     showsItsSeconds ("panned 9 seconds");
 
     // A zoom: another scale, another picture; until it is there the last one is
@@ -172,6 +172,6 @@ TEST (WaveformPictureMaker, TheBigWaveformPansAcrossItsPictureEachColumnAtItsTim
     view.setRange (20.0f, 2.5f, 30.0f);
     EXPECT_FALSE (wave.isPictureCurrent());
     showsItsSeconds ("zoomed in, before its picture");
-    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }, 10000));
+    ASSERT_TRUE (kvtest::pumpUntil ([&] { return wave.isPictureCurrent(); }));
     showsItsSeconds ("zoomed in");
 }
