@@ -2,6 +2,7 @@
 #include "base/AudioThreadCode.h"
 #include "engine/BlockPeak.h"
 #include "base/AudioThreadMark.h"
+#include "engine/NoDenormalsUnlessOff.h"
 
 #include <thread>
 
@@ -443,8 +444,8 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     const AudioThreadMark::Scope audioThread;
 
     // Denormals are off for the whole callback, once: the graphs played in it find them
-    // off and leave the register alone.
-    const juce::ScopedNoDenormals noDenormals;
+    // off and leave the register alone. (In line: JUCE's scope calls out to its own code.)
+    const NoDenormalsUnlessOff noDenormals;
 
     // Only this thread writes the count: a store, not a locked add.
     const auto block = deviceCallbackCount.load (std::memory_order_relaxed) + 1;
@@ -494,6 +495,44 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
     if (metered)
         std::fill_n (outputPeaks.begin(), numOuts, 0.0f);
 
+    // The common block: no longer than the players take, with the channels they were
+    // prepared for, every output with a buffer. The device's own tables are handed on.
+    if (numSamples <= maxBlockSize && deviceIns == numIns && deviceOuts == numOuts
+         && hasEveryBuffer (outputChannelData, numOuts))
+    {
+        const AudioThreadMark::PieceStart piece (0);
+        renderPiece (list, inputChannelData, numIns, outputChannelData, numOuts, numSamples, context,
+                     metered ? outputPeaks.data() : nullptr);
+    }
+    else
+    {
+        renderInPieces (list, inputChannelData, deviceIns, outputChannelData, deviceOuts, numSamples, context,
+                        metered ? outputPeaks.data() : nullptr);
+    }
+
+    if (metered)
+    {
+        // A device channel without a buffer meters silence, as it sounds.
+        for (int i = 0; i < deviceOuts; ++i)
+            if (outputChannelData[i] == nullptr)
+                outputPeaks[(size_t) i] = 0.0f;
+
+        meterPeaks (levels, outputPeaks.data(), deviceOuts, decay);
+    }
+
+    if (numMeteredOutputs.load (std::memory_order_relaxed) != deviceOuts)
+        numMeteredOutputs.store (deviceOuts, std::memory_order_relaxed);
+}
+
+KV_AUDIO_THREAD_RARE_CODE void AudioCallbackHub::renderInPieces (const EntryList& list, const float* const* inputChannelData,
+                                                                 int deviceIns, float* const* outputChannelData, int deviceOuts,
+                                                                 int numSamples, const juce::AudioIODeviceCallbackContext& context,
+                                                                 float* outputPeaks)
+{
+    // Missing inputs are silent, missing outputs are rendered and dropped, and a block
+    // longer than the players take is played in pieces.
+    const int numIns = preparedInputs;
+    const int numOuts = preparedOutputs;
     const juce::AudioIODeviceCallbackContext laterPieces {};
 
     for (int start = 0; start < numSamples; start += maxBlockSize)
@@ -509,22 +548,17 @@ KV_AUDIO_THREAD_CODE void AudioCallbackHub::audioDeviceIOCallbackWithContext (co
                                                                                          : droppedOutputs.getWritePointer (i);
 
         const AudioThreadMark::PieceStart piece (start);
-        renderPiece (list, pieceInputs, numIns, pieceOutputs, numOuts, n,
-                     start == 0 ? context : laterPieces, metered ? outputPeaks.data() : nullptr);
+        renderPiece (list, pieceInputs, numIns, pieceOutputs, numOuts, n, start == 0 ? context : laterPieces, outputPeaks);
     }
+}
 
-    if (metered)
-    {
-        // A device channel without a buffer meters silence, as it sounds.
-        for (int i = 0; i < deviceOuts; ++i)
-            if (outputChannelData[i] == nullptr)
-                outputPeaks[(size_t) i] = 0.0f;
+KV_AUDIO_THREAD_CODE bool AudioCallbackHub::hasEveryBuffer (float* const* channels, int numChannels) noexcept
+{
+    for (int i = 0; i < numChannels; ++i)
+        if (channels[i] == nullptr)
+            return false;
 
-        meterPeaks (levels, outputPeaks.data(), deviceOuts, decay);
-    }
-
-    if (numMeteredOutputs.load (std::memory_order_relaxed) != deviceOuts)
-        numMeteredOutputs.store (deviceOuts, std::memory_order_relaxed);
+    return true;
 }
 
 inline void AudioCallbackHub::runSteps (const EntryList& list, int numSamples) noexcept

@@ -288,6 +288,13 @@ private:
     static void meterPeaks (std::array<ChannelLevels, maxChannels>& levels, const float* peaks, int numChannels,
                             float decay) noexcept;
 
+    /** Audio thread: plays a block the device hands with other channel counts than the
+        players were prepared for, a missing output buffer or more samples than they take. */
+    void renderInPieces (const EntryList& list, const float* const* inputChannelData, int deviceIns,
+                         float* const* outputChannelData, int deviceOuts, int numSamples,
+                         const juce::AudioIODeviceCallbackContext& context, float* outputPeaks);
+    static bool hasEveryBuffer (float* const* channels, int numChannels) noexcept;
+
     /** Audio thread: whether this block is metered, and how much of their levels the
         meters keep over the blocks since the last metered one. */
     bool isMeteredBlock (juce::int64 block, float& decay) noexcept;

@@ -279,6 +279,23 @@ TEST (AudioCallbackHub, PlayersKeepTheirPreparedChannelsWhenADeviceBlockBringsOt
         for (int ch = 0; ch < c.deviceOuts; ++ch)
             EXPECT_FLOAT_EQ (out[(size_t) ch][100], ch < preparedOuts ? 0.5f : 0.0f) << ch;
     }
+
+    // Every prepared channel, but one output without a buffer: the players still get a
+    // buffer for each channel they expect, and the others carry both players' sum.
+    std::vector<std::vector<float>> full ((size_t) preparedOuts, std::vector<float> (256, 9.0f));
+    std::vector<float*> fullOuts;
+    for (auto& channel : full)
+        fullOuts.push_back (channel.data());
+    fullOuts[1] = nullptr;
+    const std::vector<float> silence (256, 0.0f);
+    const std::vector<const float*> fullIns ((size_t) std::max (1, preparedIns), silence.data());
+
+    env.hub->audioDeviceIOCallbackWithContext (fullIns.data(), preparedIns, fullOuts.data(), preparedOuts, 256, {});
+
+    for (auto* player : { &first, &second })
+        EXPECT_EQ (player->seenOuts, preparedOuts);
+    for (int ch = 0; ch < preparedOuts; ++ch)
+        EXPECT_FLOAT_EQ (full[(size_t) ch][100], ch == 1 ? 9.0f : 0.5f) << ch;
 }
 
 TEST (AudioCallbackHub, ChangesDoNotWaitForARunningDeviceCallbackButARemovalReturnsOnlyAfterIt)
